@@ -1,0 +1,6 @@
+#include "CanvoraInfo.h"
+
+const char* CanvoraVersionString()
+{
+    return ORVELLE_VERSION;
+}

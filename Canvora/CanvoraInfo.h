@@ -1,0 +1,3 @@
+#pragma once
+// Identifies the framework build that a plug-in loaded.
+const char* CanvoraVersionString();

@@ -1,0 +1,6 @@
+#include "OrvelleInfo.h"
+
+const char* OrvelleVersionString()
+{
+    return ORVELLE_VERSION;
+}

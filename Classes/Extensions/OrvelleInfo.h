@@ -1,0 +1,4 @@
+#pragma once
+// The product's name and version, shown by both plug-ins and the host.
+inline constexpr const char* kOrvelleProductName = "Orvelle";
+const char* OrvelleVersionString();

@@ -1,0 +1,36 @@
+#include "OrvelleExport.h"
+
+#include "ApertureExportManager.h"
+
+OrvelleExport* OrvelleExport::make(PluginAPIManager* apiManager)
+{
+    if (!apiManager)
+        return nullptr;
+    auto* exportManager = static_cast<ApertureExportManager*>(apiManager->apiForProtocol("ApertureExportManager"));
+    if (!exportManager)
+        return nullptr;
+    return new OrvelleExport(exportManager);
+}
+
+OrvelleExport::OrvelleExport(ApertureExportManager* exportManager)
+    : _exportManager(exportManager)
+{
+}
+
+QWidget* OrvelleExport::settingsView()
+{
+    return nullptr;
+}
+
+void OrvelleExport::willBeActivated()
+{
+}
+
+void OrvelleExport::willBeDeactivated()
+{
+}
+
+ORVELLE_PLUGIN_EXPORT ApertureExportPlugIn* OrvelleCreateExportPlugIn(PluginAPIManager* apiManager)
+{
+    return OrvelleExport::make(apiManager);
+}

@@ -1,0 +1,6 @@
+#include "UplorraInfo.h"
+
+const char* UplorraVersionString()
+{
+    return ORVELLE_VERSION;
+}

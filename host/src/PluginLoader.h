@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+#include "PluginAPIManager.h"
+
+// Loads a plug-in module with dlopen and finds its entry point.
+class PluginLoader {
+public:
+    explicit PluginLoader(QString modulePath);
+    ~PluginLoader();
+    PluginLoader(const PluginLoader&) = delete;
+    PluginLoader& operator=(const PluginLoader&) = delete;
+
+    bool load();
+    void* symbol(const char* name) const;
+    const QString& errorString() const { return _error; }
+    // The folder holding the plug-in modules: $ORVELLE_PLUGIN_DIR, then the build's folder.
+    static QString pluginDirectory();
+
+private:
+    QString _path;
+    QString _error;
+    void* _handle = nullptr;
+};
