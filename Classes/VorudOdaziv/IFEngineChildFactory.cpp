@@ -1,0 +1,50 @@
+#include "IFEngineChildFactory.h"
+
+#include <atomic>
+
+std::unique_ptr<IFEngineBorder> IFEngineChildFactory::makeBorder(VorudOdaziv&) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<IFEngineTextObject> IFEngineChildFactory::makeTextObject(const QVariantMap&, VorudOdaziv&) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<IFEngineWatermark> IFEngineChildFactory::makeWatermark(VorudOdaziv&, const QVariantMap&) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<IFEngineWatermark> IFEngineChildFactory::makeLegacyWatermark(VorudOdaziv&,
+                                                                             const IFLegacyWatermarkSettings&) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<IFEnginePhotoEffect> IFEngineChildFactory::makeEffect(VorudOdaziv&, IFEnginePhotoEffect::Kind) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<IFEngineLayerStack> IFEngineChildFactory::makeLayerStack(VorudOdaziv&) const
+{
+    return nullptr;
+}
+
+namespace {
+const IFEngineChildFactory defaultFactory;
+std::atomic<const IFEngineChildFactory*> installedFactory{nullptr};
+}  // namespace
+
+const IFEngineChildFactory& IFEngineChildFactory::shared()
+{
+    const IFEngineChildFactory* factory = installedFactory.load();
+    return factory ? *factory : defaultFactory;
+}
+
+void IFEngineChildFactory::setShared(const IFEngineChildFactory* factory)
+{
+    installedFactory.store(factory);
+}

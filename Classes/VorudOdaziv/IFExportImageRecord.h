@@ -1,0 +1,14 @@
+#pragma once
+// What the framing engine reads of the session's per-photo record of the photo it shows.
+#include <QString>
+#include <QVariantMap>
+
+class IFExportImageRecord {
+public:
+    virtual ~IFExportImageRecord() = default;
+    // 2 and 3 let the user choose the output file format.
+    virtual qint64 hostProgram() const = 0;
+    virtual QString versionName() const = 0;
+    // The host's property dictionary ("kExportKeyEXIFProperties", "kExportKeyIPTCProperties", …).
+    virtual QVariantMap imageProperties() const = 0;
+};
