@@ -1,0 +1,47 @@
+#pragma once
+// File operations that never overwrite by accident, never follow a symbolic link out of a folder
+// and never leave a half-written file behind. Every failure is logged and reported as false or an
+// empty path; nothing throws.
+#include <QByteArray>
+#include <QString>
+
+namespace foundation {
+
+// Replaces the file at `path` with `data` as one step: the bytes go to a new file in the same folder,
+// are flushed to disk, and only then renamed over the destination. On failure the old file (if any)
+// is untouched and no temporary file remains. A replaced file keeps its permission bits.
+bool writeFileAtomically(const QString& path, const QByteArray& data);
+
+// Creates `path` with `contents`, failing when anything (a file, a folder, a symbolic link) is
+// already there. The new file has mode 0666 less the umask.
+bool createFileExclusively(const QString& path, const QByteArray& contents = {});
+
+// "photo.jpg" with n = 2 gives "photo (2).jpg"; a name without an extension gets the number at the
+// end ("Notes (2)"); n = 0 gives the name unchanged. A leading dot does not start an extension.
+QString numberedFileName(const QString& fileName, int n);
+
+// Creates a new file in `folder` named `fileName`, or "Name (1).ext", "Name (2).ext" … when taken,
+// and answers the path it created (empty on failure). Each candidate is taken with an exclusive
+// create, so two processes racing for the same name never get the same file.
+QString createUniqueFile(const QString& folder, const QString& fileName, const QByteArray& contents = {});
+// The same for a new, empty folder (mode 0777 less the umask).
+QString createUniqueFolder(const QString& folder, const QString& folderName);
+
+// True when `name` can be used as one path component: not empty, not "." or "..", and without a
+// path separator or NUL character.
+bool isSafeFileName(const QString& name);
+
+// The absolute path of `relativePath` inside `folder`, or an empty string when the relative path
+// could leave the folder: absolute paths, "." or ".." components, empty components, NUL characters,
+// or a symbolic link already present along the way that points outside. `folder` must exist; the
+// answer is built on its canonical path. Missing parts of the relative path are allowed (the
+// caller may be about to create them).
+QString confinedPath(const QString& folder, const QString& relativePath);
+
+// Copies the file or folder tree at `source` to `destination` without ever following a symbolic link
+// and without replacing anything: files that already exist at the destination are kept and skipped,
+// existing folders are merged into, and symbolic links and special files in the source are skipped.
+// Answers false when the source cannot be read or something that should have been copied was not.
+bool copyItemWithoutReplacing(const QString& source, const QString& destination);
+
+}  // namespace foundation
