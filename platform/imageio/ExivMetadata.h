@@ -1,0 +1,31 @@
+#pragma once
+// Converts between the metadata library's EXIF/IPTC containers and the platform's property
+// dictionaries, driven by MetadataMap. Used only inside this layer; nothing here throws.
+#include <QVariantMap>
+
+namespace Exiv2 {
+class ExifData;
+class IptcData;
+}  // namespace Exiv2
+
+namespace imageio {
+
+class ExivMetadata {
+public:
+    // Makes the library ready for use from any thread (its XMP parser must be set up once).
+    static void initialize();
+
+    // Adds the mapped dictionaries ("{Exif}", "{TIFF}", "{GPS}", "{IPTC}", ...) found in the containers.
+    static void read(const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc, QVariantMap& properties);
+
+    // Stores the mapped keys of the dictionaries in `properties` into the containers, replacing entries of
+    // the same keys and leaving others alone. A top-level "Orientation" wins over "{TIFF}" "Orientation".
+    // Values that cannot be stored are skipped with a log line.
+    static void write(const QVariantMap& properties, Exiv2::ExifData& exif, Exiv2::IptcData& iptc);
+
+    // Rational approximation used for every real written: exact for whole numbers and the usual
+    // photographic fractions (1/250, 2.8, 0.33...).
+    static void toRational(double value, qint64& numerator, qint64& denominator);
+};
+
+}  // namespace imageio

@@ -1,0 +1,285 @@
+#include "ImageSource.h"
+
+#include "ExivIncludes.h"
+#include "ExivMetadata.h"
+#include "FileHeaderScanner.h"
+#include "PropertyKeys.h"
+#include "TypeIdentifier.h"
+#include "VipsRuntime.h"
+#include "color/ProfileInfo.h"
+#include "foundation/Log.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <atomic>
+#include <optional>
+#include <vips/vips8>
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace imageio {
+
+namespace {
+std::atomic<qint64> maximumPixels{300'000'000};
+
+QString describeError(const std::exception& error)
+{
+    return QString::fromLocal8Bit(error.what()).trimmed();
+}
+
+int bitsOf(VipsBandFormat format)
+{
+    switch (format) {
+    case VIPS_FORMAT_UCHAR:
+    case VIPS_FORMAT_CHAR:
+        return 8;
+    case VIPS_FORMAT_USHORT:
+    case VIPS_FORMAT_SHORT:
+        return 16;
+    case VIPS_FORMAT_DOUBLE:
+    case VIPS_FORMAT_DPCOMPLEX:
+        return 64;
+    default:
+        return 32;
+    }
+}
+
+const char* colorModelOf(const vips::VImage& image)
+{
+    const int colourBands = image.bands() - (image.has_alpha() ? 1 : 0);
+    switch (image.interpretation()) {
+    case VIPS_INTERPRETATION_CMYK:
+        return kColorModelCMYK;
+    case VIPS_INTERPRETATION_LAB:
+    case VIPS_INTERPRETATION_LABQ:
+    case VIPS_INTERPRETATION_LABS:
+        return kColorModelLab;
+    default:
+        return colourBands <= 1 ? kColorModelGray : kColorModelRGB;
+    }
+}
+
+QByteArray iccProfileOf(const vips::VImage& image)
+{
+    if (image.get_typeof(VIPS_META_ICC_NAME) == 0)
+        return {};
+    size_t length = 0;
+    const void* data = image.get_blob(VIPS_META_ICC_NAME, &length);
+    return QByteArray(static_cast<const char*>(data), qsizetype(length));
+}
+
+// Dots per inch from a resolution and its TIFF unit (2 inch, 3 centimetre); nullopt when unusable.
+std::optional<double> dpiFrom(double resolution, qint64 unit)
+{
+    if (!(resolution > 0))
+        return std::nullopt;
+    if (unit == 3)
+        return resolution * 2.54;
+    if (unit == 2 || unit == 0)
+        return resolution;
+    return std::nullopt;  // unit 1: no absolute unit
+}
+}  // namespace
+
+struct ImageSource::Private {
+    QString path;     // a file source
+    QByteArray data;  // a memory source
+    QString type;
+    int count = 1;
+    bool metadataRead = false;
+    QVariantMap metadata;  // the mapped dictionaries, shared by every image of the file
+
+    vips::VImage loadHeader(int index) const
+    {
+        vips::VSource source = path.isEmpty()
+                                   ? vips::VSource::new_from_memory(data.constData(), size_t(data.size()))
+                                   : vips::VSource::new_from_file(QFile::encodeName(path).constData());
+        vips::VOption* options = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
+        if (index > 0)
+            options->set("page", index);
+        return vips::VImage::new_from_source(source, "", options);
+    }
+
+    const QVariantMap& readMetadata()
+    {
+        if (metadataRead)
+            return metadata;
+        metadataRead = true;
+        ExivMetadata::initialize();
+        try {
+            Exiv2::Image::AutoPtr image =
+                path.isEmpty() ? Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data.constData()),
+                                                           long(data.size()))
+                               : Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
+            if (!image.get())
+                return metadata;
+            image->readMetadata();
+            ExivMetadata::read(image->exifData(), image->iptcData(), metadata);
+        } catch (const std::exception& error) {
+            // The pixels may still be fine: carry on without the metadata.
+            foundation::logMessage("Metadata of %@ could not be read: %@", {name(), describeError(error)});
+            metadata.clear();
+        }
+        return metadata;
+    }
+
+    QString name() const { return path.isEmpty() ? QStringLiteral("image data") : path; }
+
+    std::unique_ptr<QIODevice> openDevice() const
+    {
+        if (path.isEmpty()) {
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(data);
+            buffer->open(QIODevice::ReadOnly);
+            return buffer;
+        }
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::ReadOnly))
+            return nullptr;
+        return file;
+    }
+};
+
+ImageSource::ImageSource() : d(std::make_unique<Private>()) {}
+ImageSource::~ImageSource() = default;
+
+std::unique_ptr<ImageSource> ImageSource::createWithFile(const QString& path, const QString& typeHint)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        foundation::logMessage("Image file %@ cannot be opened: %@", {path, file.errorString()});
+        return nullptr;
+    }
+    const QByteArray head = file.read(32);
+    std::unique_ptr<ImageSource> source(new ImageSource);
+    source->d->path = path;
+    return finishCreation(std::move(source), head, typeHint);
+}
+
+std::unique_ptr<ImageSource> ImageSource::createWithData(const QByteArray& data, const QString& typeHint)
+{
+    std::unique_ptr<ImageSource> source(new ImageSource);
+    source->d->data = data;
+    return finishCreation(std::move(source), data.left(32), typeHint);
+}
+
+std::unique_ptr<ImageSource> ImageSource::finishCreation(std::unique_ptr<ImageSource> source, const QByteArray& head,
+                                                         const QString& typeHint)
+{
+    Private& p = *source->d;
+    p.type = TypeIdentifier::fromHeader(head);
+    if (p.type.isEmpty())
+        p.type = typeHint.isEmpty() ? QStringLiteral("public.image") : typeHint;
+    if (head.isEmpty()) {
+        foundation::logMessage("Image %@ is empty", {p.name()});
+        return nullptr;
+    }
+    if (!VipsRuntime::ensureStarted())
+        return nullptr;
+    try {
+        const vips::VImage header = p.loadHeader(0);
+        if (header.get_typeof(VIPS_META_N_PAGES) != 0)
+            p.count = std::max(1, header.get_int(VIPS_META_N_PAGES));
+    } catch (const std::exception& error) {
+        foundation::logMessage("Image %@ cannot be read: %@", {p.name(), describeError(error)});
+        VipsRuntime::clearError();
+        return nullptr;
+    }
+    return source;
+}
+
+QString ImageSource::type() const
+{
+    return d->type;
+}
+
+int ImageSource::count() const
+{
+    return d->count;
+}
+
+qint64 ImageSource::maximumPixelCount()
+{
+    return maximumPixels.load();
+}
+
+void ImageSource::setMaximumPixelCount(qint64 pixels)
+{
+    maximumPixels.store(pixels);
+}
+
+QVariantMap ImageSource::propertiesAtIndex(int index) const
+{
+    if (index < 0 || index >= d->count)
+        return {};
+    QVariantMap properties = d->readMetadata();
+    try {
+        const vips::VImage header = d->loadHeader(index);
+        properties.insert(QLatin1String(kPropertyPixelWidth), qint64(header.width()));
+        properties.insert(QLatin1String(kPropertyPixelHeight), qint64(header.height()));
+        properties.insert(QLatin1String(kPropertyDepth), qint64(bitsOf(header.format())));
+        properties.insert(QLatin1String(kPropertyColorModel), QString::fromLatin1(colorModelOf(header)));
+        properties.insert(QLatin1String(kPropertyHasAlpha), header.has_alpha());
+        const QByteArray icc = iccProfileOf(header);
+        if (!icc.isEmpty()) {
+            const color::ProfileInfo profile = color::ProfileInfo::fromData(icc);
+            if (profile.isValid() && !profile.description().isEmpty())
+                properties.insert(QLatin1String(kPropertyProfileName), profile.description());
+        }
+    } catch (const std::exception& error) {
+        foundation::logMessage("Image %d of %@ cannot be read: %@", {index, d->name(), describeError(error)});
+        VipsRuntime::clearError();
+        return {};
+    }
+
+    const QVariantMap tiff = properties.value(QLatin1String(kPropertyTIFFDictionary)).toMap();
+    if (tiff.contains(QLatin1String(kPropertyOrientation)))
+        properties.insert(QLatin1String(kPropertyOrientation), tiff.value(QLatin1String(kPropertyOrientation)));
+
+    std::optional<double> dpiX, dpiY;
+    if (std::unique_ptr<QIODevice> device = d->openDevice()) {
+        if (d->type == QLatin1String(kTypeJPEG)) {
+            if (const auto jpeg = FileHeaderScanner::scanJpeg(*device)) {
+                QVariantMap jfif;
+                if (jpeg->hasJfif) {
+                    jfif.insert(QLatin1String(kPropertyJFIFVersion),
+                                QVariantList{qint64(jpeg->jfifMajor), qint64(jpeg->jfifMinor), qint64(0)});
+                    jfif.insert(QLatin1String(kPropertyJFIFXDensity), qint64(jpeg->xDensity));
+                    jfif.insert(QLatin1String(kPropertyJFIFYDensity), qint64(jpeg->yDensity));
+                    jfif.insert(QLatin1String(kPropertyJFIFDensityUnit), qint64(jpeg->densityUnit));
+                    if (jpeg->densityUnit == 1 || jpeg->densityUnit == 2) {
+                        const double factor = jpeg->densityUnit == 2 ? 2.54 : 1.0;
+                        if (jpeg->xDensity > 0 && jpeg->yDensity > 0)
+                            dpiX = jpeg->xDensity * factor, dpiY = jpeg->yDensity * factor;
+                    }
+                }
+                jfif.insert(QLatin1String(kPropertyJFIFIsProgressive), jpeg->progressive);
+                properties.insert(QLatin1String(kPropertyJFIFDictionary), jfif);
+            }
+        } else if (d->type == QLatin1String(kTypePNG)) {
+            if (const auto png = FileHeaderScanner::scanPng(*device)) {
+                QVariantMap dictionary;
+                dictionary.insert(QLatin1String(kPropertyPNGInterlaceType), qint64(png->interlace));
+                if (png->hasPhys) {
+                    dictionary.insert(QLatin1String(kPropertyPNGXPixelsPerMeter), qint64(png->xPixelsPerUnit));
+                    dictionary.insert(QLatin1String(kPropertyPNGYPixelsPerMeter), qint64(png->yPixelsPerUnit));
+                    if (png->physUnit == 1 && png->xPixelsPerUnit > 0 && png->yPixelsPerUnit > 0)
+                        dpiX = png->xPixelsPerUnit * 0.0254, dpiY = png->yPixelsPerUnit * 0.0254;
+                }
+                properties.insert(QLatin1String(kPropertyPNGDictionary), dictionary);
+            }
+        }
+    }
+    if (!dpiX) {
+        const qint64 unit = tiff.value(QStringLiteral("ResolutionUnit"), qint64(2)).toLongLong();
+        dpiX = dpiFrom(tiff.value(QLatin1String(kPropertyTIFFXResolution)).toDouble(), unit);
+        dpiY = dpiFrom(tiff.value(QLatin1String(kPropertyTIFFYResolution)).toDouble(), unit);
+        if (!dpiX || !dpiY)
+            dpiX.reset(), dpiY.reset();
+    }
+    properties.insert(QLatin1String(kPropertyDPIWidth), dpiX.value_or(72.0));
+    properties.insert(QLatin1String(kPropertyDPIHeight), dpiY.value_or(72.0));
+    return properties;
+}
+
+}  // namespace imageio
