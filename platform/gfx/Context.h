@@ -1,0 +1,270 @@
+#pragma once
+// The drawing context: a y-up user space (origin at the bottom left of the bitmap or widget)
+// with a current path and a graphics-state stack, drawn with QPainter underneath.
+//
+// Paths are kept in device pixels as they are built (the transform in force when a point is
+// added applies to it, as the platform does); strokes use the transform at the time of the
+// stroke. Shadows, transparency layers, mask clips and the blend modes QPainter lacks go through
+// an off-screen image covering only the bounding box of what is drawn.
+#include <QImage>
+#include <QPainterPath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/Geometry.h"
+#include "gfx/Color.h"
+#include "gfx/ColorSpace.h"
+#include "gfx/DrawingTypes.h"
+#include "gfx/Image.h"
+
+class QPainter;
+
+namespace gfx {
+
+class DrawingLayer;
+class Gradient;
+
+class Context {
+public:
+    using Point = foundation::Point;
+    using Size = foundation::Size;
+    using Rect = foundation::Rect;
+    using AffineTransform = foundation::AffineTransform;
+
+    // A bitmap context that owns its pixels: RGB with premultiplied alpha (8 or 16 bits per
+    // component) or grey without alpha. Null (with a log line) for an impossible size, depth or
+    // space. `hasAlpha` false gives an opaque RGB bitmap (starts black instead of transparent).
+    static std::unique_ptr<Context> makeBitmap(int width, int height, int bitsPerComponent, const ColorSpace& space,
+                                               bool hasAlpha = true);
+    // A context drawing through a widget's (or any device's) painter, which must outlive it;
+    // `height` is the device height used to turn y up.
+    static std::unique_ptr<Context> makeForPainter(QPainter& painter, int width, int height,
+                                                   const ColorSpace& space = ColorSpace::display());
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // --- the bitmap ----------------------------------------------------------------------
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int bitsPerComponent() const { return bitsPerComponent_; }
+    const ColorSpace& colorSpace() const { return space_; }
+    bool isBitmap() const { return painter_ == nullptr; }
+    bool isGray() const { return space_.model() == ColorSpace::Model::Gray; }
+    bool hasAlpha() const { return hasAlpha_; }
+    // The pixels (row 0 is the top). Empty for a painter context.
+    QImage& bitmap() { return bitmap_; }
+    const QImage& bitmap() const { return bitmap_; }
+    size_t bytesPerRow() const { return size_t(bitmap_.bytesPerLine()); }
+    // A snapshot of the pixels with the context's space (copy-on-write: later drawing does not
+    // change it).
+    Image makeImage() const;
+
+    // --- graphics state ------------------------------------------------------------------
+    void saveGState();
+    void restoreGState();
+    int gStateDepth() const { return int(stack_.size()); }
+
+    void translateCTM(double tx, double ty);
+    void scaleCTM(double sx, double sy);
+    void rotateCTM(double radians);
+    void concatCTM(const AffineTransform& t);
+    // User space to device space (device: pixels, y up, origin bottom left).
+    AffineTransform getCTM() const { return state().ctm; }
+    // Replaces the CTM (used by drawing layers and tests; drawing code composes with concatCTM).
+    void setCTM(const AffineTransform& t);
+    Point convertPointToDeviceSpace(Point p) const;
+    Point convertPointToUserSpace(Point p) const;
+    Size convertSizeToDeviceSpace(Size s) const;
+    Size convertSizeToUserSpace(Size s) const;
+    Rect convertRectToDeviceSpace(const Rect& r) const;
+    Rect convertRectToUserSpace(const Rect& r) const;
+
+    void setFillColor(const Color& c);
+    void setStrokeColor(const Color& c);
+    // Device RGB / device grey shorthands.
+    void setRGBFillColor(double r, double g, double b, double a);
+    void setRGBStrokeColor(double r, double g, double b, double a);
+    void setGrayFillColor(double white, double a);
+    void setGrayStrokeColor(double white, double a);
+    const Color& fillColor() const { return state().fillColor; }
+    const Color& strokeColor() const { return state().strokeColor; }
+
+    void setLineWidth(double w);
+    double lineWidth() const { return state().lineWidth; }
+    void setLineCap(LineCap cap);
+    void setLineJoin(LineJoin join);
+    void setMiterLimit(double limit);
+    // Dash lengths in user units whatever the line width; phase shifts the pattern's start.
+    // An empty list draws solid lines.
+    void setLineDash(double phase, const std::vector<double>& lengths);
+    void setAlpha(double alpha);
+    double alpha() const { return state().alpha; }
+    void setBlendMode(BlendMode mode);
+    // By the platform's number (0…27); other numbers give normal.
+    void setBlendMode(int mode);
+    BlendMode blendMode() const { return state().blendMode; }
+    void setInterpolationQuality(InterpolationQuality q);
+    InterpolationQuality interpolationQuality() const { return state().interpolation; }
+    void setShouldAntialias(bool on);
+    bool shouldAntialias() const { return state().antialias; }
+    // Shadows: offset in device space (y up, not turned or scaled by the CTM), blur radius in
+    // device pixels. setShadow uses black at one third alpha; a null colour or one with zero
+    // alpha switches shadows off.
+    void setShadow(Size offset, double blur);
+    void setShadowWithColor(Size offset, double blur, const Color& color);
+    void setTextMatrix(const AffineTransform& t);
+    AffineTransform textMatrix() const { return state().textMatrix; }
+    void setTextPosition(double x, double y);
+    Point textPosition() const { return state().textPosition; }
+
+    // --- paths ---------------------------------------------------------------------------
+    void beginPath();
+    void moveToPoint(double x, double y);
+    void addLineToPoint(double x, double y);
+    void addQuadCurveToPoint(double cpx, double cpy, double x, double y);
+    void addCurveToPoint(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y);
+    // An arc of a circle, angles in radians from +x towards +y; clockwise as seen in y-up space.
+    // A line joins it from the current point, if any.
+    void addArc(double x, double y, double radius, double startAngle, double endAngle, bool clockwise);
+    // The tangent arc: a line from the current point towards (x1, y1), then the arc of `radius`
+    // tangent to both lines (current point)-(x1, y1) and (x1, y1)-(x2, y2). The tangent points
+    // lie on the infinite lines, so a radius too large for the sides overshoots them.
+    void addArcToPoint(double x1, double y1, double x2, double y2, double radius);
+    void addRect(const Rect& r);
+    void addEllipseInRect(const Rect& r);
+    void closePath();
+    // Adds a path given in user space (for text outlines and prepared shapes).
+    void addQPainterPath(const QPainterPath& userPath);
+    bool isPathEmpty() const;
+    Point pathCurrentPoint() const;
+    // The current path's bounding box in user space.
+    Rect pathBoundingBox() const;
+
+    // Each of these consumes the current path.
+    void fillPath();
+    void eoFillPath();
+    void strokePath();
+    void drawPath(PathDrawingMode mode);
+    void clip();
+    void eoClip();
+
+    void fillRect(const Rect& r);
+    void strokeRect(const Rect& r);
+    void strokeRectWithWidth(const Rect& r, double width);
+    // Transparent pixels (black on a context without alpha); ignores alpha, blend mode and shadow.
+    void clearRect(const Rect& r);
+    void fillEllipseInRect(const Rect& r);
+    void strokeEllipseInRect(const Rect& r);
+    void strokeLineSegments(const std::vector<Point>& points);
+
+    void clipToRect(const Rect& r);
+    // Intersects the clip with a grey mask drawn into `r` (white shows, black hides; RGB
+    // masks are read as their grey values); nothing shows outside `r`.
+    void clipToMask(const Rect& r, const Image& mask);
+    // The clip's bounding box in user space (the whole bitmap when nothing clips).
+    Rect clipBoundingBox() const;
+
+    // --- images, layers, gradients ---------------------------------------------------------
+    // Draws the image upright into `r` at the state's interpolation quality, converted to the
+    // context's colour space.
+    void drawImage(const Rect& r, const Image& image);
+    void drawLayerInRect(const Rect& r, const DrawingLayer& layer);
+    void drawLayerAtPoint(Point p, const DrawingLayer& layer);
+    void drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options);
+    void drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter,
+                            double endRadius, unsigned options);
+
+    // A transparency layer: drawing until the matching end goes into an off-screen layer that
+    // is then composited as one with the alpha, blend mode and shadow in force at the begin.
+    // Inside the layer alpha is 1, blending normal and there is no shadow.
+    void beginTransparencyLayer();
+    void endTransparencyLayer();
+
+    // --- for the text layer and other QPainter-based drawing -----------------------------------
+    // Fills (or strokes) a path given in user space with the current state, shadow and blend
+    // mode included. Text outlines from QRawFont/QTextLayout go through here.
+    void fillQPainterPath(const QPainterPath& userPath);
+    void strokeQPainterPath(const QPainterPath& userPath);
+    // Runs `paint` with a painter whose transform maps user space (y up) to the target; what it
+    // draws goes through clip, alpha, blend mode, mask and shadow like any other operation.
+    // `userBounds` must contain what is drawn (it bounds the off-screen work).
+    void drawWithPainter(const Rect& userBounds, const std::function<void(QPainter&)>& paint);
+
+    // The state's fill and stroke colours as QPainter colours in the context's space.
+    QColor qFillColor() const { return state().fillQ; }
+    QColor qStrokeColor() const { return state().strokeQ; }
+    // User space to the bitmap's pixel grid (y down), as a QTransform.
+    QTransform userToPixelTransform() const;
+
+    struct MaskClip;
+    struct Layer;
+
+private:
+    struct Shadow {
+        Size offset;
+        double blur = 0;
+        QColor color;  // in the context's space; invalid = no shadow
+    };
+    struct State {
+        AffineTransform ctm;
+        std::vector<QPainterPath> clips;  // pixel coordinates, each intersected
+        std::shared_ptr<const MaskClip> mask;
+        Color fillColor;
+        Color strokeColor;
+        QColor fillQ = Qt::black;
+        QColor strokeQ = Qt::black;
+        double lineWidth = 1;
+        LineCap cap = LineCap::Butt;
+        LineJoin join = LineJoin::Miter;
+        double miterLimit = 10;
+        std::vector<double> dash;
+        double dashPhase = 0;
+        double alpha = 1;
+        BlendMode blendMode = BlendMode::Normal;
+        Shadow shadow;
+        InterpolationQuality interpolation = InterpolationQuality::Default;
+        bool antialias = true;
+        AffineTransform textMatrix;
+        Point textPosition;
+    };
+
+    Context(int width, int height, int bpc, ColorSpace space, bool hasAlpha);
+    State& state() { return stack_.back(); }
+    // Drawing goes straight to the caller's painter (not into a bitmap or a layer image).
+    bool onExternal() const { return painter_ && layers_.empty(); }
+    const State& state() const { return stack_.back(); }
+    QColor toQColor(const Color& c) const;
+    QPointF toPixel(double x, double y) const;
+    QPainterPath userPathFromPixels(const QPainterPath& pixelPath, bool* ok) const;
+    QPen currentPen() const;
+    QRect clipBox() const;
+    QImage::Format workFormat() const;
+
+    // The drawing pipeline: `paint` draws the shape with a painter in context pixel coordinates.
+    void draw(const QRectF& pixelBounds, const std::function<void(QPainter&)>& paint);
+    void fillPixelPath(const QPainterPath& pixelPath);
+    void strokeUserPath(const QPainterPath& userPath);
+    void composite(const QImage& src, const QRect& srcRect, QPoint pixelPos, bool withShadow);
+    void compositeShadowOf(const QImage& src, const QRect& srcRect, QPoint pixelPos);
+    void compositePlain(const QImage& src, const QRect& srcRect, QPoint pixelPos);
+    void beginTargetPainter(QPainter& p);
+    void applyClip(QPainter& p) const;
+    void markDirty(const QRect& pixelRect);
+    void appendArc(double cx, double cy, double r, double a0, double sweep, bool needMove);
+
+    int width_ = 0;
+    int height_ = 0;
+    int bitsPerComponent_ = 8;
+    ColorSpace space_;
+    bool hasAlpha_ = true;
+    QImage bitmap_;
+    QPainter* painter_ = nullptr;
+    std::vector<State> stack_;
+    std::vector<std::unique_ptr<Layer>> layers_;
+    QPainterPath path_;  // pixel coordinates
+    bool hasCurrentPoint_ = false;
+};
+
+}  // namespace gfx
