@@ -2,6 +2,8 @@
 // The one preferences store of a plug-in process: an in-memory copy of one named preference domain,
 // typed reads and writes, and a write-back of the whole domain on request. Every operation holds the
 // store's one mutex, so worker threads (exports, presets repair) use it directly.
+#include "VorudOdaziv/IFPreferencesSource.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -86,7 +88,7 @@ struct IFPreferenceKey {
     QVariant absent;
 };
 
-class IFUserDefaults {
+class IFUserDefaults final : public IFPreferencesSource {
 public:
     static IFUserDefaults& standardUserDefaults();
     IFUserDefaults(const IFUserDefaults&) = delete;
@@ -104,13 +106,13 @@ public:
     void setPluginHostApplication(unsigned kind);
     unsigned pluginHostApplication() const;
 
-    bool keyExists(const QString& key) const;
+    bool keyExists(const QString& key) const override;
     QVariant objectForKey(const QString& key) const;
     QString stringForKey(const QString& key) const;
     QUrl URLForKey(const QString& key) const;
     float floatForKey(const QString& key) const;
-    qint64 integerForKey(const QString& key) const;
-    bool boolForKey(const QString& key) const;
+    qint64 integerForKey(const QString& key) const override;
+    bool boolForKey(const QString& key) const override;
     // The stored value, or the key table's absent value when nothing is stored.
     QVariant valueOrAbsent(const QString& key) const;
 
@@ -135,7 +137,7 @@ public:
 
 private:
     IFUserDefaults();
-    ~IFUserDefaults();
+    ~IFUserDefaults() override;
     bool isBound() const { return !m_pluginIdentifier.isEmpty(); }
     void storeLocked(const QString& key, const QVariant& value);
 
