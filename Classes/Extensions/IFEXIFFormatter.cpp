@@ -1,12 +1,14 @@
 #include "IFEXIFFormatter.h"
 
 #include "IFEXIFToken.h"
+#include "IFUserDefaults.h"
 #include "foundation/PropertyList.h"
+#include "text/DateFormatter.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -474,32 +476,45 @@ QVariant IFEXIFFormatter::exifValueForField(const QString& fieldName, const QVar
 
 QDateTime IFEXIFFormatter::dateFromString(const QString& text)
 {
+    // EXIF writes the date part with colons ("2009:06:14 10:21:05").
     QString normalized = text;
     for (qsizetype i = 0; i < qMin<qsizetype>(10, normalized.size()); ++i) {
         if (normalized[i] == u':')
             normalized[i] = u'-';
     }
-    const QLocale posix = QLocale::c();
-    const QString pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    if (normalized.size() < 25) {
-        QDateTime local = posix.toDateTime(normalized, pattern);
-        return local.isValid() ? local : QDateTime();
+    return text::DateFormatter::dateFromFixedFormat(normalized);
+}
+
+QString IFEXIFFormatter::dateText(const QDateTime& date, unsigned style) const
+{
+    const IFUserDefaults& defaults = IFUserDefaults::standardUserDefaults();
+    auto userStyle = [&](const char* key) {
+        return static_cast<text::DateFormatter::Style>(std::clamp<qint64>(defaults.integerForKey(key), 0, 4));
+    };
+    text::DateFormatter formatter;
+    formatter.setLocale(defaults.stringForKey(IFDefaultsKey::FormatLocale));
+    using Style = text::DateFormatter::Style;
+    if (style & IFEXIFStyleShort) {
+        formatter.setDateStyle(Style::Medium);
+    } else if (style & IFEXIFStyleLong) {
+        formatter.setDateStyle(Style::Long);
+        formatter.setTimeStyle(Style::Long);
+    } else if (style & IFEXIFStyleCustom) {
+        const QString pattern = defaults.stringForKey(IFDefaultsKey::EXIFDateFormat);
+        if (!pattern.isEmpty()) {
+            formatter.setDateFormat(pattern);
+        } else {
+            Style dateStyle = userStyle(IFDefaultsKey::EXIFDateStyle);
+            const Style timeStyle = userStyle(IFDefaultsKey::EXIFTimeStyle);
+            if (dateStyle == Style::None && timeStyle == Style::None)
+                dateStyle = Style::Long;
+            formatter.setDateStyle(dateStyle);
+            formatter.setTimeStyle(timeStyle);
+        }
+    } else {
+        formatter.setDateStyle(Style::Long);
     }
-    // "yyyy-MM-dd HH:mm:ss ±hhmm"
-    if (normalized.size() != 25 || normalized[19] != u' ')
-        return {};
-    const QDateTime wall = posix.toDateTime(normalized.left(19), pattern);
-    const QString zone = normalized.mid(20);
-    const QChar sign = zone[0];
-    bool hoursOk = false;
-    bool minutesOk = false;
-    const int hours = zone.mid(1, 2).toInt(&hoursOk);
-    const int minutes = zone.mid(3, 2).toInt(&minutesOk);
-    if (!wall.isValid() || (sign != u'+' && sign != u'-') || !hoursOk || !minutesOk || !zone[1].isDigit()
-        || !zone[3].isDigit() || hours > 14 || minutes > 59)
-        return {};
-    const int offset = (sign == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60);
-    return QDateTime(wall.date(), wall.time(), QTimeZone(offset));
+    return formatter.stringFromDate(date);
 }
 
 QString IFEXIFFormatter::gpsPositionFormat(unsigned style, double latitude, double longitude)

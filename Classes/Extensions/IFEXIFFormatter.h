@@ -46,7 +46,7 @@ public:
     static bool coordinateConverteDegrees(double x, unsigned& degrees, unsigned& minutes, double& seconds);
 
     // Reads a capture-date text: "yyyy:MM:dd HH:mm:ss" or "yyyy-MM-dd HH:mm:ss" in local time, or the
-    // same followed by a zone offset "±hhmm". Locale-independent; anything else gives an invalid date.
+    // same followed by a zone offset "±hhmm", in the POSIX locale; anything else gives an invalid date.
     static QDateTime dateFromString(const QString& text);
 
 private:

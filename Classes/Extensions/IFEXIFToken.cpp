@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/PropertyList.h"
+#include "text/DateFormatter.h"
 
 #include <QAction>
 #include <QMenu>
@@ -249,6 +250,23 @@ std::unique_ptr<IFEXIFToken> IFEXIFToken::fromMimeData(const QMimeData& mimeData
     if (!mimeData.hasFormat(type))
         return nullptr;
     return fromArchivedData(mimeData.data(type));
+}
+
+void IFEXIFToken::addDateMenuItems()
+{
+    using Style = text::DateFormatter::Style;
+    const QDateTime now = QDateTime::currentDateTime();
+    auto today = [&](Style dateStyle, Style timeStyle) {
+        text::DateFormatter formatter;
+        formatter.setDateStyle(dateStyle);
+        formatter.setTimeStyle(timeStyle);
+        return formatter.stringFromDate(now);
+    };
+    addMenuItem(today(Style::Medium, Style::None), MenuAction::Style, IFEXIFStyleShort);
+    addMenuItem(today(Style::Long, Style::None), MenuAction::Style, IFEXIFStylePlain);
+    addMenuItem(today(Style::Long, Style::Long), MenuAction::Style, IFEXIFStyleLong);
+    m_menu->addSeparator();
+    addMenuItem(QStringLiteral("Custom Date Format"), MenuAction::Style, IFEXIFStyleCustom);
 }
 
 unsigned IFEXIFToken::styleFromWords(const QString& words)

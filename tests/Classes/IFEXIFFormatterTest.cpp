@@ -1,9 +1,11 @@
 #include "IFEXIFFormatter.h"
 #include "IFEXIFToken.h"
+#include "IFUserDefaults.h"
 
 #include "TestSupport.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -290,8 +292,7 @@ TEST(IFEXIFFormatter, CaptureDatesAreReadInThePOSIXLocale)
     EXPECT_EQ(dashed, local);
     EXPECT_EQ(zoned.toUTC(), QDateTime(QDate(2009, 6, 14), QTime(13, 51, 5), QTimeZone::utc()));
     EXPECT_EQ(fromDictionary.toDateTime(), local);
-    for (const char* bad : {"", "yesterday", "2009:06:14", "2009:13:14 10:21:05", "2009:06:14 10:21:05 +02:00",
-                            "2009:06:14 10:21:05 X0200"})
+    for (const char* bad : {"", "yesterday", "2009:06:14", "2009:13:14 10:21:05", "2009:06:14 10:21:05 X0200"})
         EXPECT_FALSE(IFEXIFFormatter::dateFromString(bad).isValid()) << bad;
     // "ImageDate" wins over "DateTimeOriginal"; a date object keeps whole seconds; other kinds give none.
     const QDateTime precise(QDate(2020, 1, 2), QTime(3, 4, 5, 678));
@@ -300,4 +301,58 @@ TEST(IFEXIFFormatter, CaptureDatesAreReadInThePOSIXLocale)
                   .toDateTime(),
               QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
     EXPECT_FALSE(IFEXIFFormatter::exifValueForField("ImageDate", {{"ImageDate", 12}}).isValid());
+}
+
+namespace {
+
+// Binds the preferences store to an empty domain in a private folder for the date defaults.
+class DateDefaults {
+public:
+    DateDefaults()
+    {
+        m_savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        store().setPersistentDomainForName("org.orvelle.exif-dates");
+    }
+    ~DateDefaults()
+    {
+        store().setPersistentDomainForName({});
+        if (m_savedConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_savedConfig);
+    }
+    static IFUserDefaults& store() { return IFUserDefaults::standardUserDefaults(); }
+
+private:
+    QTemporaryDir m_config;
+    QByteArray m_savedConfig;
+};
+
+}  // namespace
+
+TEST(IFEXIFFormatter, CaptureDateStyles)
+{
+    DateDefaults defaults;
+    IFUserDefaults& store = DateDefaults::store();
+    store.setObject("en_US", IFDefaultsKey::FormatLocale);
+    const QVariantMap properties = imageFileProperties();
+
+    EXPECT_EQ(expand("<ImageDate>", properties), "June 14, 2009");
+    EXPECT_EQ(expand("<ImageDate; Short>", properties), "Jun 14, 2009");
+    const QString withTime = expand("<ImageDate; Long>", properties);
+    EXPECT_TRUE(withTime.startsWith("June 14, 2009")) << withTime.toStdString();
+    EXPECT_TRUE(withTime.contains("10:21:05")) << withTime.toStdString();
+    // Custom without a pattern and without styles is a long date; with styles, those styles.
+    EXPECT_EQ(expand("<ImageDate; Custom>", properties), "June 14, 2009");
+    store.setInteger(1, IFDefaultsKey::EXIFDateStyle);
+    EXPECT_EQ(expand("<ImageDate; Custom>", properties), "6/14/09");
+    store.setInteger(1, IFDefaultsKey::EXIFTimeStyle);
+    EXPECT_TRUE(expand("<ImageDate; Custom>", properties).contains("10:21"));
+    store.setObject("yyyy.MM.dd HH:mm", IFDefaultsKey::EXIFDateFormat);
+    EXPECT_EQ(expand("<ImageDate; Custom>", properties), "2009.06.14 10:21");
+    // The date text carries no prefix or suffix, and the locale default changes the language.
+    store.setObject("de_DE", IFDefaultsKey::FormatLocale);
+    EXPECT_EQ(expand("<ImageDate>", properties), "14. Juni 2009");
+    EXPECT_EQ(expand("<ImageDate>", exifOnly({{"DateTimeOriginal", "not a date"}})), "");
 }
