@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include "imageio/ImageSource.h"
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -355,4 +356,19 @@ TEST(IFEXIFFormatter, CaptureDateStyles)
     store.setObject("de_DE", IFDefaultsKey::FormatLocale);
     EXPECT_EQ(expand("<ImageDate>", properties), "14. Juni 2009");
     EXPECT_EQ(expand("<ImageDate>", exifOnly({{"DateTimeOriginal", "not a date"}})), "");
+}
+
+TEST(IFEXIFFormatter, PropertiesReadFromAnImageFile)
+{
+    const auto source = imageio::ImageSource::createWithFile(testsupport::fixturePath("imageio/photo-sw.png"));
+    ASSERT_NE(source, nullptr);
+    const QVariantMap properties = source->propertiesAtIndex(0);
+    DateDefaults defaults;
+    DateDefaults::store().setObject("en_US", IFDefaultsKey::FormatLocale);
+    EXPECT_EQ(expand(QString(kIFDefaultEXIFFormat) + "<CR><Model>, <Flash><CR><GPSPosition>", properties)
+                  .toStdString(),
+              "50mm \u0192/2.8 1/250s +0.3 ev ISO 200 \nCanon EOS 5D Mark II, Flash fired, auto mode \n"
+              "34\u00B0 36' 13.320\" S  58\u00B0 22' 53.760\" W");
+    EXPECT_EQ(expand("<LensModel> <FocalLength; Alt> <ImageDate; Short>", properties).toStdString(),
+              "EF50mm f/1.4 USM 75mm Jun 14, 2009");
 }
