@@ -111,17 +111,6 @@ QString trimSpacesAndTabs(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-QString stripAngleBrackets(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u'<' || text[begin] == u'>'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u'<' || text[end - 1] == u'>'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // EXIF Flash tag: bit 0 fired; bits 3–4 the mode (1 compulsory, 3 auto); bit 6 red-eye reduction.
 QString flashText(long long flash)
 {
@@ -250,7 +239,7 @@ QString IFEXIFFormatter::stringFromEXIFDictionary(const QVariantMap& imageProper
         const qsizetype open = format.indexOf(u'<', pos);
         const qsizetype literalEnd = open < 0 ? format.size() : open;
         if (literalEnd > pos) {
-            QString literal = stripAngleBrackets(format.mid(pos, literalEnd - pos));
+            QString literal = IFEXIFToken::stripAngleBrackets(format.mid(pos, literalEnd - pos));
             if (!literal.isEmpty()) {
                 literal.replace(u'_', u' ');
                 result += literal;
@@ -263,7 +252,7 @@ QString IFEXIFFormatter::stringFromEXIFDictionary(const QVariantMap& imageProper
             break;
         const qsizetype close = format.indexOf(u'>', pos);
         const qsizetype tokenEnd = close < 0 ? format.size() : close;
-        const QString tokenText = stripAngleBrackets(format.mid(pos, tokenEnd - pos));
+        const QString tokenText = IFEXIFToken::stripAngleBrackets(format.mid(pos, tokenEnd - pos));
         pos = tokenEnd;
         if (separate)
             result += u' ';

@@ -286,15 +286,19 @@ unsigned IFEXIFToken::styleFromWords(const QString& words)
 void IFEXIFToken::splitTokenText(const QString& tokenText, QString& fieldName, unsigned& style)
 {
     const qsizetype semicolon = tokenText.indexOf(u';');
-    QString name = semicolon < 0 ? tokenText : tokenText.left(semicolon);
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    while (begin < end && (name[begin] == u'<' || name[begin] == u'>'))
-        ++begin;
-    while (end > begin && (name[end - 1] == u'<' || name[end - 1] == u'>'))
-        --end;
-    fieldName = name.mid(begin, end - begin);
+    fieldName = stripAngleBrackets(semicolon < 0 ? tokenText : tokenText.left(semicolon));
     style = semicolon < 0 ? unsigned(IFEXIFStylePlain) : styleFromWords(tokenText.mid(semicolon + 1));
+}
+
+QString IFEXIFToken::stripAngleBrackets(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u'<' || text[begin] == u'>'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u'<' || text[end - 1] == u'>'))
+        --end;
+    return text.mid(begin, end - begin);
 }
 
 QString IFEXIFToken::variantSuffix(unsigned style)

@@ -69,6 +69,8 @@ public:
     static unsigned styleFromWords(const QString& words);
     // Splits the text between "<" and ">" into the field name and its style bits.
     static void splitTokenText(const QString& tokenText, QString& fieldName, unsigned& style);
+    // The text with "<" and ">" characters removed from both ends.
+    static QString stripAngleBrackets(const QString& text);
     // "-Short", "-Long" or "" for the lookups in the format resource.
     static QString variantSuffix(unsigned style);
     // Field names a token may carry: the formatter's own fields and those the format sheet offers.
