@@ -255,6 +255,20 @@ Font FontManager::convertFontToSize(const Font& font, double pointSize) const
     return font.isNull() ? font : font.withSize(pointSize);
 }
 
+Font FontManager::convertFontToTraits(const Font& font, bool bold, bool italic)
+{
+    if (font.isNull() || (font.face().isBold() == bold && font.face().isItalic() == italic))
+        return font;
+    const FontFace& f = font.face();
+    FontFace face;
+    {
+        QMutexLocker lock(&mutex_);
+        face = matchPattern(f.familyName, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+                            italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, f.width, true);
+    }
+    return face.isNull() || face == f ? font : Font::withFace(face, font.pointSize());
+}
+
 QStringList FontManager::availableFontFamilies()
 {
     QStringList families;

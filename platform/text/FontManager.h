@@ -33,6 +33,9 @@ public:
     // The font as another face given by PostScript name, at the same size; none when no such face.
     std::optional<Font> convertFontToFace(const Font& font, const QString& faceName);
     Font convertFontToSize(const Font& font, double pointSize) const;
+    // The face of the font's family nearest to bold/regular and italic/upright, at the same size;
+    // the font itself when its family has no closer face.
+    Font convertFontToTraits(const Font& font, bool bold, bool italic);
 
     // Installed family names, sorted, each once.
     QStringList availableFontFamilies();
