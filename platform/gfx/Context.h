@@ -118,6 +118,8 @@ public:
     AffineTransform textMatrix() const { return state().textMatrix; }
     void setTextPosition(double x, double y);
     Point textPosition() const { return state().textPosition; }
+    void setTextDrawingMode(TextDrawingMode mode) { state().textDrawingMode = mode; }
+    TextDrawingMode textDrawingMode() const { return state().textDrawingMode; }
 
     // --- paths ---------------------------------------------------------------------------
     void beginPath();
@@ -228,6 +230,7 @@ private:
         bool antialias = true;
         AffineTransform textMatrix;
         Point textPosition;
+        TextDrawingMode textDrawingMode = TextDrawingMode::Fill;
     };
 
     Context(int width, int height, int bpc, ColorSpace space, bool hasAlpha);
