@@ -1,0 +1,363 @@
+#pragma once
+// The document of one framed photo: output size and format, rendering colour space and depth,
+// the photo's placement (fit mode, scale, shifts, flips, orientation), frame offset, background,
+// film frame and photo-stack styles, the persisted border blur and desaturation settings, and the
+// children (borders, text objects, watermarks, the three photo effects and a hidden layer stack).
+// It saves and restores all of it as an attribute dictionary, posts the system's notifications
+// and lets observers watch its keys: every observable key is a property whose change signal is
+// named after it, and the derived key `imageChanged` changes with each key that affects the image.
+#include <QColor>
+#include <QColorSpace>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+#include <vector>
+
+#include "Dimension.h"
+#include "IFEngineChildFactory.h"
+#include "IFObject.h"
+#include "IFPresetAttributes.h"
+#include "VorudOdazivAttributeKey.h"
+#include "foundation/Geometry.h"
+#include "gfx/Color.h"
+#include "gfx/ColorSpace.h"
+
+class QMenu;
+class IFExportImageRecord;
+class IFTextObjectImageTextDelegate;
+namespace gfx {
+class Context;
+}
+
+class VorudOdaziv : public QObject, public IFObject, public IFPresetAttributes {
+    Q_OBJECT
+    Q_PROPERTY(bool imageChanged READ imageChanged NOTIFY imageChangedChanged)
+    Q_PROPERTY(bool shouldSuppressChanges READ shouldSuppressChanges)
+    Q_PROPERTY(double horizontalShift READ horizontalShift WRITE setHorizontalShift NOTIFY horizontalShiftChanged)
+    Q_PROPERTY(double verticalShift READ verticalShift WRITE setVerticalShift NOTIFY verticalShiftChanged)
+    Q_PROPERTY(quint64 orientation READ orientation WRITE setOrientation NOTIFY orientationChanged)
+    Q_PROPERTY(bool isLandscape READ isLandscape WRITE setIsLandscape NOTIFY isLandscapeChanged)
+    Q_PROPERTY(double aspectRatio READ aspectRatio NOTIFY aspectRatioChanged)
+    Q_PROPERTY(quint64 imageFitScaleTag READ imageFitScaleTag WRITE setImageFitScaleTag NOTIFY imageFitScaleTagChanged)
+    Q_PROPERTY(bool scaleToFitInFrame READ scaleToFitInFrame WRITE setScaleToFitInFrame NOTIFY scaleToFitInFrameChanged)
+    Q_PROPERTY(double scaleFactor READ scaleFactor WRITE setScaleFactor NOTIFY scaleFactorChanged)
+    Q_PROPERTY(bool flipHorizontally READ flipHorizontally WRITE setFlipHorizontally NOTIFY flipHorizontallyChanged)
+    Q_PROPERTY(bool flipVertically READ flipVertically WRITE setFlipVertically NOTIFY flipVerticallyChanged)
+    Q_PROPERTY(bool unsharpMaskEnabled READ unsharpMaskEnabled WRITE setUnsharpMaskEnabled NOTIFY unsharpMaskEnabledChanged)
+    Q_PROPERTY(double unsharpMaskIntensity READ unsharpMaskIntensity WRITE setUnsharpMaskIntensity NOTIFY unsharpMaskIntensityChanged)
+    Q_PROPERTY(double unsharpMaskRadius READ unsharpMaskRadius WRITE setUnsharpMaskRadius NOTIFY unsharpMaskRadiusChanged)
+    Q_PROPERTY(double frameOffset READ frameOffset WRITE setFrameOffset NOTIFY frameOffsetChanged)
+    Q_PROPERTY(QColor backgroundNSColor READ backgroundNSColor WRITE setBackgroundNSColor NOTIFY backgroundNSColorChanged)
+    Q_PROPERTY(bool drawPhotoStack READ drawPhotoStack WRITE setDrawPhotoStack NOTIFY drawPhotoStackChanged)
+    Q_PROPERTY(bool drawFilmFrame READ drawFilmFrame WRITE setDrawFilmFrame NOTIFY drawFilmFrameChanged)
+    Q_PROPERTY(double filmFrameScale READ filmFrameScale WRITE setFilmFrameScale NOTIFY filmFrameScaleChanged)
+    Q_PROPERTY(quint64 filmFrameStyle READ filmFrameStyle WRITE setFilmFrameStyle NOTIFY filmFrameStyleChanged)
+    Q_PROPERTY(QColor filmFrameNSColor READ filmFrameNSColor WRITE setFilmFrameNSColor NOTIFY filmFrameNSColorChanged)
+    Q_PROPERTY(QColor filmBackgroundNSColor READ filmBackgroundNSColor WRITE setFilmBackgroundNSColor NOTIFY filmBackgroundNSColorChanged)
+    Q_PROPERTY(bool blurBorder READ blurBorder WRITE setBlurBorder NOTIFY blurBorderChanged)
+    Q_PROPERTY(double blurRadius READ blurRadius WRITE setBlurRadius NOTIFY blurRadiusChanged)
+    Q_PROPERTY(bool desaturateBorder READ desaturateBorder WRITE setDesaturateBorder NOTIFY desaturateBorderChanged)
+    Q_PROPERTY(double borderSaturation READ borderSaturation WRITE setBorderSaturation NOTIFY borderSaturationChanged)
+    Q_PROPERTY(quint64 outputImageFormat READ outputImageFormat WRITE setOutputImageFormat NOTIFY outputImageFormatChanged)
+    Q_PROPERTY(QString outputImageFormatString READ outputImageFormatString NOTIFY outputImageFormatStringChanged)
+    Q_PROPERTY(float outputWidth READ outputWidth WRITE setOutputWidth NOTIFY outputWidthChanged)
+    Q_PROPERTY(float outputHeight READ outputHeight WRITE setOutputHeight NOTIFY outputHeightChanged)
+    Q_PROPERTY(float outputMegaPixels READ outputMegaPixels NOTIFY outputWidthChanged)
+    Q_PROPERTY(qint64 outputDPI READ outputDPI NOTIFY outputDimensionChanged)
+    Q_PROPERTY(float outputQuality READ outputQuality NOTIFY outputDimensionChanged)
+    Q_PROPERTY(QString outputDetails READ outputDetails NOTIFY outputDimensionChanged)
+    Q_PROPERTY(bool inPreviewMode READ isInPreviewMode WRITE setInPreviewMode NOTIFY inPreviewModeChanged)
+    Q_PROPERTY(bool useSoftwareRenderer READ useSoftwareRenderer NOTIFY useSoftwareRendererChanged)
+
+public:
+    // Film frame styles, in menu order.
+    enum FilmFrameStyle : quint64 { Perforations35mm = 0, SprocketHoles35mm, FilmEdge35mm, FilmSloppy35mm, FilmWide35mm };
+    // Output file format codes (also a Dimension's image format).
+    enum OutputFormat : quint64 { FormatJPEG = 0, FormatPNG = 1, FormatTIFF = 3, FormatOriginal = 10 };
+    // The dictionary forms: the full form carries the image layers, the preset form does not.
+    enum AttributesType : quint64 { FullAttributes = 0, PresetAttributes = 1 };
+    static constexpr double kMinimumScaleFactor = 0.1;
+    static constexpr double kPhotoStackFrameOffset = 36;
+
+    // A new engine ready to take a photo: a 1920 × 1200 output size, one default border, no text
+    // objects or watermarks, disabled effects and an invisible, empty layer stack.
+    explicit VorudOdaziv(QObject* parent = nullptr, const IFEngineChildFactory& children = IFEngineChildFactory::shared());
+    ~VorudOdaziv() override;
+
+    // Editor engines only: turns change suppression off and takes the output size of the main
+    // display (1920 × 1200 where none is known), a stored preset of that size when there is one.
+    void awakeFromNib();
+
+    // --- Attribute dictionary
+    QVariantMap attributes() const { return attributesForType(FullAttributes); }
+    void setAttributes(const QVariant& attributes) { setAttributesForType(attributes, FullAttributes); }
+    QVariantMap presetAttributes() const override { return attributesForType(PresetAttributes); }
+    void setPresetAttributes(const QVariant& attributes) override { setAttributesForType(attributes, PresetAttributes); }
+    QVariantMap attributesForType(quint64 type) const;
+    // An invalid QVariant, or one that is not a dictionary, is "no dictionary": nothing changes
+    // but the four notifications. Inside a dictionary, a wrong-typed value counts as absent.
+    void setAttributesForType(const QVariant& attributes, quint64 type);
+    // The output size a dictionary names, without changing the engine; null when it names none.
+    static std::shared_ptr<Dimension> dimensionFromAttributes(const QVariantMap& attributes);
+    // The engine's own keys, in the order they are applied.
+    static const std::vector<VorudOdazivAttributeKey>& attributeKeys();
+
+    bool shouldSuppressChanges() const { return m_suppressImageChanged; }
+    bool imageChanged() const { return !m_suppressImageChanged; }
+    // The text-object array always exists here, so observing needs no set-up.
+    void startObserving() {}
+    void stopObserving() {}
+    // Bindings to keys the engine lacks read nothing, with a log line.
+    QVariant valueForUndefinedKey(const QString& key) const;
+
+    // --- Children (owned; returned, not copied)
+    std::vector<std::unique_ptr<IFEngineBorder>>& borderObjectArray() { return m_borderObjectArray; }
+    std::vector<std::unique_ptr<IFEngineTextObject>>& textObjectArray() { return m_textObjectArray; }
+    std::vector<std::unique_ptr<IFEngineWatermark>>& watermarkObjectArray() { return m_watermarkObjectArray; }
+    IFEngineLayerStack* imageLayers() const { return m_imageLayers.get(); }
+    IFEnginePhotoEffect* fakeMiniature() const { return m_fakeMiniature.get(); }
+    IFEnginePhotoEffect* centerFocus() const { return m_centerFocus.get(); }
+    IFEnginePhotoEffect* imageFocus() const { return m_imageFocus.get(); }
+    // The stack reports its changes here; a change of its visibility against the input chosen
+    // last means the scaled photo must be rebuilt.
+    void layerDidChange(const IFEngineLayerStack* layer);
+
+    // --- Per photo (records not owned)
+    void setExportImage(IFExportImageRecord* record) { m_exportImage = record; }
+    IFExportImageRecord* exportImage() const { return m_exportImage; }
+    void setImageTextDelegate(IFTextObjectImageTextDelegate* delegate) { m_imageTextDelegate = delegate; }
+    IFTextObjectImageTextDelegate* imageTextDelegate() const { return m_imageTextDelegate; }
+    void setMasterImageSize(const foundation::Size& size) { m_masterImageSize = size; }
+    foundation::Size masterImageSize() const { return m_masterImageSize; }
+
+    // --- Output settings
+    std::shared_ptr<Dimension> outputDimension() const { return m_outputDimension; }
+    void setOutputDimension(std::shared_ptr<Dimension> dimension);
+    foundation::Size contentSize() const { return m_contentSize; }
+    void setContentSize(const foundation::Size& size);
+    // The content size from the output size preset at its own resolution.
+    void adjustContentSize();
+    foundation::Rect frameRect() const { return m_frameRect; }
+    void adjustFrameRectWithDelay(bool delay);
+    double aspectRatio() const;
+    bool isLandscape() const;
+    void setIsLandscape(bool) {}
+    quint64 orientation() const { return m_orientation; }
+    void setOrientation(quint64 orientation);
+    foundation::Size orientationFromSize(const foundation::Size& size) const;
+
+    quint64 outputColorDepth() const { return m_outputColorDepth; }
+    void setOutputColorDepth(quint64 depth);
+    const gfx::ColorSpace& CGColorSpace() const { return m_imageColorSpace; }
+    const QColorSpace& nsColorSpace() const { return m_imageNSColorSpace; }
+    void setColorSpace(const gfx::ColorSpace& space);
+    // The full-size output bitmap, or null when it could not be made.
+    gfx::Context* imageContext() const { return m_imageContext.get(); }
+
+    quint64 outputImageFormat() const;
+    void setOutputImageFormat(quint64 format);
+    QString outputImageFormatString() const;
+    QString outputDetails() const;
+    qint64 outputDPI() const;
+    // The preset's quality; 0.9 when it lies outside (0, 1].
+    float outputQuality() const;
+    float outputWidth() const;
+    float outputHeight() const;
+    // Only an editable preset takes a typed size.
+    void setOutputWidth(float width);
+    void setOutputHeight(float height);
+    // Megapixels to one decimal.
+    float outputMegaPixels() const;
+
+    // --- Modes
+    bool isInPreviewMode() const { return m_inPreviewMode; }
+    void setInPreviewMode(bool on);
+    bool useSoftwareRenderer() const { return m_useSoftwareRenderer; }
+    bool forceSoftwareRenderer() const { return m_forceSoftwareRenderer; }
+    bool isInLiveUpdate() const { return m_inLiveUpdate; }
+    double currentOutputScale() const { return m_currentOutputScale; }
+
+    // --- Photo placement
+    quint64 imageFitScaleTag() const { return m_imageFitScaleTag; }
+    void setImageFitScaleTag(quint64 tag);
+    double imageFitScale() const { return m_imageFitScale; }
+    bool scaleToFitInFrame() const { return m_scaleToFitInFrame; }
+    void setScaleToFitInFrame(bool on);
+    double scaleFactor() const { return m_scaleFactor; }
+    // Refuses factors below 0.1 with a log line.
+    void setScaleFactor(double factor);
+    double horizontalShift() const { return m_horizontalShift; }
+    double verticalShift() const { return m_verticalShift; }
+    // Rounded to thousandths.
+    void setHorizontalShift(double shift);
+    void setVerticalShift(double shift);
+    bool flipHorizontally() const { return m_flipHorizontally; }
+    bool flipVertically() const { return m_flipVertically; }
+    void setFlipHorizontally(bool on);
+    void setFlipVertically(bool on);
+    bool unsharpMaskEnabled() const { return m_unsharpMaskEnabled; }
+    void setUnsharpMaskEnabled(bool on);
+    double unsharpMaskIntensity() const { return m_unsharpMaskIntensity; }
+    double unsharpMaskRadius() const { return m_unsharpMaskRadius; }
+    // Rounded to hundredths.
+    void setUnsharpMaskIntensity(double intensity);
+    void setUnsharpMaskRadius(double radius);
+
+    // --- Frame appearance
+    double frameOffset() const { return m_frameOffset; }
+    // Rounded to a whole pixel.
+    void setFrameOffset(double offset);
+    const gfx::Color& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const gfx::Color& color);
+    QColor backgroundNSColor() const;
+    void setBackgroundNSColor(const QColor& color);
+    bool drawPhotoStack() const { return m_drawPhotoStack; }
+    void setDrawPhotoStack(bool on);
+    bool drawFilmFrame() const { return m_drawFilmFrame; }
+    void setDrawFilmFrame(bool on);
+    double filmFrameScale() const { return m_filmFrameScale; }
+    void setFilmFrameScale(double scale);
+    quint64 filmFrameStyle() const { return m_filmFrameStyle; }
+    void setFilmFrameStyle(quint64 style);
+    const gfx::Color& filmFrameColor() const { return m_filmFrameColor; }
+    void setFilmFrameColor(const gfx::Color& color);
+    QColor filmFrameNSColor() const;
+    void setFilmFrameNSColor(const QColor& color);
+    const gfx::Color& filmBackgroundColor() const { return m_filmBackgroundColor; }
+    void setFilmBackgroundColor(const gfx::Color& color);
+    QColor filmBackgroundNSColor() const;
+    void setFilmBackgroundNSColor(const QColor& color);
+    // The film frame styles' menu titles, in style order.
+    static QStringList filmFrameStyleTitles();
+    // A new menu titled "StyleMenu" with one item per style, the style as the item's data.
+    std::unique_ptr<QMenu> filmFrameStyleMenu() const;
+
+    bool blurBorder() const { return m_blurBorder; }
+    void setBlurBorder(bool on);
+    double blurRadius() const { return m_blurRadius; }
+    // Rounded to halves.
+    void setBlurRadius(double radius);
+    bool desaturateBorder() const { return m_desaturateBorder; }
+    void setDesaturateBorder(bool on);
+    double borderSaturation() const { return m_borderSaturation; }
+    // Rounded to hundredths.
+    void setBorderSaturation(double saturation);
+
+    // --- Caches the render pipeline rebuilds
+    bool scaledImageDirty() const { return m_scaledImageDirty; }
+    void setScaledImageDirty() { m_scaledImageDirty = true; }
+    // The blurred or desaturated copy of the photo behind the borders must be rebuilt.
+    void backgroundImageDirty() { m_backgroundImageDirty = true; }
+    bool isBackgroundImageDirty() const { return m_backgroundImageDirty; }
+
+    // --- IFObject
+    void setNeedsDisplay() override;
+    void setNeedsLayout() override;
+    // Text objects and the watermarks' text parts re-place their anchored boxes.
+    void updateObjectOrigins();
+
+Q_SIGNALS:
+    void imageChangedChanged();
+    void horizontalShiftChanged();
+    void verticalShiftChanged();
+    void orientationChanged();
+    void isLandscapeChanged();
+    void aspectRatioChanged();
+    void imageFitScaleTagChanged();
+    void scaleToFitInFrameChanged();
+    void scaleFactorChanged();
+    void combinedScaleFactorChanged();
+    void flipHorizontallyChanged();
+    void flipVerticallyChanged();
+    void unsharpMaskEnabledChanged();
+    void unsharpMaskIntensityChanged();
+    void unsharpMaskRadiusChanged();
+    void frameOffsetChanged();
+    void backgroundNSColorChanged();
+    void drawPhotoStackChanged();
+    void drawFilmFrameChanged();
+    void filmFrameScaleChanged();
+    void filmFrameStyleChanged();
+    void filmFrameColorChanged();
+    void filmFrameNSColorChanged();
+    void filmBackgroundNSColorChanged();
+    void blurBorderChanged();
+    void blurRadiusChanged();
+    void desaturateBorderChanged();
+    void borderSaturationChanged();
+    void outputImageFormatChanged();
+    void outputImageFormatStringChanged();
+    void outputWidthChanged();
+    void outputHeightChanged();
+    void outputDimensionChanged();
+    void inPreviewModeChanged();
+    void useSoftwareRendererChanged();
+
+private:
+    // Emits the key's change signal, and `imageChanged`'s when the image depends on the key.
+    void announce(const char* key);
+    void postNotification(const char* name);
+    void makeImageContext();
+    QColor nsColorOf(const gfx::Color& color, const char* what) const;
+    gfx::Color colorInImageSpace(const QColor& color) const;
+    void readOutputDimension(const QVariantMap& attributes);
+    void readChildren(const QVariantMap& attributes, quint64 type);
+    void readLegacyWatermark(const QVariantMap& attributes);
+
+    const IFEngineChildFactory& m_children;
+
+    bool m_suppressImageChanged = false;
+    std::unique_ptr<gfx::Context> m_imageContext;
+    gfx::ColorSpace m_imageColorSpace;
+    QColorSpace m_imageNSColorSpace;
+    bool m_inLiveUpdate = false;
+    bool m_liveUpdateNeedsLayout = false;
+    bool m_inPreviewMode = false;
+    bool m_useSoftwareRenderer = false;
+    bool m_forceSoftwareRenderer = true;
+    double m_currentOutputScale = 1;
+    foundation::Size m_contentSize{1920, 1200};
+    foundation::Rect m_frameRect{0, 0, 1920, 1200};
+    foundation::Size m_masterImageSize;
+    std::shared_ptr<Dimension> m_outputDimension;
+    quint64 m_outputImageFormat = FormatOriginal;
+    quint64 m_outputColorDepth = 8;
+    quint64 m_orientation = 0;
+    bool m_scaleToFitInFrame = true;
+    quint64 m_imageFitScaleTag = 4;
+    double m_imageFitScale = 1;
+    bool m_flipHorizontally = false;
+    bool m_flipVertically = false;
+    double m_scaleFactor = 1;
+    bool m_unsharpMaskEnabled = true;
+    double m_unsharpMaskRadius = 1;
+    double m_unsharpMaskIntensity = 0.5;
+    bool m_scaledImageDirty = true;
+    bool m_backgroundImageDirty = false;
+    double m_verticalShift = 0.5;
+    double m_horizontalShift = 0.5;
+    double m_frameOffset = 0;
+    gfx::Color m_backgroundColor;
+    bool m_blurBorder = false;
+    double m_blurRadius = 10;
+    bool m_desaturateBorder = false;
+    double m_borderSaturation = 0.25;
+    bool m_useImageLayers = false;
+    bool m_drawFilmFrame = false;
+    double m_filmFrameScale = 1;
+    quint64 m_filmFrameStyle = Perforations35mm;
+    gfx::Color m_filmFrameColor;
+    gfx::Color m_filmBackgroundColor;
+    bool m_drawPhotoStack = false;
+    std::vector<std::unique_ptr<IFEngineBorder>> m_borderObjectArray;
+    std::vector<std::unique_ptr<IFEngineTextObject>> m_textObjectArray;
+    std::vector<std::unique_ptr<IFEngineWatermark>> m_watermarkObjectArray;
+    std::unique_ptr<IFEnginePhotoEffect> m_fakeMiniature;
+    std::unique_ptr<IFEnginePhotoEffect> m_centerFocus;
+    std::unique_ptr<IFEnginePhotoEffect> m_imageFocus;
+    std::unique_ptr<IFEngineLayerStack> m_imageLayers;
+    IFExportImageRecord* m_exportImage = nullptr;
+    IFTextObjectImageTextDelegate* m_imageTextDelegate = nullptr;
+};
