@@ -2,21 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace foundation {
 
-ManualClock::ManualClock(double start) : m_now(start) {}
+qint64 ManualClock::nanoseconds(double seconds)
+{
+    // Negative and not-a-number amounts count as 0; huge ones as "never" rather than overflowing.
+    if (!(seconds > 0))
+        return 0;
+    const double limit = double(std::numeric_limits<qint64>::max() / 4);
+    const double scaled = seconds * 1e9;
+    return scaled >= limit ? qint64(limit) : std::llround(scaled);
+}
+
+ManualClock::ManualClock(double start) : m_now(std::llround(start * 1e9)) {}
 
 double ManualClock::now() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_now;
+    return double(m_now) / 1e9;
 }
 
 TimerService::Token ManualClock::schedule(double delaySeconds, std::function<void()> callback)
 {
+    const qint64 delay = nanoseconds(delaySeconds);
     QMutexLocker lock(&m_mutex);
-    const double delay = std::isfinite(delaySeconds) || delaySeconds > 0 ? std::max(0.0, delaySeconds) : 0.0;
     const Token token = m_nextToken++;
     m_timers.emplace(std::make_pair(m_now + delay, token), std::move(callback));
     return token;
@@ -35,10 +46,11 @@ void ManualClock::cancel(Token token)
 
 void ManualClock::advance(double seconds)
 {
-    double target;
+    const qint64 step = nanoseconds(seconds);
+    qint64 target;
     {
         QMutexLocker lock(&m_mutex);
-        target = m_now + (seconds > 0 ? seconds : 0.0);
+        target = m_now + step;
     }
     for (;;) {
         std::function<void()> callback;

@@ -1,6 +1,7 @@
 #pragma once
 // A clock and timer service that move only when told to: advance() fires the timers that fall due,
-// in time order, each seeing now() at its own due time.
+// in time order, each seeing now() at its own due time. Time is kept in whole nanoseconds, so ten
+// advances of 0.1 s reach a timer due after 1 s exactly.
 #include "foundation/Clock.h"
 
 #include <QMutex>
@@ -26,10 +27,12 @@ public:
     int pendingTimerCount() const;
 
 private:
+    static qint64 nanoseconds(double seconds);
+
     mutable QMutex m_mutex;
-    double m_now;
+    qint64 m_now;
     Token m_nextToken = 1;
-    std::map<std::pair<double, Token>, std::function<void()>> m_timers;
+    std::map<std::pair<qint64, Token>, std::function<void()>> m_timers;
 };
 
 }  // namespace foundation

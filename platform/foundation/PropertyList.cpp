@@ -157,9 +157,11 @@ private:
             count = readUInt(at + 1, countBytes);
             at += 1 + quint64(countBytes);
         }
-        const quint64 references = type == 0xD ? 2 * count : count;
-        if (count > m_objectCount * 2 || (m_offsetTable - at) / m_refSize < references)
+        // The references must fit in the file before the offset table (which also bounds the count).
+        const quint64 room = (m_offsetTable - at) / m_refSize;
+        if (count > room || (type == 0xD && 2 * count > room))
             return false;
+        const quint64 references = type == 0xD ? 2 * count : count;
         out.reserve(references);
         for (quint64 i = 0; i < references; ++i) {
             const quint64 reference = readUInt(at + i * m_refSize, m_refSize);
@@ -347,6 +349,10 @@ plist_t toNode(const QVariant& value, int depth, QString& problem)
     case QMetaType::QVariantHash: {
         PlistPtr dict(plist_new_dict());
         const auto insert = [&](const QString& key, const QVariant& child) {
+            if (key.contains(QChar(0))) {
+                problem = QStringLiteral("a key with a NUL character");
+                return false;
+            }
             return addChild([&](plist_t node) { plist_dict_set_item(dict.get(), key.toUtf8().constData(), node); }, child);
         };
         if (value.typeId() == QMetaType::QVariantMap) {
@@ -370,8 +376,14 @@ plist_t toNode(const QVariant& value, int depth, QString& problem)
                 return nullptr;
         return array.release();
     }
-    case QMetaType::QString:
-        return plist_new_string(value.toString().toUtf8().constData());
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (text.contains(QChar(0))) {
+            problem = QStringLiteral("a string with a NUL character");
+            return nullptr;
+        }
+        return plist_new_string(text.toUtf8().constData());
+    }
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return plist_new_data(bytes.constData(), uint64_t(bytes.size()));

@@ -37,6 +37,19 @@ TEST(ManualClock, FiresDueTimersInOrderAtTheirOwnTimes)
     EXPECT_TRUE(fired.isEmpty());
 }
 
+TEST(ManualClock, SmallStepsAddUpExactly)
+{
+    ManualClock clock;
+    bool fired = false;
+    clock.schedule(1.0, [&] { fired = true; });
+    clock.schedule(1e300, [] {});  // far beyond any advance, without overflowing
+    for (int i = 0; i < 10; ++i)
+        clock.advance(0.1);
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(clock.now(), 1.0);
+    EXPECT_EQ(clock.pendingTimerCount(), 1);
+}
+
 TEST(ManualClock, CallbacksRescheduleAndCancelDuringAdvance)
 {
     // The pattern of a restartable delay: each step cancels the pending timer and schedules again.

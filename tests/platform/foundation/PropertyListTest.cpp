@@ -189,9 +189,10 @@ TEST(PropertyList, ReadsTheBinaryForm)
 {
     BinaryPlistBuilder b;
     const int keys[] = {b.ascii("Count"), b.ascii("Opacity"), b.ascii("Ratio"), b.ascii("On"), b.ascii("Name"), b.ascii("Bytes"),
-                        b.ascii("List")};
+                        b.ascii("List"), b.ascii("Repeated")};
+    const int shared = b.ascii("same");
     const int values[] = {b.integer(-42), b.real32(0.3f), b.real64(0.3), b.boolean(true), b.ascii("Frame"), b.data("\x01\x02"),
-                          b.array({b.integer(1), b.boolean(false)})};
+                          b.array({b.integer(1), b.boolean(false)}), b.array(std::vector<int>(20, shared))};
     const int root = b.dict(std::vector<int>(std::begin(keys), std::end(keys)), std::vector<int>(std::begin(values), std::end(values)));
     const QVariantMap read = propertyListFromData(b.build(root)).toMap();
 
@@ -206,6 +207,10 @@ TEST(PropertyList, ReadsTheBinaryForm)
     EXPECT_EQ(read.value(QStringLiteral("Name")), QVariant(QStringLiteral("Frame")));
     EXPECT_EQ(read.value(QStringLiteral("Bytes")), QVariant(QByteArray("\x01\x02")));
     EXPECT_EQ(read.value(QStringLiteral("List")), QVariant(QVariantList{qint64(1), false}));
+    // One object referred to twenty times (a count past the one-nibble form) reads as twenty values.
+    const QVariantList repeated = read.value(QStringLiteral("Repeated")).toList();
+    EXPECT_EQ(repeated.size(), 20);
+    EXPECT_EQ(repeated.count(QVariant(QStringLiteral("same"))), 20);
 }
 
 TEST(PropertyList, NestingUpToTheLimitIsRead)
@@ -289,6 +294,8 @@ TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused)
         QVariant value;
     } cases[] = {
         {"a point", QVariant(QPoint(1, 2))},
+        {"a string with a NUL character, which XML cannot carry", QVariant(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))},
+        {"a key with a NUL character", QVariant(QVariantMap{{QStringLiteral("k") + QChar(0), 1}})},
         {"a null value inside a dictionary", QVariant(QVariantMap{{QStringLiteral("k"), QVariant()}})},
         {"an unsigned integer past the signed range", QVariant(std::numeric_limits<quint64>::max())},
         {"a date past the format's range", QVariant(QDateTime(QDate(2200, 1, 1), QTime(0, 0), Qt::UTC))},
