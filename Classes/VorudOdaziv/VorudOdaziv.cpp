@@ -702,7 +702,7 @@ void VorudOdaziv::setInPreviewMode(bool on)
 
 void VorudOdaziv::setImageFitScaleTag(quint64 tag)
 {
-    const bool followsPhoto = tag == 6 || m_imageFitScaleTag == 6;
+    const bool followsPhoto = tag == FillFramingThePhoto || m_imageFitScaleTag == FillFramingThePhoto;
     m_imageFitScaleTag = tag;
     announce("imageFitScaleTag");
     if (followsPhoto) {
@@ -919,8 +919,8 @@ void VorudOdaziv::setBlurBorder(bool on)
     m_blurBorder = on;
     announce("blurBorder");
     if (on) {
-        if (m_imageFitScaleTag == 2)
-            setImageFitScaleTag(4);
+        if (m_imageFitScaleTag == FitInside)
+            setImageFitScaleTag(FillWithOverlap);
         backgroundImageDirty();
     } else if (m_desaturateBorder) {
         backgroundImageDirty();
@@ -943,8 +943,8 @@ void VorudOdaziv::setDesaturateBorder(bool on)
     m_desaturateBorder = on;
     announce("desaturateBorder");
     if (on) {
-        if (m_imageFitScaleTag == 2)
-            setImageFitScaleTag(4);
+        if (m_imageFitScaleTag == FitInside)
+            setImageFitScaleTag(FillWithOverlap);
         backgroundImageDirty();
     } else if (m_blurBorder) {
         backgroundImageDirty();

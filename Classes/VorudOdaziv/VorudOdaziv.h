@@ -74,6 +74,16 @@ class VorudOdaziv : public QObject, public IFObject, public IFPresetAttributes {
 public:
     // Film frame styles, in menu order.
     enum FilmFrameStyle : quint64 { Perforations35mm = 0, SprocketHoles35mm, FilmEdge35mm, FilmSloppy35mm, FilmWide35mm };
+    // Fit modes of the photo in the frame (imageFitScaleTag); any other value fills.
+    enum ImageFitScaleTag : quint64 {
+        FitWidth = 0,
+        FitHeight = 1,
+        FitInside = 2,            // the smaller scale, with 2 pixels of overlap
+        Fill = 3,                 // the larger scale
+        FillWithOverlap = 4,      // the default
+        FillAlso = 5,
+        FillFramingThePhoto = 6,  // the content follows the photo's aspect
+    };
     // Output file format codes (also a Dimension's image format).
     enum OutputFormat : quint64 { FormatJPEG = 0, FormatPNG = 1, FormatTIFF = 3, FormatOriginal = 10 };
     // The dictionary forms: the full form carries the image layers, the preset form does not.
@@ -326,7 +336,7 @@ private:
     quint64 m_outputColorDepth = 8;
     quint64 m_orientation = 0;
     bool m_scaleToFitInFrame = true;
-    quint64 m_imageFitScaleTag = 4;
+    quint64 m_imageFitScaleTag = FillWithOverlap;
     double m_imageFitScale = 1;
     bool m_flipHorizontally = false;
     bool m_flipVertically = false;

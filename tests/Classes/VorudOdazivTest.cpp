@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "EngineTestSupport.h"
+#include "appkit/KeyValueCoding.h"
 #include "IFDimensionManager.h"
 #include "VorudOdaziv.h"
 #include "VorudOdazivKeys.h"
@@ -671,4 +672,60 @@ TEST_F(VorudOdazivTest, UndefinedKeysReadNothing)
     auto e = make();
     EXPECT_FALSE(e->valueForUndefinedKey(QStringLiteral("noSuchKey")).isValid());
     EXPECT_EQ(log.trimmed(), QStringList{QStringLiteral("UndefinedKey: noSuchKey")});
+}
+
+TEST_F(VorudOdazivTest, KeysAreAppliedInTheReadersOrder)
+{
+    // The orientation first, then (after the output size) the rest in the reader's step order.
+    const QStringList expected = {
+        "kIFAttributeOrientation", "kIFAttributeImageFormat", "kIFAttributeScaleToFitInFrame",
+        "kIFAttributeImageScaleFit", "kIFAttributeImageScaleFactor", "kIFAttributeFlipHorizontally",
+        "kIFAttributeFlipVertically", "kIFAttributeImageUnsharpMaskEnabled", "kIFAttributeImageUnsharpMaskIntensity",
+        "kIFAttributeImageUnsharpMaskRadius", "kIFAttributeHorizontalShift", "kIFAttributeVerticalShift",
+        "kIFAttributeBackgroundColor", "kIFAttributeBlurBorder", "kIFAttributeBlurRadius",
+        "kIFAttributeDesaturateBorder", "kIFAttributeBorderSaturation", "kIFAttributeDrawFilmFrame",
+        "kIFAttributeFilmFrameStyle", "kIFAttributeFilmFrameScale", "kIFAttributeFilmFrameColor",
+        "kIFAttributeFilmBackgroundColor", "kIFAttributeFrameOffset", "kIFAttributePhotoStack",
+    };
+    QStringList actual;
+    for (const auto& row : VorudOdaziv::attributeKeys())
+        actual.append(k(row.key));
+    EXPECT_EQ(actual, expected);
+
+    // Photo stack after frame offset: a stored offset without the stack is cleared again.
+    auto e = make();
+    e->setAttributes(QVariantMap{{k(kIFAttributeFrameOffset), 20.0f}});
+    EXPECT_EQ(e->frameOffset(), 0);
+    e->setAttributes(QVariantMap{{k(kIFAttributeFrameOffset), 20.0f}, {k(kIFAttributePhotoStack), true}});
+    EXPECT_EQ(e->frameOffset(), 20);
+}
+
+TEST_F(VorudOdazivTest, KeyValueCodingReachesTheSetters)
+{
+    auto e = make();
+    int announced = 0;
+    auto observation = appkit::observeValueForKeyPath(e.get(), QStringLiteral("horizontalShift"),
+                                                      [&](const QVariant&) { ++announced; });
+    EXPECT_TRUE(appkit::setValueForKeyPath(e.get(), QStringLiteral("horizontalShift"), 0.12345));
+    EXPECT_DOUBLE_EQ(appkit::valueForKeyPath(e.get(), QStringLiteral("horizontalShift")).toDouble(), 0.123);
+    EXPECT_GE(announced, 1);
+    EXPECT_EQ(appkit::valueForKeyPath(e.get(), QStringLiteral("outputImageFormatString")).toString(), QStringLiteral("JPEG"));
+    EXPECT_TRUE(appkit::setValueForKeyPath(e.get(), QStringLiteral("backgroundNSColor"), QColor(Qt::green)));
+    EXPECT_EQ(e->backgroundColor().components(), (std::vector<double>{0, 1, 0, 1}));
+    LogCapture log;
+    EXPECT_FALSE(appkit::setValueForKeyPath(e.get(), QStringLiteral("noSuchKey"), 1));
+}
+
+TEST_F(VorudOdazivTest, EditorEngineTakesAStoredPresetOfTheDisplaySize)
+{
+    auto& manager = IFDimensionManager::sharedDimensionManager();
+    auto e = make();
+    e->awakeFromNib();
+    EXPECT_EQ(e->outputDimension()->dimensionWithDPI(72), Size(1920, 1200));
+
+    auto stored = std::make_shared<Dimension>(1920, 1200);
+    manager.setDimensions({stored});
+    e->awakeFromNib();
+    EXPECT_EQ(e->outputDimension(), stored);
+    manager.setDimensions({});
 }
