@@ -1,0 +1,107 @@
+#pragma once
+// One line drawn inside a border band, parallel to the band's edges at a distance from its inner
+// edge, with its own thickness, colour and alignment. A band draws its strokes after its fill.
+#include "IFAttributeTable.h"
+
+#include <foundation/Geometry.h>
+#include <gfx/Color.h>
+
+#include <QColor>
+#include <QObject>
+#include <QVariantMap>
+#include <memory>
+
+class IFBorder;
+class QWidget;
+class SelectionMarkerBorder;
+
+class IFBorderStroke : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool drawStroke READ drawStroke WRITE setDrawStroke NOTIFY drawStrokeChanged)
+    Q_PROPERTY(qulonglong strokeAlign READ strokeAlign WRITE setStrokeAlign NOTIFY strokeAlignChanged)
+    Q_PROPERTY(double strokeOffset READ strokeOffset WRITE setStrokeOffset NOTIFY strokeOffsetChanged)
+    Q_PROPERTY(double strokeThickness READ strokeThickness WRITE setStrokeThickness NOTIFY strokeThicknessChanged)
+    Q_PROPERTY(QColor strokeNSColor READ strokeNSColor WRITE setStrokeNSColor NOTIFY strokeNSColorChanged)
+
+public:
+    // Alignment of the line to its reference line.
+    enum Align : qulonglong {
+        // Kept from crossing the band's inner edge (inner half) or outer edge (outer half).
+        AlignInside = 0,
+        AlignCenter = 1,
+        // Centred in the inner half, moved inwards in the outer half.
+        AlignCenterOrInwards = 2,
+        // Moved outwards in the inner half, centred in the outer half.
+        AlignOutwardsOrCenter = 3,
+    };
+
+    IFBorderStroke();
+    ~IFBorderStroke() override;
+
+    // The band (not owned). (Named apart from QObject's parent.)
+    void setParentBorder(IFBorder* border) { parent_ = border; }
+    IFBorder* parentBorder() const { return parent_; }
+
+    bool drawStroke() const { return drawStroke_; }
+    void setDrawStroke(bool draw);
+    qulonglong strokeAlign() const { return strokeAlign_; }
+    void setStrokeAlign(qulonglong align);
+    // Distance of the reference line from the band's inner edge.
+    double strokeOffset() const { return strokeOffset_; }
+    void setStrokeOffset(double offset);
+    double strokeThickness() const { return strokeThickness_; }
+    void setStrokeThickness(double thickness);
+    const gfx::Color& strokeColor() const { return strokeColor_; }
+    void setStrokeColor(const gfx::Color& color);
+    QColor strokeNSColor() const;
+    void setStrokeNSColor(const QColor& color);
+
+    // Whether the reference line lies in the inner half of the band (half the thickness counts).
+    bool isInInnerHalf() const;
+    // The reference rectangle: the band's inner rectangle grown by the offset (inner half) or its
+    // frame shrunk by the rest of the thickness (outer half); a letterbox band changes only the
+    // top and bottom lines.
+    foundation::Rect strokeFrameRect() const;
+    // The rectangle the line is drawn on at a drawing scale, after the alignment shift; at a scale
+    // other than 1 it is scaled and made integral.
+    foundation::Rect strokeLineRect(double scale) const;
+    // Whether the line follows the band's rounded or bent outline (inner half of such a band).
+    bool isCurved() const;
+
+    SelectionMarkerBorder* selectionMarkerWithView(QWidget* view);
+    SelectionMarkerBorder* selectionMarker() const { return selectionMarker_.get(); }
+    void updateSelectionMarker();
+    void selectionMarkerChanged(SelectionMarkerBorder& marker);
+    foundation::Rect selectionFrame() const { return strokeFrameRect(); }
+    foundation::Point selectionOrigin() const { return strokeFrameRect().origin; }
+    // Within 10 pixels of the reference rectangle's outline, on either side.
+    bool containsPoint(const foundation::Point& point) const;
+    double distanceFromPoint(const foundation::Point& point) const;
+    void selectionWillStartLiveUpdate();
+    void selectionDidEndLiveUpdate();
+
+    QVariantMap attributes() const;
+    void setAttributes(const QVariantMap& attributes);
+    static const std::vector<IFAttributeKey<IFBorderStroke>>& attributeTable();
+
+Q_SIGNALS:
+    void drawStrokeChanged();
+    void strokeAlignChanged();
+    void strokeOffsetChanged();
+    void strokeThicknessChanged();
+    void strokeColorChanged();
+    void strokeNSColorChanged();
+
+private:
+    void needsDisplay();
+    // Half the line width, whole pixels.
+    double halfWidth() const;
+
+    IFBorder* parent_ = nullptr;
+    bool drawStroke_ = true;
+    qulonglong strokeAlign_ = AlignInside;
+    double strokeOffset_ = 0;
+    double strokeThickness_ = 1;
+    gfx::Color strokeColor_;
+    std::unique_ptr<SelectionMarkerBorder> selectionMarker_;
+};

@@ -1,0 +1,187 @@
+#include "IFDropShadow.h"
+
+#include "IFColorConversions.h"
+
+#include <cmath>
+
+namespace {
+const char* const kEnabled = "kIFAttributeDropShadowEnabled";
+const char* const kInner = "kIFAttributeDropShadowInner";
+const char* const kAngle = "kIFAttributeDropShadowAngle";
+const char* const kOffset = "kIFAttributeDropShadowOffset";
+const char* const kBlur = "kIFAttributeDropShadowBlur";
+const char* const kColor = "kIFAttributeDropShadowColor";
+const char* const kOpacity = "kIFAttributeDropShadowOpacity";
+}  // namespace
+
+IFDropShadow::IFDropShadow(QObject* qparent)
+    // The default alpha is the single-precision 0.85 the colour was made with.
+    : QObject(qparent), color_(gfx::ColorSpace::deviceRGB(), {0, 0, 0, double(0.85f)})
+{
+}
+
+void IFDropShadow::changed()
+{
+    Q_EMIT dropShadowAttributesChanged();
+    if (parent_)
+        parent_->setNeedsDisplay();
+}
+
+void IFDropShadow::setDropShadowEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    Q_EMIT dropShadowEnabledChanged();
+    changed();
+}
+
+void IFDropShadow::setDropShadowInner(bool inner)
+{
+    inner_ = inner;
+    Q_EMIT dropShadowInnerChanged();
+    Q_EMIT dropShadowStyleChanged();
+    changed();
+}
+
+void IFDropShadow::setDropShadowStyle(qulonglong style)
+{
+    inner_ = style == 0;
+    Q_EMIT dropShadowStyleChanged();
+    Q_EMIT dropShadowInnerChanged();
+    changed();
+}
+
+void IFDropShadow::setDropShadowAngle(double degrees)
+{
+    angle_ = std::round(degrees);
+    Q_EMIT dropShadowAngleChanged();
+    Q_EMIT dropShadowIntegerAngleChanged();
+    changed();
+}
+
+qulonglong IFDropShadow::dropShadowIntegerAngle() const
+{
+    const double rounded = std::round(angle_);
+    return rounded > 0 ? qulonglong(rounded) : 0;
+}
+
+void IFDropShadow::setDropShadowIntegerAngle(qulonglong degrees)
+{
+    angle_ = double(degrees);
+    Q_EMIT dropShadowIntegerAngleChanged();
+    Q_EMIT dropShadowAngleChanged();
+    changed();
+}
+
+void IFDropShadow::setDropShadowOffset(double offset)
+{
+    offset_ = std::round(offset);
+    Q_EMIT dropShadowOffsetChanged();
+    changed();
+}
+
+void IFDropShadow::setDropShadowBlur(double blur)
+{
+    blur_ = std::round(blur);
+    Q_EMIT dropShadowBlurChanged();
+    changed();
+}
+
+void IFDropShadow::setDropShadowOpacity(double opacity)
+{
+    color_ = color_.withAlpha(std::round(opacity * 100.0) / 100.0);
+    Q_EMIT dropShadowOpacityChanged();
+    Q_EMIT dropShadowColorChanged();
+    Q_EMIT dropShadowNSColorChanged();
+    changed();
+}
+
+void IFDropShadow::setDropShadowColor(const gfx::Color& color)
+{
+    color_ = color;
+    Q_EMIT dropShadowColorChanged();
+    Q_EMIT dropShadowNSColorChanged();
+    Q_EMIT dropShadowOpacityChanged();
+    changed();
+}
+
+QColor IFDropShadow::dropShadowNSColor() const
+{
+    const std::vector<double>& c = color_.components();
+    if (c.size() >= 4)
+        return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
+    if (c.size() >= 2)
+        return QColor::fromRgbF(float(c[0]), float(c[0]), float(c[0]), float(c[1]));
+    return QColor(Qt::black);
+}
+
+void IFDropShadow::setDropShadowNSColor(const QColor& color)
+{
+    setDropShadowColor(IFColorConversions::CGColorFromPlatformColor(color, gfx::ColorSpace::deviceRGB()));
+}
+
+foundation::Size IFDropShadow::dropShadowOffsetAsSizeUsingScale(float scale) const
+{
+    const float radians = float(angle_ * 0.01745329277777778);
+    const float dx = float(std::sin(double(radians)) * offset_);
+    const float dy = float(std::cos(double(radians)) * offset_);
+    return {double(dx * scale), double(dy * scale)};
+}
+
+const std::vector<IFAttributeKey<IFDropShadow>>& IFDropShadow::attributeTable()
+{
+    using namespace IFAttributeValues;
+    using K = IFAttributeKind;
+    // Written in table order; read as enabled, inner, offset, blur, opacity, angle, colour, so a
+    // colour in the same dictionary overrides an opacity read before it.
+    static const std::vector<IFAttributeKey<IFDropShadow>> table = {
+        {kEnabled, K::Boolean, [](const IFDropShadow& s) { return std::optional(boolean(s.enabled_)); }, 0,
+         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
+             if (v)
+                 s.setDropShadowEnabled(v->toBool());
+         }},
+        {kInner, K::Boolean, [](const IFDropShadow& s) { return std::optional(boolean(s.inner_)); }, 1,
+         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) { s.setDropShadowInner(v ? v->toBool() : false); }},
+        {kAngle, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.angle_)); }, 5,
+         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
+             if (v)
+                 s.setDropShadowAngle(v->toDouble());
+         }},
+        {kOffset, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.offset_)); }, 2,
+         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
+             if (v)
+                 s.setDropShadowOffset(v->toDouble());
+         }},
+        {kBlur, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.blur_)); }, 3,
+         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
+             if (v)
+                 s.setDropShadowBlur(v->toDouble());
+         }},
+        {kColor, K::Dictionary,
+         [](const IFDropShadow& s) -> std::optional<QVariant> {
+             if (std::optional<QVariantMap> d = IFColorConversions::dictionaryWithCGColor(s.color_))
+                 return QVariant(*d);
+             return std::nullopt;
+         },
+         6,
+         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
+             if (v)
+                 s.setDropShadowColor(IFColorConversions::CGColorCopyWithColorSpace(v->toMap(), gfx::ColorSpace::deviceRGB()));
+         }},
+        {kOpacity, K::Real, nullptr, 4,
+         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
+             if (v)
+                 s.setDropShadowOpacity(v->toDouble());
+         }},
+    };
+    return table;
+}
+
+QVariantMap IFDropShadow::attributes() const
+{
+    return IFAttributesFromTable(attributeTable(), *this);
+}
+
+void IFDropShadow::setAttributes(const QVariantMap& attributes)
+{
+    IFApplyAttributesFromTable(attributeTable(), *this, attributes);
+}

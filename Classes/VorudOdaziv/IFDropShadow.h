@@ -1,0 +1,88 @@
+#pragma once
+// The shadow settings of one border band: on or off, inner (over the photo) or outer (around the
+// band), direction, distance, softness and colour. The colour's alpha is the shadow's opacity.
+#include "IFAttributeTable.h"
+#include "IFObject.h"
+
+#include <foundation/Geometry.h>
+#include <gfx/Color.h>
+
+#include <QColor>
+#include <QObject>
+#include <QVariantMap>
+
+class IFDropShadow : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool dropShadowEnabled READ dropShadowEnabled WRITE setDropShadowEnabled NOTIFY dropShadowEnabledChanged)
+    Q_PROPERTY(bool dropShadowInner READ dropShadowInner WRITE setDropShadowInner NOTIFY dropShadowInnerChanged)
+    Q_PROPERTY(qulonglong dropShadowStyle READ dropShadowStyle WRITE setDropShadowStyle NOTIFY dropShadowStyleChanged)
+    Q_PROPERTY(double dropShadowAngle READ dropShadowAngle WRITE setDropShadowAngle NOTIFY dropShadowAngleChanged)
+    Q_PROPERTY(qulonglong dropShadowIntegerAngle READ dropShadowIntegerAngle WRITE setDropShadowIntegerAngle NOTIFY dropShadowIntegerAngleChanged)
+    Q_PROPERTY(double dropShadowOffset READ dropShadowOffset WRITE setDropShadowOffset NOTIFY dropShadowOffsetChanged)
+    Q_PROPERTY(double dropShadowBlur READ dropShadowBlur WRITE setDropShadowBlur NOTIFY dropShadowBlurChanged)
+    Q_PROPERTY(double dropShadowOpacity READ dropShadowOpacity WRITE setDropShadowOpacity NOTIFY dropShadowOpacityChanged)
+    Q_PROPERTY(QColor dropShadowNSColor READ dropShadowNSColor WRITE setDropShadowNSColor NOTIFY dropShadowNSColorChanged)
+    Q_PROPERTY(QVariantMap dropShadowAttributes READ attributes NOTIFY dropShadowAttributesChanged)
+
+public:
+    explicit IFDropShadow(QObject* qparent = nullptr);
+
+    // The band that receives redraw requests; not owned. (Named apart from QObject's parent.)
+    void setParentObject(IFObject* parent) { parent_ = parent; }
+    IFObject* parentObject() const { return parent_; }
+
+    bool dropShadowEnabled() const { return enabled_; }
+    void setDropShadowEnabled(bool enabled);
+    bool dropShadowInner() const { return inner_; }
+    void setDropShadowInner(bool inner);
+    // 0 inner, 1 outer.
+    qulonglong dropShadowStyle() const { return inner_ ? 0 : 1; }
+    void setDropShadowStyle(qulonglong style);
+    // Degrees, clockwise from straight up.
+    double dropShadowAngle() const { return angle_; }
+    void setDropShadowAngle(double degrees);
+    qulonglong dropShadowIntegerAngle() const;
+    void setDropShadowIntegerAngle(qulonglong degrees);
+    double dropShadowOffset() const { return offset_; }
+    void setDropShadowOffset(double offset);
+    double dropShadowBlur() const { return blur_; }
+    void setDropShadowBlur(double blur);
+    double dropShadowOpacity() const { return color_.alpha(); }
+    void setDropShadowOpacity(double opacity);
+    const gfx::Color& dropShadowColor() const { return color_; }
+    void setDropShadowColor(const gfx::Color& color);
+    QColor dropShadowNSColor() const;
+    void setDropShadowNSColor(const QColor& color);
+
+    // The shadow offset at a drawing scale, in image coordinates (y up): 135 degrees points right
+    // and down. Computed in single precision, as the renderer's shadow offsets are.
+    foundation::Size dropShadowOffsetAsSizeUsingScale(float scale) const;
+
+    QVariantMap attributes() const;
+    void setAttributes(const QVariantMap& attributes);
+    static const std::vector<IFAttributeKey<IFDropShadow>>& attributeTable();
+
+Q_SIGNALS:
+    void dropShadowEnabledChanged();
+    void dropShadowInnerChanged();
+    void dropShadowStyleChanged();
+    void dropShadowAngleChanged();
+    void dropShadowIntegerAngleChanged();
+    void dropShadowOffsetChanged();
+    void dropShadowBlurChanged();
+    void dropShadowOpacityChanged();
+    void dropShadowColorChanged();
+    void dropShadowNSColorChanged();
+    void dropShadowAttributesChanged();
+
+private:
+    void changed();
+
+    IFObject* parent_ = nullptr;
+    bool enabled_ = false;
+    bool inner_ = false;
+    double offset_ = 2;
+    double angle_ = 135;
+    double blur_ = 10;
+    gfx::Color color_;
+};

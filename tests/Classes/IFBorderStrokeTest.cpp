@@ -1,0 +1,196 @@
+#include "BorderTestSupport.h"
+#include "IFBorder.h"
+#include "IFBorderStroke.h"
+#include "SelectionMarkerBorder.h"
+
+#include <gtest/gtest.h>
+
+using foundation::Point;
+using foundation::Rect;
+
+namespace {
+
+// A 40-pixel uniform band in (0, 0, 1000, 800): inner rectangle (40, 40, 920, 720).
+struct StrokeFixture : ::testing::Test {
+    FakeBorderEngine engine;
+    IFBorder band{&engine};
+    IFBorderStroke* stroke = nullptr;
+
+    void SetUp() override
+    {
+        band.setBorderThickness(40);
+        band.setFrameRect(Rect(0, 0, 1000, 800));
+        stroke = band.strokeArray()[0].get();
+    }
+    void configure(double offset, double thickness, qulonglong align)
+    {
+        stroke->setStrokeOffset(offset);
+        stroke->setStrokeThickness(thickness);
+        stroke->setStrokeAlign(align);
+    }
+};
+
+Rect grownBy(const Rect& r, double d) { return Rect(r.origin.x - d, r.origin.y - d, r.size.width + 2 * d, r.size.height + 2 * d); }
+
+TEST_F(StrokeFixture, AlignmentShiftsTheLine)
+{
+    const Rect inner(40, 40, 920, 720);
+    const Rect frame(0, 0, 1000, 800);
+    struct Case {
+        double offset, thickness;
+        qulonglong align;
+        bool innerHalf;
+        double reference;  // how far the reference line lies out from the inner edge (inner half) or in from the frame
+        double line;       // the same for the drawn line
+    };
+    const Case cases[] = {
+        {10, 4, 1, true, 10, 10},   // centred
+        {10, 4, 3, true, 10, 12},   // moved outwards by half the width
+        {10, 4, 0, true, 10, 10},   // 10 is not below 2: nothing to keep from the edge
+        {10, 4, 2, true, 10, 10},   // centred in the inner half
+        {1, 3, 0, true, 1, 2},      // 1 < 1.5: moved outwards by floor(1.5)
+        {20, 4, 1, true, 20, 20},   // exactly half the band still counts as inner
+        {30, 4, 1, false, 10, 10},
+        {30, 4, 2, false, 10, 12},  // moved inwards in the outer half
+        {30, 4, 3, false, 10, 10},  // centred in the outer half
+        {39, 4, 0, false, 1, 3},    // 1 from the outer edge, below 2: moved inwards
+    };
+    for (const Case& c : cases) {
+        configure(c.offset, c.thickness, c.align);
+        EXPECT_EQ(stroke->isInInnerHalf(), c.innerHalf) << c.offset << "/" << c.align;
+        const Rect reference = c.innerHalf ? grownBy(inner, c.reference) : grownBy(frame, -c.reference);
+        const Rect line = c.innerHalf ? grownBy(inner, c.line) : grownBy(frame, -c.line);
+        EXPECT_EQ(stroke->strokeFrameRect(), reference) << c.offset << "/" << c.align;
+        EXPECT_EQ(stroke->strokeLineRect(1), line) << c.offset << "/" << c.align;
+    }
+}
+
+TEST_F(StrokeFixture, LetterboxStrokesSpanTheFullWidth)
+{
+    band.setBorderStyle(2);
+    band.setBorderTopThickness(50);
+    band.setBorderBottomThickness(30);
+    configure(10, 4, 3);
+    // Inner rectangle (0, 30, 1000, 720): only the top and bottom lines move.
+    EXPECT_EQ(stroke->strokeFrameRect(), Rect(0, 20, 1000, 740));
+    EXPECT_EQ(stroke->strokeLineRect(1), Rect(0, 18, 1000, 744));
+}
+
+TEST_F(StrokeFixture, ScaledLineIsIntegral)
+{
+    configure(10, 4, 1);
+    // (30, 30, 940, 740) at a quarter: (7.5, 7.5, 235, 185) made integral.
+    EXPECT_EQ(stroke->strokeLineRect(0.25), Rect(7, 7, 236, 186));
+}
+
+TEST_F(StrokeFixture, CurvedOnlyInTheInnerHalfOfARoundedOrBentBand)
+{
+    configure(10, 2, 1);
+    EXPECT_FALSE(stroke->isCurved());
+    band.setBorderRoundedRadius(20);
+    EXPECT_TRUE(stroke->isCurved());
+    stroke->setStrokeOffset(30);
+    EXPECT_FALSE(stroke->isCurved());  // the outer half is always drawn straight
+    band.setBorderRoundedRadius(0);
+    band.setBorderBend(5);
+    stroke->setStrokeOffset(5);
+    EXPECT_TRUE(stroke->isCurved());
+}
+
+TEST_F(StrokeFixture, SettersRoundAndAskTheBandToRedraw)
+{
+    engine.resetCounts();
+    stroke->setStrokeOffset(10.6);
+    stroke->setStrokeThickness(2.4);
+    stroke->setStrokeAlign(3);
+    stroke->setDrawStroke(true);
+    EXPECT_EQ(stroke->strokeOffset(), 11);
+    EXPECT_EQ(stroke->strokeThickness(), 2);
+    EXPECT_EQ(engine.displayRequests, 4);
+    // No change: nothing happens.
+    stroke->setStrokeThickness(2.2);
+    stroke->setStrokeAlign(3);
+    EXPECT_EQ(engine.displayRequests, 4);
+
+    stroke->setStrokeNSColor(QColor::fromRgbF(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(stroke->strokeColor().components(), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_EQ(stroke->strokeColor().colorSpace().model(), gfx::ColorSpace::Model::RGB);
+}
+
+TEST_F(StrokeFixture, HitTestingAroundTheLine)
+{
+    configure(10, 4, 1);  // reference rectangle (30, 30, 940, 740)
+    struct Case {
+        Point p;
+        bool hit;
+        double distance;
+    };
+    const Case cases[] = {
+        {{21, 400}, true, 9},
+        {{19, 400}, false, 11},
+        {{39, 400}, true, 9},    // inside the rectangle, 9 from its edge
+        {{41, 400}, false, 11},
+        {{500, 400}, false, 370},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stroke->containsPoint(c.p), c.hit) << c.p.x;
+        EXPECT_DOUBLE_EQ(stroke->distanceFromPoint(c.p), c.distance) << c.p.x;
+    }
+}
+
+TEST_F(StrokeFixture, MarkerMeasuresFromTheInnerEdge)
+{
+    configure(10, 4, 1);
+    SelectionMarkerBorder* marker = stroke->selectionMarkerWithView(nullptr);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FALSE(marker->drawSelectionFrame());
+    EXPECT_FALSE(marker->drawBoundsFrame());
+    EXPECT_TRUE(marker->uniformResize());
+    EXPECT_EQ(marker->selectedRect(), Rect(30, 30, 940, 740));
+    EXPECT_EQ(marker->outerBoundsRect(), Rect(0, 0, 1000, 800));
+    EXPECT_EQ(marker->zeroRect(), Rect(40, 40, 920, 720));
+    EXPECT_EQ(marker->leftBorder(), 10);
+
+    marker->setSelectedRect(Rect(15, 15, 970, 770));
+    stroke->selectionMarkerChanged(*marker);
+    EXPECT_EQ(stroke->strokeOffset(), 25);
+
+    stroke->selectionWillStartLiveUpdate();
+    EXPECT_TRUE(engine.liveUpdate);
+    stroke->selectionDidEndLiveUpdate();
+    EXPECT_FALSE(engine.liveUpdate);
+}
+
+TEST_F(StrokeFixture, Dictionary)
+{
+    // Absent keys read 0 or NO; reals are read as integers.
+    stroke->setStrokeThickness(5);
+    stroke->setStrokeOffset(7);
+    stroke->setDrawStroke(true);
+    engine.resetCounts();
+    stroke->setAttributes({{"kIFAttributeStrokeThickness", 2.6f}});
+    EXPECT_EQ(stroke->strokeThickness(), 2);
+    EXPECT_EQ(stroke->strokeOffset(), 0);
+    EXPECT_EQ(stroke->strokeAlign(), 0u);
+    EXPECT_FALSE(stroke->drawStroke());
+    EXPECT_EQ(engine.displayRequests, 0);  // reading asks for no redraw
+    EXPECT_EQ(stroke->strokeColor().components(), (std::vector<double>{0, 0, 0, 1}));  // colour kept
+
+    configure(12, 3, 2);
+    stroke->setDrawStroke(true);
+    stroke->setStrokeColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.5, 0.25, 0, 1}));
+    const QVariantMap written = stroke->attributes();
+    EXPECT_EQ(written.value("kIFAttributeStrokeThickness").typeId(), QMetaType::Float);
+    EXPECT_EQ(written.value("kIFAttributeStrokeAlign").typeId(), QMetaType::LongLong);
+    EXPECT_EQ(written.value("kIFAttributeDrawStroke").typeId(), QMetaType::Bool);
+    EXPECT_EQ(written.size(), 5);
+
+    IFBorderStroke copy;
+    copy.setParentBorder(&band);
+    copy.setAttributes(written);
+    EXPECT_EQ(copy.attributes(), written);
+    EXPECT_EQ(copy.strokeAlign(), 2u);
+    EXPECT_EQ(copy.strokeColor().components(), (std::vector<double>{0.5, 0.25, 0, 1}));
+}
+
+}  // namespace
