@@ -53,9 +53,9 @@ public:
     double aspectRatio() const { return aspectRatio_; }
     void setAngle(double degrees) { angle_ = degrees; }
     double angle() const { return angle_; }
-    // Converts lengths for the width labels; not owned (transformers live in a process-wide registry).
-    void setValueTransformer(const appkit::ValueTransformer* transformer) { valueTransformer_ = transformer; }
-    const appkit::ValueTransformer* valueTransformer() const { return valueTransformer_; }
+    // Converts lengths for the width labels (shared with the process-wide registry).
+    void setValueTransformer(std::shared_ptr<const appkit::ValueTransformer> transformer) { valueTransformer_ = std::move(transformer); }
+    const std::shared_ptr<const appkit::ValueTransformer>& valueTransformer() const { return valueTransformer_; }
     void setLabelColor(const gfx::Color& color) { labelColor_ = color; }
     const std::optional<gfx::Color>& labelColor() const { return labelColor_; }
 
@@ -74,6 +74,6 @@ private:
     bool keepAspectRatio_ = false;
     double aspectRatio_ = 1.0;
     double angle_ = 0;
-    const appkit::ValueTransformer* valueTransformer_ = nullptr;
+    std::shared_ptr<const appkit::ValueTransformer> valueTransformer_;
     std::optional<gfx::Color> labelColor_;
 };

@@ -7,6 +7,7 @@
 #include "IFGradient.h"
 #include "SelectionMarkerBorder.h"
 
+#include <appkit/ValueTransformer.h>
 #include <foundation/Log.h>
 
 #include <QAction>
@@ -624,9 +625,9 @@ void IFBorder::markClipMaskAsDirty()
 // ---------------------------------------------------------------------------------------------
 // Selection
 
-const appkit::ValueTransformer* IFBorder::unitTransformer()
+std::shared_ptr<const appkit::ValueTransformer> IFBorder::unitTransformer()
 {
-    return nullptr;
+    return appkit::valueTransformerForName(QStringLiteral("UnitTransformer"));
 }
 
 SelectionMarkerBorder* IFBorder::selectionMarkerWithView(QWidget* view)

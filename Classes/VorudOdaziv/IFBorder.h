@@ -242,8 +242,9 @@ public:
     void selectionWillStartLiveUpdate();
     void selectionDidEndLiveUpdate();
 
-    // The value transformer registered as "UnitTransformer", handed to the width markers.
-    static const appkit::ValueTransformer* unitTransformer();
+    // The value transformer registered as "UnitTransformer", handed to the width markers (none
+    // until the plug-in has registered it).
+    static std::shared_ptr<const appkit::ValueTransformer> unitTransformer();
 
     // --- context menu ---
     static const char* const kBorderCoversImageTitle;

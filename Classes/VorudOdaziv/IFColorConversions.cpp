@@ -1,5 +1,6 @@
 #include "IFColorConversions.h"
 
+#include <foundation/ColorDictionary.h>
 #include <foundation/Log.h>
 
 std::optional<QVariantMap> IFColorConversions::dictionaryWithCGColor(const gfx::Color& color)
@@ -9,16 +10,14 @@ std::optional<QVariantMap> IFColorConversions::dictionaryWithCGColor(const gfx::
         foundation::logMessage("Warning: CGColor has %ld components.\n", {qlonglong(c.size())});
         return std::nullopt;
     }
-    return QVariantMap{{QStringLiteral("Red"), float(c[0])},
-                       {QStringLiteral("Green"), float(c[1])},
-                       {QStringLiteral("Blue"), float(c[2])},
-                       {QStringLiteral("Alpha"), float(c[3])}};
+    return foundation::colorDictionary(c[0], c[1], c[2], c[3]);
 }
 
 gfx::Color IFColorConversions::CGColorCopyWithColorSpace(const QVariantMap& dictionary, const gfx::ColorSpace& space)
 {
-    auto value = [&](const char* key) { return dictionary.value(QString::fromLatin1(key)).toDouble(); };
-    return gfx::Color(space, {value("Red"), value("Green"), value("Blue"), value("Alpha")});
+    double r = 0, g = 0, b = 0, a = 0;
+    foundation::colorFromDictionary(dictionary, r, g, b, a);
+    return gfx::Color(space, {r, g, b, a});
 }
 
 QColor IFColorConversions::platformColor(const gfx::Color& color, const char* incorrectCountFormat, const QColor& fallback)

@@ -186,10 +186,10 @@ void IFGradient::setGradientEnabledColor2(bool enabled)
     needsDisplay();
 }
 
-const IFGradient::DrawingGradient& IFGradient::CGGradient() const
+const gfx::Gradient& IFGradient::CGGradient() const
 {
-    if (!dirty_)
-        return drawing_;
+    if (!dirty_ && drawing_)
+        return *drawing_;
     // Each active colour is paired with its stored location; without stored locations the first
     // two stops sit at 0 and 1. A colour with no location (a third colour switched on while only
     // two locations are stored) is not drawn rather than paired with a made-up position.
@@ -214,9 +214,9 @@ const IFGradient::DrawingGradient& IFGradient::CGGradient() const
         colors = std::move(mirroredColors);
         stops = std::move(mirroredStops);
     }
-    drawing_ = DrawingGradient{colorSpace_, std::move(colors), std::move(stops)};
+    drawing_.emplace(colorSpace_, colors, std::move(stops));
     dirty_ = false;
-    return drawing_;
+    return *drawing_;
 }
 
 double IFGradient::angleFromPointToPoint(const Point& p, const Point& q)

@@ -7,6 +7,7 @@
 
 #include <foundation/Geometry.h>
 #include <gfx/Color.h>
+#include <gfx/Gradient.h>
 
 #include <QColor>
 #include <QGradientStops>
@@ -26,13 +27,6 @@ class IFGradient : public QObject {
     Q_PROPERTY(QVariantMap gradientAttributes READ attributes NOTIFY gradientAttributesChanged)
 
 public:
-    // What the renderer draws: colours paired with ascending locations, in `colorSpace`.
-    struct DrawingGradient {
-        gfx::ColorSpace colorSpace;
-        std::vector<gfx::Color> colors;
-        std::vector<double> locations;
-    };
-
     explicit IFGradient(QObject* qparent = nullptr);
 
     // The band that receives redraw requests; not owned. (Named apart from QObject's parent.)
@@ -73,7 +67,9 @@ public:
     void setGradientEnabledColor2(bool enabled);
 
     bool isGradientDirty() const { return dirty_; }
-    const DrawingGradient& CGGradient() const;
+    // What the renderer draws: the active colours paired with ascending locations, in the
+    // gradient's colour space.
+    const gfx::Gradient& CGGradient() const;
 
     // The start and end points of the linear gradient in `rect`.
     void gradientPointsForRect(const foundation::Rect& rect, foundation::Point* startPoint, foundation::Point* endPoint) const;
@@ -114,7 +110,7 @@ private:
     std::vector<double> locations_;
     gfx::ColorSpace colorSpace_;
     mutable bool dirty_ = true;
-    mutable DrawingGradient drawing_;
+    mutable std::optional<gfx::Gradient> drawing_;
     mutable std::optional<QGradientStops> platformGradient_;
     int gradientAnnouncementsHeld_ = 0;
     bool gradientAnnouncementPending_ = false;

@@ -52,27 +52,27 @@ TEST(IFGradient, DrawingGradientAndReverse)
     IFGradient gradient;
     gradient.setGradient({{0.0, QColor::fromRgbF(1, 0, 0)}, {0.2, QColor::fromRgbF(0.5f, 0, 0)}, {1.0, QColor::fromRgbF(0, 0, 0)}});
     EXPECT_EQ(gradient.activeColorStopCount(), 3u);
-    const IFGradient::DrawingGradient& forward = gradient.CGGradient();
-    EXPECT_EQ(forward.locations, (std::vector<double>{0, double(0.2f), 1}));
-    EXPECT_EQ(firstComponents(forward.colors), (std::vector<double>{1, QColor::fromRgbF(0.5f, 0, 0).redF(), 0}));
+    const gfx::Gradient& forward = gradient.CGGradient();
+    EXPECT_EQ(forward.locations(), (std::vector<double>{0, double(0.2f), 1}));
+    EXPECT_EQ(firstComponents(forward.colors()), (std::vector<double>{1, QColor::fromRgbF(0.5f, 0, 0).redF(), 0}));
 
     gradient.setGradientReversed(true);
     EXPECT_TRUE(gradient.isGradientDirty());
-    const IFGradient::DrawingGradient& reversed = gradient.CGGradient();
+    const gfx::Gradient& reversed = gradient.CGGradient();
     EXPECT_FALSE(gradient.isGradientDirty());
-    ASSERT_EQ(reversed.locations.size(), 3u);
-    EXPECT_DOUBLE_EQ(reversed.locations[0], 0);
-    EXPECT_DOUBLE_EQ(reversed.locations[1], 1 - double(0.2f));
-    EXPECT_DOUBLE_EQ(reversed.locations[2], 1);
-    EXPECT_EQ(firstComponents(reversed.colors), (std::vector<double>{0, QColor::fromRgbF(0.5f, 0, 0).redF(), 1}));
+    ASSERT_EQ(reversed.locations().size(), 3u);
+    EXPECT_DOUBLE_EQ(reversed.locations()[0], 0);
+    EXPECT_DOUBLE_EQ(reversed.locations()[1], 1 - double(0.2f));
+    EXPECT_DOUBLE_EQ(reversed.locations()[2], 1);
+    EXPECT_EQ(firstComponents(reversed.colors()), (std::vector<double>{0, QColor::fromRgbF(0.5f, 0, 0).redF(), 1}));
 
     // No stored locations: the first two stops sit at 0 and 1.
     IFGradient bare;
     bare.setGradientCGColor(rgb(1, 0, 0), 0);
     bare.setGradientCGColor(rgb(0, 0, 0), 1);
-    EXPECT_EQ(bare.CGGradient().locations, (std::vector<double>{0, 1}));
+    EXPECT_EQ(bare.CGGradient().locations(), (std::vector<double>{0, 1}));
     bare.setGradientReversed(true);
-    EXPECT_EQ(firstComponents(bare.CGGradient().colors), (std::vector<double>{0, 1}));
+    EXPECT_EQ(firstComponents(bare.CGGradient().colors()), (std::vector<double>{0, 1}));
 }
 
 TEST(IFGradient, NeverReadsPastTheLocationList)
@@ -84,9 +84,9 @@ TEST(IFGradient, NeverReadsPastTheLocationList)
     EXPECT_EQ(gradient.gradientLocationArray().size(), 2u);
     for (bool reversed : {false, true}) {
         gradient.setGradientReversed(reversed);
-        const IFGradient::DrawingGradient& drawn = gradient.CGGradient();
-        EXPECT_EQ(drawn.colors.size(), drawn.locations.size());
-        EXPECT_EQ(drawn.locations, (std::vector<double>{0, 1}));
+        const gfx::Gradient& drawn = gradient.CGGradient();
+        EXPECT_EQ(drawn.colors().size(), drawn.locations().size());
+        EXPECT_EQ(drawn.locations(), (std::vector<double>{0, 1}));
     }
 }
 
