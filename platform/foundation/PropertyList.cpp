@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace foundation {
@@ -474,6 +475,12 @@ QVariant readPropertyListFile(const QString& path)
     QFile file(path);
     if (!file.exists())
         return {};
+    // Only regular files: reading a pipe or a device could block for ever or never end.
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        logMessage("Property list %@ refused: not a regular file", {path});
+        return {};
+    }
     if (file.size() > kPropertyListMaximumFileSize) {
         logMessage("Property list %@ refused: %d bytes is over the limit", {path, file.size()});
         return {};

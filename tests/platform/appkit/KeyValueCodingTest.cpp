@@ -184,6 +184,12 @@ TEST(KeyValueCoding, ObservationFollowsThePathUntilRemoved)
     border.setStroke(&second);
     EXPECT_EQ(seen.size(), 4u);
 
+    // Entries of a map property change with the map.
+    QVariant red;
+    KeyValueObservation colour = observeValueForKeyPath(&border, QStringLiteral("attributes.Color.Red"), [&](const QVariant& v) { red = v; });
+    ASSERT_TRUE(setValueForKeyPath(&border, QStringLiteral("attributes.Color.Red"), 0.5f));
+    EXPECT_EQ(red, QVariant(0.5f));
+
     // A signal with arguments notifies too; a key without NOTIFY signal cannot be observed.
     QString lastName;
     KeyValueObservation names = observeValueForKeyPath(&border, QStringLiteral("name"), [&](const QVariant& v) { lastName = v.toString(); });

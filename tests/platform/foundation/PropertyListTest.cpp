@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -274,6 +275,19 @@ TEST(PropertyList, FilesOverTheSizeLimitAreNotRead)
     testsupport::LogCapture log;
     EXPECT_FALSE(readPropertyListFile(path).isValid());
     EXPECT_FALSE(log.captured().isEmpty());
+}
+
+TEST(PropertyList, OnlyRegularFilesAreRead)
+{
+    // A pipe would block the reader for ever; a folder is no property list either.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.plist"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, dir.path()}) {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(readPropertyListFile(path).isValid()) << qPrintable(path);
+        EXPECT_FALSE(log.captured().isEmpty()) << qPrintable(path);
+    }
 }
 
 TEST(PropertyList, MissingFileReadsNoneQuietly)
