@@ -2,13 +2,16 @@
 
 #include <atomic>
 
+#include "IFUserDefaults.h"
+
 namespace {
 std::atomic<const IFPreferencesSource*> installedPreferences{nullptr};
 }
 
 const IFPreferencesSource* IFPreferencesSource::shared()
 {
-    return installedPreferences.load();
+    const IFPreferencesSource* installed = installedPreferences.load();
+    return installed ? installed : &IFUserDefaults::standardUserDefaults();
 }
 
 void IFPreferencesSource::setShared(const IFPreferencesSource* source)

@@ -9,8 +9,8 @@ public:
     virtual bool boolForKey(const QString& key) const = 0;
     virtual qint64 integerForKey(const QString& key) const = 0;
 
-    // The store engines read; null (no preferences at all) until the plug-in installs one
-    // (not owned; it must outlive the engines).
+    // The store engines read: the plug-in's preferences store, unless another source is
+    // installed (not owned; it must outlive the engines; null restores the preferences store).
     static const IFPreferencesSource* shared();
     static void setShared(const IFPreferencesSource* source);
 };

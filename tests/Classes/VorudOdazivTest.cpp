@@ -7,6 +7,7 @@
 #include "EngineTestSupport.h"
 #include "appkit/KeyValueCoding.h"
 #include "IFDimensionManager.h"
+#include "IFUserDefaults.h"
 #include "VorudOdaziv.h"
 #include "VorudOdazivKeys.h"
 #include "gfx/Context.h"
@@ -35,6 +36,10 @@ QVariantMap colorDict(double r, double g, double b, double a)
 
 class VorudOdazivTest : public ::testing::Test {
 protected:
+    // Engines read no preferences but the ones a test sets.
+    void SetUp() override { IFPreferencesSource::setShared(&preferences); }
+    void TearDown() override { IFPreferencesSource::setShared(nullptr); }
+    FakePreferences preferences;
     FakeChildFactory factory;
     std::unique_ptr<VorudOdaziv> make() { return std::make_unique<VorudOdaziv>(nullptr, factory); }
 
@@ -125,12 +130,13 @@ TEST_F(VorudOdazivTest, DefaultsAfterConstruction)
 
 TEST_F(VorudOdazivTest, SoftwareRendererPreference)
 {
-    FakePreferences preferences;
-    IFPreferencesSource::setShared(&preferences);
     EXPECT_TRUE(make()->forceSoftwareRenderer());  // no key: the software renderer is forced
     preferences.values.insert(k(kUseSoftwareRendererPreference), false);
     EXPECT_FALSE(make()->forceSoftwareRenderer());
+
+    // Without another source, engines read the plug-in's preferences store.
     IFPreferencesSource::setShared(nullptr);
+    EXPECT_EQ(IFPreferencesSource::shared(), &IFUserDefaults::standardUserDefaults());
 }
 
 TEST_F(VorudOdazivTest, WithoutChildSubsystemsTheEngineHoldsNoChildren)
