@@ -1,5 +1,7 @@
 #include "gfx/Blend.h"
 
+#include "gfx/ParallelRows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -87,26 +89,63 @@ inline void nonSeparable(BlendMode mode, const double cs[3], const double cb[3],
     }
 }
 
+template <BlendMode M>
+inline void blendOne(const float s[4], const float d[4], float out[4])
+{
+    const float sa = s[3], da = d[3];
+    if constexpr (M == BlendMode::PlusDarker) {
+        const float ra = std::min(1.0f, sa + da);
+        for (int i = 0; i < 3; ++i)
+            out[i] = std::max(0.0f, ra - (sa - s[i]) - (da - d[i]));
+        out[3] = ra;
+    } else {
+        double cs[3], cb[3], b[3];
+        for (int i = 0; i < 3; ++i) {
+            cs[i] = sa > 0 ? std::min(1.0, double(s[i]) / sa) : 0;
+            cb[i] = da > 0 ? std::min(1.0, double(d[i]) / da) : 0;
+        }
+        nonSeparable(M, cs, cb, b);
+        for (int i = 0; i < 3; ++i)
+            out[i] = float((1 - sa) * d[i] + (1 - da) * s[i] + sa * da * b[i]);
+        out[3] = sa + da - sa * da;
+    }
+}
+
+template <typename T, BlendMode M>
+void compositeRows(QImage& dst, QPoint at, const QImage& src, const QRect& srcRect)
+{
+    constexpr float kMax = float(std::numeric_limits<T>::max());
+    constexpr float kInv = 1.0f / kMax;
+    ParallelRows::run(srcRect.height(), [&](int begin, int end) {
+        float s[4], d[4], o[4];
+        for (int y = begin; y < end; ++y) {
+            const T* sp = reinterpret_cast<const T*>(src.constScanLine(srcRect.y() + y)) + 4 * srcRect.x();
+            T* dp = reinterpret_cast<T*>(dst.scanLine(at.y() + y)) + 4 * at.x();
+            for (int x = 0; x < srcRect.width(); ++x, sp += 4, dp += 4) {
+                if (sp[3] == 0)
+                    continue;  // a transparent source leaves the destination as it is in every custom mode
+                for (int i = 0; i < 4; ++i) {
+                    s[i] = sp[i] * kInv;
+                    d[i] = dp[i] * kInv;
+                }
+                blendOne<M>(s, d, o);
+                for (int i = 0; i < 4; ++i)
+                    dp[i] = T(std::clamp(o[i], 0.0f, 1.0f) * kMax + 0.5f);
+            }
+        }
+    });
+}
+
 template <typename T>
 void compositeRows(QImage& dst, QPoint at, const QImage& src, const QRect& srcRect, BlendMode mode)
 {
-    constexpr double kMax = double(std::numeric_limits<T>::max());
-    constexpr double kInv = 1.0 / kMax;
-    double s[4], d[4], o[4];
-    for (int y = 0; y < srcRect.height(); ++y) {
-        const T* sp = reinterpret_cast<const T*>(src.constScanLine(srcRect.y() + y)) + 4 * srcRect.x();
-        T* dp = reinterpret_cast<T*>(dst.scanLine(at.y() + y)) + 4 * at.x();
-        for (int x = 0; x < srcRect.width(); ++x, sp += 4, dp += 4) {
-            if (sp[3] == 0)
-                continue;  // a transparent source leaves the destination as it is in every custom mode
-            for (int i = 0; i < 4; ++i) {
-                s[i] = sp[i] * kInv;
-                d[i] = dp[i] * kInv;
-            }
-            Blend::blendPixel(mode, s, d, o);
-            for (int i = 0; i < 4; ++i)
-                dp[i] = T(std::lround(std::clamp(o[i], 0.0, 1.0) * kMax));
-        }
+    switch (mode) {
+    case BlendMode::Hue: compositeRows<T, BlendMode::Hue>(dst, at, src, srcRect); break;
+    case BlendMode::Saturation: compositeRows<T, BlendMode::Saturation>(dst, at, src, srcRect); break;
+    case BlendMode::Color: compositeRows<T, BlendMode::Color>(dst, at, src, srcRect); break;
+    case BlendMode::Luminosity: compositeRows<T, BlendMode::Luminosity>(dst, at, src, srcRect); break;
+    case BlendMode::PlusDarker: compositeRows<T, BlendMode::PlusDarker>(dst, at, src, srcRect); break;
+    default: break;
     }
 }
 
@@ -148,6 +187,7 @@ void Blend::composite(QImage& dst, QPoint at, const QImage& src, const QRect& sr
     if (target.isEmpty())
         return;
     const QRect from(srcRect.topLeft() + (target.topLeft() - at), target.size());
+    dst.bits();  // detach once here, not from the worker threads
     if (dst.format() == QImage::Format_RGBA64_Premultiplied)
         compositeRows<std::uint16_t>(dst, target.topLeft(), src, from, mode);
     else

@@ -849,11 +849,14 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
     const BlendMode mode = s.blendMode;
     const bool custom = Blend::isCustom(mode) && !onExternal();
 
-    QImage piece;
-    bool owned = false;
-    if (s.mask || custom) {
+    // The source is copied only when its pixels must change (mask, or clip and alpha folded in
+    // for the custom modes); otherwise the wanted part is used in place.
+    const bool foldClip = custom && (!s.clips.empty() || s.alpha < 1);
+    QImage piece = src;
+    QRect pieceRect = from;
+    if (s.mask || foldClip) {
         piece = src.copy(from);
-        owned = true;
+        pieceRect = piece.rect();
         if (s.mask)
             applyCoverage(piece, dest.topLeft(), s.mask->coverage, s.mask->rect.topLeft());
     }
@@ -871,10 +874,7 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
         applyClip(*p);
         p->setCompositionMode(qtMode(mode));
         p->setOpacity(s.alpha);
-        if (owned)
-            p->drawImage(dest.topLeft(), piece);
-        else
-            p->drawImage(dest.topLeft(), src, from);
+        p->drawImage(dest.topLeft(), piece, pieceRect);
         if (onExternal())
             p->restore();
         else
@@ -884,7 +884,7 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
     }
 
     // Custom modes: fold clip paths and alpha into the source, then blend pixel by pixel.
-    if (!s.clips.empty() || s.alpha < 1) {
+    if (foldClip) {
         QImage cov(dest.size(), bitsPerComponent_ == 16 ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
         cov.fill(0);
         QPainter cp(&cov);
@@ -903,12 +903,12 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
     QImage* target = layers_.empty() ? &bitmap_ : &layers_.back()->image;
     const QPoint targetOrigin = layers_.empty() ? QPoint() : layers_.back()->origin;
     if (target->format() == workFormat()) {
-        Blend::composite(*target, dest.topLeft() - targetOrigin, piece, piece.rect(), mode);
+        Blend::composite(*target, dest.topLeft() - targetOrigin, piece, pieceRect, mode);
     } else {
         // A grey bitmap: blend in RGB and store back.
         const QRect local = dest.translated(-targetOrigin);
         QImage rgb = target->copy(local).convertToFormat(workFormat());
-        Blend::composite(rgb, QPoint(), piece, piece.rect(), mode);
+        Blend::composite(rgb, QPoint(), piece, pieceRect, mode);
         QPainter p(target);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(local.topLeft(), rgb);

@@ -1,0 +1,14 @@
+#pragma once
+// Splits a range of rows into bands run on several threads at once, for the per-pixel loops
+// (blending, shadow blur) over full-size bitmaps; small ranges run on the calling thread.
+#include <functional>
+
+namespace gfx {
+
+class ParallelRows {
+public:
+    // Calls body(begin, end) for consecutive bands covering [0, count); returns when all are done.
+    static void run(int count, const std::function<void(int begin, int end)>& body, int minRowsPerBand = 64);
+};
+
+}  // namespace gfx
