@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 
 #include <QAction>
+#include <QDate>
 #include <QMenu>
 #include <QMimeData>
 #include <gtest/gtest.h>
@@ -129,6 +130,16 @@ TEST(IFEXIFToken, MenusFollowAndChangeTheStyle)
     IFEXIFToken gps("GPSPosition");
     EXPECT_EQ(titles(gps.menu()), QStringList({QString::fromUtf8("27\u00B028'4\"S 153\u00B01'40\"E"),
                                                "-27.46778, 153.02778"}));
+
+    IFEXIFToken date("ImageDate");
+    const QStringList dateTitles = titles(date.menu());
+    ASSERT_EQ(dateTitles.size(), 5);
+    EXPECT_EQ(dateTitles.mid(3), QStringList({"-", "Custom Date Format"}));
+    EXPECT_TRUE(dateTitles[0].contains(QString::number(QDate::currentDate().year())));
+    itemTitled(date.menu(), "Custom Date Format")->trigger();
+    EXPECT_EQ(date.formatString(), "<ImageDate; Custom>");
+    date.menu()->actions()[2]->trigger();
+    EXPECT_EQ(date.formatString(), "<ImageDate; Long>");
 
     IFEXIFToken flash("Flash");
     EXPECT_FALSE(flash.hasMenu());

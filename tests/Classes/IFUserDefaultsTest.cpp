@@ -324,6 +324,13 @@ TEST(IFUserDefaultsFile, DomainRoundTripsThroughItsPreferenceFile)
     EXPECT_EQ(store.objectForKey(IFDefaultsKey::PreviousAttributes).toMap().value("Width").toInt(), 640);
     EXPECT_EQ(store.objectForKey(IFDefaultsKey::CopyrightNotice).toByteArray(), QByteArray("{\\rtf1}"));
 
+    // A domain name that would leave the preferences folder is never written.
+    store.setPersistentDomainForName("../escaped");
+    store.setBool(true, "Written");
+    EXPECT_FALSE(store.synchronize());
+    EXPECT_TRUE(store.isDirty());
+    EXPECT_FALSE(QFile::exists(config.path() + "/Orvelle/escaped.plist"));
+
     store.setPersistentDomainForName({});
     if (savedConfig.isNull())
         qunsetenv("XDG_CONFIG_HOME");
