@@ -166,6 +166,7 @@ std::unique_ptr<Context> Context::makeForPainter(QPainter& painter, int width, i
         return nullptr;
     std::unique_ptr<Context> c(new Context(width, height, 8, space.isNull() ? ColorSpace::display() : space, true));
     c->painter_ = &painter;
+    c->painterBase_ = painter.worldTransform();  // e.g. a widget's offset inside its window
     return c;
 }
 
@@ -378,6 +379,11 @@ void Context::setShadowWithColor(Size offset, double blur, const Color& color)
 void Context::setTextMatrix(const AffineTransform& t)
 {
     state().textMatrix = t;
+}
+
+void Context::setCharacterSpacing(double spacing)
+{
+    state().characterSpacing = spacing;
 }
 
 void Context::setTextPosition(double x, double y)
@@ -777,7 +783,7 @@ void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&
         if (onExternal()) {
             p = painter_;
             p->save();
-            p->setWorldTransform(QTransform());
+            p->setWorldTransform(painterBase_);
         } else {
             beginTargetPainter(local);
         }
@@ -867,7 +873,7 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
         if (onExternal()) {
             p = painter_;
             p->save();
-            p->setWorldTransform(QTransform());
+            p->setWorldTransform(painterBase_);
         } else {
             beginTargetPainter(local);
         }
@@ -973,7 +979,7 @@ void Context::clearRect(const Rect& r)
     if (onExternal()) {
         p = painter_;
         p->save();
-        p->setWorldTransform(QTransform());
+        p->setWorldTransform(painterBase_);
     } else {
         beginTargetPainter(local);
     }

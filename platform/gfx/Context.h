@@ -8,6 +8,7 @@
 // an off-screen image covering only the bounding box of what is drawn.
 #include <QImage>
 #include <QPainterPath>
+#include <QTransform>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -116,6 +117,9 @@ public:
     void setShadowWithColor(Size offset, double blur, const Color& color);
     void setTextMatrix(const AffineTransform& t);
     AffineTransform textMatrix() const { return state().textMatrix; }
+    // Extra space after each character, in text space units.
+    void setCharacterSpacing(double spacing);
+    double characterSpacing() const { return state().characterSpacing; }
     void setTextPosition(double x, double y);
     Point textPosition() const { return state().textPosition; }
     void setTextDrawingMode(TextDrawingMode mode) { state().textDrawingMode = mode; }
@@ -230,6 +234,7 @@ private:
         bool antialias = true;
         AffineTransform textMatrix;
         Point textPosition;
+        double characterSpacing = 0;
         TextDrawingMode textDrawingMode = TextDrawingMode::Fill;
     };
 
@@ -264,6 +269,7 @@ private:
     bool hasAlpha_ = true;
     QImage bitmap_;
     QPainter* painter_ = nullptr;
+    QTransform painterBase_;  // the caller's painter transform, under the y flip
     std::vector<State> stack_;
     std::vector<std::unique_ptr<Layer>> layers_;
     QPainterPath path_;  // pixel coordinates

@@ -308,4 +308,22 @@ TEST(PainterContext, DrawsYUpOnAWidgetPainter)
     EXPECT_NEAR(shadow.redF(), 2.0 / 3.0, 0.01);  // black at a third over white
 }
 
+TEST(PainterContext, KeepsThePaintersOwnOffset)
+{
+    QImage screen(20, 10, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    painter.translate(5, 0);  // a child widget's place in its window
+    auto ctx = Context::makeForPainter(painter, 10, 10);
+    ctx->setRGBFillColor(1, 0, 0, 1);
+    ctx->fillRect(Rect(0, 0, 1, 1));
+    ctx->setShadow(Size(2, 0), 0);
+    ctx->fillRect(Rect(0, 5, 1, 1));
+    painter.end();
+    EXPECT_EQ(screen.pixelColor(5, 9), QColor(Qt::red));
+    EXPECT_EQ(screen.pixelColor(0, 9), QColor(Qt::white));
+    EXPECT_EQ(screen.pixelColor(5, 4), QColor(Qt::red));
+    EXPECT_LT(screen.pixelColor(7, 4).redF(), 0.9);  // its shadow, also offset
+}
+
 }  // namespace
