@@ -92,6 +92,14 @@ Frame Framesetter::createFrame(Range range, const QPainterPath& path) const
                 }
                 if (span.width() >= 1)
                     line.setLineWidth(span.width());
+                // Qt puts at least one character on a line; move down until it really fits.
+                const double step = std::max(1.0, height / 4);
+                while (line.naturalTextWidth() > span.width() + kFitTolerance && top + height <= box.height()) {
+                    top += step;
+                    span = spanAt(path, box, top, height);
+                    if (span.width() >= 1)
+                        line.setLineWidth(span.width());
+                }
             }
             if (top + line.ascent() + line.descent() > box.height() + kFitTolerance || span.width() <= 0) {
                 full = true;
