@@ -1,0 +1,215 @@
+#include "BlurFilters.h"
+
+#include "FunctionNode.h"
+#include "Kernel.h"
+#include "KernelContext.h"
+#include "PixelGenerator.h"
+#include "VipsSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ci {
+
+namespace {
+
+using foundation::Point;
+using foundation::Rect;
+
+PixelRect grow(const PixelRect& r, int by)
+{
+    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+Rect grownExtent(const Image& input, double by)
+{
+    const Rect e = input.extent();
+    return e.isInfinite() ? e : e.insetBy(-by, -by);
+}
+
+// A filter that reads its input with a margin around the region and cuts the margin off again.
+Image withMargin(const Image& input, int margin, double extentGrowth,
+                 std::function<vips::VImage(const vips::VImage&, const RenderOptions&)> operation)
+{
+    return Image(std::make_shared<FunctionNode>(grownExtent(input, extentGrowth),
+                                                [input, margin, operation](const PixelRect& r, const RenderOptions& o) {
+        const vips::VImage source = input.renderRegion(grow(r, margin), o);
+        return operation(source, o).extract_area(margin, margin, r.width, r.height);
+    }));
+}
+
+int gaussianMargin(double sigma)
+{
+    return int(std::ceil(3.1 * sigma)) + 1;
+}
+
+vips::VImage gaussBlur(const vips::VImage& image, double sigma)
+{
+    return image.gaussblur(sigma, vips::VImage::option()->set("min_ampl", 0.01));
+}
+
+Image applyKernel(const Rect& extent, Kernel::Function function, std::vector<KernelArgument> arguments,
+                  Kernel::RegionOfInterest roi)
+{
+    return Kernel(QStringLiteral("blur"), std::move(function)).apply(extent, arguments, std::move(roi));
+}
+
+}  // namespace
+
+Image BlurFilters::gaussian(const Image& input, double radius)
+{
+    if (input.isNull() || !(radius > 0))
+        return input;
+    const int margin = gaussianMargin(radius);
+    return withMargin(input, margin, margin, [radius](const vips::VImage& source, const RenderOptions&) {
+        return gaussBlur(source, radius);
+    });
+}
+
+Image BlurFilters::box(const Image& input, double radius)
+{
+    const int half = int(std::lround(radius));
+    if (input.isNull() || half < 1)
+        return input;
+    const int side = 2 * half + 1;
+    return withMargin(input, half + 1, half, [side](const vips::VImage& source, const RenderOptions&) {
+        std::vector<double> ones(size_t(side), 1.0);
+        vips::VImage mask = vips::VImage::new_matrix(side, 1, ones.data(), side);
+        mask.set("scale", double(side));
+        return source.convsep(mask, vips::VImage::option()->set(
+                                        "precision", source.format() == VIPS_FORMAT_FLOAT ? VIPS_PRECISION_FLOAT
+                                                                                          : VIPS_PRECISION_INTEGER));
+    });
+}
+
+Image BlurFilters::disc(const Image& input, double radius)
+{
+    const int reach = int(std::floor(radius));
+    if (input.isNull() || reach < 1)
+        return input;
+    // Half-widths of the disc's rows.
+    std::vector<int> halfWidth(size_t(2 * reach + 1));
+    for (int dy = -reach; dy <= reach; ++dy)
+        halfWidth[size_t(dy + reach)] = int(std::floor(std::sqrt(std::max(0.0, radius * radius - double(dy * dy)))));
+    return Image(std::make_shared<FunctionNode>(grownExtent(input, reach), [input, reach, halfWidth](const PixelRect& r,
+                                                                                                    const RenderOptions& o) {
+        const vips::VImage source = VipsSupport::toFloat(input.renderRegion(grow(r, reach), o));
+        return PixelGenerator::generate(r.width, r.height, {source}, [reach, halfWidth](VipsRegion* out, VipsRegion** in) {
+            const VipsRect& t = out->valid;
+            VipsRect need{t.left, t.top, t.width + 2 * reach, t.height + 2 * reach};
+            if (vips_region_prepare(in[0], &need))
+                throw vips::VError();
+            // Running sums along each input row make every disc row a difference of two sums.
+            const int w = need.width;
+            std::vector<float> sums(size_t(need.height) * size_t(w + 1) * 4, 0.0f);
+            for (int row = 0; row < need.height; ++row) {
+                const auto* src = reinterpret_cast<const float*>(VIPS_REGION_ADDR(in[0], need.left, need.top + row));
+                float* s = sums.data() + size_t(row) * size_t(w + 1) * 4;
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        s[(x + 1) * 4 + c] = s[x * 4 + c] + src[x * 4 + c];
+            }
+            for (int row = 0; row < t.height; ++row) {
+                auto* dst = reinterpret_cast<float*>(VIPS_REGION_ADDR(out, t.left, t.top + row));
+                for (int x = 0; x < t.width; ++x) {
+                    float acc[4] = {0, 0, 0, 0};
+                    int count = 0;
+                    for (int dy = -reach; dy <= reach; ++dy) {
+                        const int hw = halfWidth[size_t(dy + reach)];
+                        const float* s = sums.data() + size_t(row + reach + dy) * size_t(w + 1) * 4;
+                        const int from = x + reach - hw;
+                        const int to = x + reach + hw + 1;
+                        for (int c = 0; c < 4; ++c)
+                            acc[c] += s[to * 4 + c] - s[from * 4 + c];
+                        count += 2 * hw + 1;
+                    }
+                    for (int c = 0; c < 4; ++c)
+                        dst[x * 4 + c] = acc[c] / float(count);
+                }
+            }
+        });
+    }));
+}
+
+Image BlurFilters::zoom(const Image& input, const Point& center, double amount)
+{
+    if (input.isNull() || !(amount > 0))
+        return input;
+    const double fraction = std::min(1.0, amount / 100.0);
+    auto roi = [center, fraction](int, const Rect& destination) {
+        // The streaks of a rectangle reach the same rectangle drawn towards the centre.
+        const Rect inner(center.x + (destination.minX() - center.x) * (1 - fraction),
+                         center.y + (destination.minY() - center.y) * (1 - fraction),
+                         destination.width() * (1 - fraction), destination.height() * (1 - fraction));
+        return destination.unionWith(inner);
+    };
+    auto function = [center, fraction](const KernelContext& k) {
+        const Point p = k.destCoord();
+        const double vx = (center.x - p.x) * fraction;
+        const double vy = (center.y - p.y) * fraction;
+        const int steps = std::clamp(int(std::ceil(std::hypot(vx, vy))), 1, 32);
+        Pixel sum;
+        for (int i = 0; i <= steps; ++i) {
+            const double f = double(i) / steps;
+            const Pixel s = k.sample(0, Point(p.x + vx * f, p.y + vy * f));
+            sum.r += s.r;
+            sum.g += s.g;
+            sum.b += s.b;
+            sum.a += s.a;
+        }
+        const float n = float(steps + 1);
+        return Pixel{sum.r / n, sum.g / n, sum.b / n, sum.a / n};
+    };
+    return applyKernel(input.extent(), function, {Sampler{input}}, roi);
+}
+
+Image BlurFilters::motion(const Image& input, double radius, double angle)
+{
+    if (input.isNull() || !(radius > 0))
+        return input;
+    const double dx = std::cos(angle) * radius;
+    const double dy = std::sin(angle) * radius;
+    const int steps = std::clamp(int(std::ceil(radius)), 1, 32);
+    auto roi = [radius](int, const Rect& destination) { return destination.insetBy(-radius - 1, -radius - 1); };
+    auto function = [dx, dy, steps](const KernelContext& k) {
+        const Point p = k.destCoord();
+        Pixel sum;
+        for (int i = -steps; i <= steps; ++i) {
+            const double f = double(i) / steps;
+            const Pixel s = k.sample(0, Point(p.x + dx * f, p.y + dy * f));
+            sum.r += s.r;
+            sum.g += s.g;
+            sum.b += s.b;
+            sum.a += s.a;
+        }
+        const float n = float(2 * steps + 1);
+        return Pixel{sum.r / n, sum.g / n, sum.b / n, sum.a / n};
+    };
+    return applyKernel(grownExtent(input, radius), function, {Sampler{input}}, roi);
+}
+
+Image BlurFilters::unsharpMask(const Image& input, double radius, double intensity)
+{
+    if (input.isNull() || !(radius > 0) || intensity == 0)
+        return input;
+    const int margin = gaussianMargin(radius);
+    return withMargin(input, margin, 0, [radius, intensity](const vips::VImage& source, const RenderOptions&) {
+        const vips::VImage blurred = gaussBlur(source, radius);
+        return VipsSupport::toFloat(source) * (1.0 + intensity) - VipsSupport::toFloat(blurred) * intensity;
+    });
+}
+
+Image BlurFilters::sharpenLuminance(const Image& input, double sharpness, double radius)
+{
+    if (input.isNull() || sharpness == 0 || !(radius > 0))
+        return input;
+    const int margin = gaussianMargin(radius);
+    return withMargin(input, margin, 0, [radius, sharpness](const vips::VImage& source, const RenderOptions&) {
+        const vips::VImage f = VipsSupport::toFloat(source);
+        const vips::VImage luminance = f.recomb(vips::VImage::new_matrixv(4, 1, 0.2126, 0.7152, 0.0722, 0.0));
+        const vips::VImage detail = (luminance - gaussBlur(luminance, radius)) * sharpness;
+        return (f.extract_band(0, vips::VImage::option()->set("n", 3)) + detail).bandjoin(f.extract_band(3));
+    });
+}
+
+}  // namespace ci

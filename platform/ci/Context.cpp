@@ -1,0 +1,102 @@
+#include "Context.h"
+
+#include "VipsSupport.h"
+#include "foundation/Log.h"
+
+#include <cstring>
+
+namespace ci {
+
+namespace {
+
+struct SinkTarget {
+    uchar* bits;
+    qsizetype bytesPerLine;
+    int bytesPerPixel;
+    int x;
+    int top;
+};
+
+int copyArea(VipsRegion* region, VipsRect* area, void* a)
+{
+    const auto* target = static_cast<const SinkTarget*>(a);
+    const size_t rowBytes = size_t(area->width) * size_t(target->bytesPerPixel);
+    for (int row = 0; row < area->height; ++row) {
+        const auto* src = VIPS_REGION_ADDR(region, area->left, area->top + row);
+        uchar* dst = target->bits + (target->top + area->top + row) * target->bytesPerLine +
+                     (target->x + area->left) * target->bytesPerPixel;
+        std::memcpy(dst, src, rowBytes);
+    }
+    return 0;
+}
+
+}  // namespace
+
+QImage Context::render(const Image& image, const foundation::Rect& from, Format format) const
+{
+    const PixelRect region = VipsSupport::enclosingPixels(from);
+    if (image.isNull() || region.isEmpty())
+        return {};
+    QImage out(region.width, region.height,
+               format == Format::RGBA16 ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA8888_Premultiplied);
+    if (out.isNull())
+        return {};
+    if (!renderInto(image, region.toRect(), out, 0, 0))
+        return {};
+    return out;
+}
+
+bool Context::renderInto(const Image& image, const foundation::Rect& from, QImage& target, int x, int y) const
+{
+    const PixelRect region = VipsSupport::enclosingPixels(from);
+    if (image.isNull() || region.isEmpty() || target.isNull() || !VipsSupport::initialise())
+        return false;
+    VipsBandFormat format = VIPS_FORMAT_UCHAR;
+    bool grey = false;
+    switch (target.format()) {
+    case QImage::Format_RGBA8888_Premultiplied:
+        break;
+    case QImage::Format_RGBA64_Premultiplied:
+        format = VIPS_FORMAT_USHORT;
+        break;
+    case QImage::Format_Grayscale8:
+        grey = true;
+        break;
+    case QImage::Format_Grayscale16:
+        grey = true;
+        format = VIPS_FORMAT_USHORT;
+        break;
+    default:
+        foundation::logMessage("ci::Context: unsupported bitmap format %d", {int(target.format())});
+        return false;
+    }
+    // The part of the region that falls inside the target.
+    const int top = target.height() - y - region.height;
+    const PixelRect inside = VipsSupport::intersect({x, top, region.width, region.height}, {0, 0, target.width(), target.height()});
+    if (inside.isEmpty())
+        return true;
+    try {
+        RenderOptions options;
+        options.fullPrecision = m_options.useSoftwareRenderer;
+        vips::VImage pixels = image.renderRegion(region, options);
+        if (grey)
+            pixels = VipsSupport::toFloat(pixels).recomb(vips::VImage::new_matrixv(4, 1, 0.2126, 0.7152, 0.0722, 0.0));
+        pixels = VipsSupport::toFormat(pixels, format);
+        pixels = pixels.extract_area(inside.x - x, inside.y - top, inside.width, inside.height);
+        SinkTarget sink{target.bits(), target.bytesPerLine(), int(pixels.bands() * (format == VIPS_FORMAT_UCHAR ? 1 : 2)),
+                        inside.x, inside.y};
+        if (vips_sink_disc(pixels.get_image(), copyArea, &sink))
+            throw vips::VError();
+    } catch (const vips::VError& e) {
+        foundation::logMessage("ci::Context: rendering failed: %@", {QString::fromUtf8(e.what())});
+        return false;
+    }
+    return true;
+}
+
+void Context::clearCaches()
+{
+    vips_cache_drop_all();
+}
+
+}  // namespace ci

@@ -1,0 +1,128 @@
+#include "Kernel.h"
+
+#include "FunctionNode.h"
+#include "KernelContext.h"
+#include "PixelGenerator.h"
+#include "VipsSupport.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace ci {
+
+namespace {
+
+using foundation::Rect;
+
+std::mutex& registryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QHash<QString, std::shared_ptr<const Kernel>>& registry()
+{
+    static QHash<QString, std::shared_ptr<const Kernel>> kernels;
+    return kernels;
+}
+
+PixelRect grow(const PixelRect& r, int by)
+{
+    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+// The sampler area a destination area needs, one pixel wider for the bilinear taps.
+PixelRect neededArea(const Kernel::RegionOfInterest& roi, int index, const PixelRect& destination, const Rect& extent)
+{
+    const Rect wanted = roi ? roi(index, destination.toRect()) : destination.toRect();
+    PixelRect area = grow(VipsSupport::enclosingPixels(wanted), 1);
+    if (!extent.isInfinite())
+        area = VipsSupport::intersect(area, VipsSupport::enclosingPixels(extent));
+    return area;
+}
+
+}  // namespace
+
+void Kernel::registerKernel(const QString& name, Function function)
+{
+    std::lock_guard lock(registryMutex());
+    registry().insert(name, std::make_shared<const Kernel>(name, std::move(function)));
+}
+
+std::shared_ptr<const Kernel> Kernel::kernelWithName(const QString& name)
+{
+    std::lock_guard lock(registryMutex());
+    return registry().value(name);
+}
+
+Image Kernel::apply(const Rect& domainOfDefinition, const std::vector<KernelArgument>& arguments,
+                    RegionOfInterest regionOfInterest) const
+{
+    if (!VipsSupport::initialise())
+        return {};
+    const Function function = m_function;
+    const Rect domain = domainOfDefinition.standardized();
+    auto render = [function, domain, arguments, regionOfInterest](const PixelRect& r, const RenderOptions& o) {
+        // Each sampler is rendered once over everything the whole region needs; tiles then
+        // prepare only their own part of it.
+        std::vector<vips::VImage> inputs;
+        std::vector<int> inputOfArgument(arguments.size(), -1);
+        std::vector<PixelRect> areas(arguments.size());
+        std::vector<Rect> extents(arguments.size(), Rect::null());
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const auto* sampler = std::get_if<Sampler>(&arguments[i]);
+            if (!sampler)
+                continue;
+            extents[i] = sampler->image.extent();
+            areas[i] = neededArea(regionOfInterest, int(i), r, extents[i]);
+            if (areas[i].isEmpty())
+                continue;
+            inputOfArgument[i] = int(inputs.size());
+            inputs.push_back(VipsSupport::toFloat(sampler->image.renderRegion(areas[i], o)));
+        }
+        return PixelGenerator::generate(r.width, r.height, inputs, [=](VipsRegion* out, VipsRegion** in) {
+            const VipsRect& t = out->valid;
+            const PixelRect tile{r.x + t.left, r.maxY() - t.top - t.height, t.width, t.height};
+            std::vector<SamplerPixels> samplers(arguments.size());
+            for (size_t i = 0; i < arguments.size(); ++i) {
+                samplers[i].extent = extents[i];
+                if (inputOfArgument[i] < 0)
+                    continue;
+                const PixelRect whole = areas[i];
+                const PixelRect need = VipsSupport::intersect(neededArea(regionOfInterest, int(i), tile, extents[i]), whole);
+                if (need.isEmpty())
+                    continue;
+                VipsRegion* region = in[inputOfArgument[i]];
+                VipsRect rect{need.x - whole.x, whole.maxY() - need.maxY(), need.width, need.height};
+                if (vips_region_prepare(region, &rect))
+                    throw vips::VError();
+                samplers[i].data = reinterpret_cast<const float*>(VIPS_REGION_ADDR(region, rect.left, rect.top));
+                samplers[i].rowFloats = size_t(VIPS_REGION_LSKIP(region)) / sizeof(float);
+                samplers[i].area = need;
+            }
+            KernelContext context(arguments, samplers);
+            const bool bounded = !domain.isInfinite();
+            for (int row = 0; row < t.height; ++row) {
+                auto* dst = reinterpret_cast<float*>(VIPS_REGION_ADDR(out, t.left, t.top + row));
+                const double y = r.maxY() - (t.top + row) - 0.5;
+                for (int column = 0; column < t.width; ++column) {
+                    const foundation::Point p(r.x + t.left + column + 0.5, y);
+                    Pixel value;
+                    if (!bounded || domain.contains(p)) {
+                        context.setDestCoord(p);
+                        value = function(context);
+                    }
+                    dst[0] = value.r;
+                    dst[1] = value.g;
+                    dst[2] = value.b;
+                    dst[3] = value.a;
+                    dst += 4;
+                }
+            }
+        });
+    };
+    return Image(std::make_shared<FunctionNode>(domain, render));
+}
+
+}  // namespace ci

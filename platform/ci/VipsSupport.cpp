@@ -1,0 +1,156 @@
+#include "VipsSupport.h"
+
+#include "foundation/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace ci {
+
+bool VipsSupport::initialise()
+{
+    static std::once_flag once;
+    static bool started = false;
+    std::call_once(once, [] {
+        started = vips_init("orvelle") == 0;
+        if (!started)
+            foundation::logMessage("image filters: libvips failed to start: %@", {QString::fromUtf8(vips_error_buffer())});
+    });
+    return started;
+}
+
+PixelRect VipsSupport::enclosingPixels(const foundation::Rect& rect)
+{
+    if (rect.isNull() || rect.isInfinite() || rect.isEmpty())
+        return {};
+    const foundation::Rect r = rect.standardized();
+    const double x0 = std::floor(r.minX() + 1e-6);
+    const double y0 = std::floor(r.minY() + 1e-6);
+    const double x1 = std::ceil(r.maxX() - 1e-6);
+    const double y1 = std::ceil(r.maxY() - 1e-6);
+    return {int(x0), int(y0), std::max(0, int(x1 - x0)), std::max(0, int(y1 - y0))};
+}
+
+PixelRect VipsSupport::innerPixels(const foundation::Rect& rect)
+{
+    if (rect.isNull() || rect.isInfinite() || rect.isEmpty())
+        return {};
+    const foundation::Rect r = rect.standardized();
+    const double x0 = std::ceil(r.minX() - 1e-6);
+    const double y0 = std::ceil(r.minY() - 1e-6);
+    const double x1 = std::floor(r.maxX() + 1e-6);
+    const double y1 = std::floor(r.maxY() + 1e-6);
+    if (x1 <= x0 || y1 <= y0)
+        return enclosingPixels(rect);
+    return {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+}
+
+PixelRect VipsSupport::intersect(const PixelRect& a, const PixelRect& b)
+{
+    const int x0 = std::max(a.x, b.x);
+    const int y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.maxX(), b.maxX());
+    const int y1 = std::min(a.maxY(), b.maxY());
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect VipsSupport::unite(const PixelRect& a, const PixelRect& b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    const int x0 = std::min(a.x, b.x);
+    const int y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.maxX(), b.maxX());
+    const int y1 = std::max(a.maxY(), b.maxY());
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+vips::VImage VipsSupport::place(const vips::VImage& image, const PixelRect& imageRect, const PixelRect& region,
+                                VipsExtend extend)
+{
+    // Working rows grow upwards and libvips rows downwards: the image's top row is its maxY.
+    const int left = region.x - imageRect.x;
+    const int top = imageRect.maxY() - region.maxY();
+    if (left == 0 && top == 0 && region.width == image.width() && region.height == image.height())
+        return image;
+    if (left >= 0 && top >= 0 && left + region.width <= image.width() && top + region.height <= image.height())
+        return image.extract_area(left, top, region.width, region.height);
+    if (extend == VIPS_EXTEND_BLACK && intersect(imageRect, region).isEmpty())
+        return constant(region, {0, 0, 0, 0}).cast(image.format());
+    return image.embed(-left, -top, region.width, region.height, vips::VImage::option()->set("extend", extend));
+}
+
+vips::VImage VipsSupport::constant(const PixelRect& region, const std::vector<double>& premultipliedRGBA)
+{
+    const vips::VImage black = vips::VImage::black(std::max(1, region.width), std::max(1, region.height));
+    return black.new_from_image(premultipliedRGBA).cast(VIPS_FORMAT_FLOAT);
+}
+
+vips::VImage VipsSupport::transparent(const PixelRect& region)
+{
+    return constant(region, {0, 0, 0, 0});
+}
+
+double VipsSupport::unitValue(const vips::VImage& image)
+{
+    switch (image.format()) {
+    case VIPS_FORMAT_UCHAR:
+        return 255.0;
+    case VIPS_FORMAT_USHORT:
+        return 65535.0;
+    default:
+        return 1.0;
+    }
+}
+
+vips::VImage VipsSupport::toFloat(const vips::VImage& image)
+{
+    if (image.format() == VIPS_FORMAT_FLOAT)
+        return image;
+    const double unit = unitValue(image);
+    if (unit == 1.0)
+        return image.cast(VIPS_FORMAT_FLOAT);
+    return image.linear(1.0 / unit, 0.0, vips::VImage::option()->set("uchar", false));
+}
+
+vips::VImage VipsSupport::toFormat(const vips::VImage& image, VipsBandFormat format)
+{
+    if (image.format() == format)
+        return image;
+    if (format == VIPS_FORMAT_FLOAT)
+        return toFloat(image);
+    const double unit = format == VIPS_FORMAT_UCHAR ? 255.0 : 65535.0;
+    // Scale from whatever depth the image has; the cast clips to the format's range.
+    const double scale = unit / unitValue(image);
+    return image.linear(scale, 0.5).cast(format);
+}
+
+VipsBandFormat VipsSupport::commonFormat(const vips::VImage& a, const vips::VImage& b)
+{
+    auto rank = [](VipsBandFormat f) { return f == VIPS_FORMAT_UCHAR ? 0 : f == VIPS_FORMAT_USHORT ? 1 : 2; };
+    return rank(a.format()) >= rank(b.format()) ? a.format() : b.format();
+}
+
+vips::VImage VipsSupport::toRGBA(const vips::VImage& image)
+{
+    const double unit = unitValue(image);
+    switch (image.bands()) {
+    case 1:
+        return image.bandjoin({image, image}).bandjoin_const({unit});
+    case 2: {
+        const vips::VImage grey = image.extract_band(0);
+        return grey.bandjoin({grey, grey, image.extract_band(1)});
+    }
+    case 3:
+        return image.bandjoin_const({unit});
+    default:
+        return image.bands() == 4 ? image : image.extract_band(0, vips::VImage::option()->set("n", 4));
+    }
+}
+
+}  // namespace ci
