@@ -1,7 +1,9 @@
 #include "Context.h"
 
+#include "ColorMatching.h"
 #include "VipsSupport.h"
 #include "foundation/Log.h"
+#include "gfx/Context.h"
 
 #include <cstring>
 
@@ -41,14 +43,19 @@ QImage Context::render(const Image& image, const foundation::Rect& from, Format 
                format == Format::RGBA16 ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA8888_Premultiplied);
     if (out.isNull())
         return {};
-    if (!renderInto(image, region.toRect(), out, 0, 0))
+    if (!renderPixels(image, region, out, 0, 0, outputColorSpace()))
         return {};
     return out;
 }
 
 bool Context::renderInto(const Image& image, const foundation::Rect& from, QImage& target, int x, int y) const
 {
-    const PixelRect region = VipsSupport::enclosingPixels(from);
+    return renderPixels(image, VipsSupport::enclosingPixels(from), target, x, y, outputColorSpace());
+}
+
+bool Context::renderPixels(const Image& image, const PixelRect& region, QImage& target, int x, int y,
+                           const gfx::ColorSpace& output) const
+{
     if (image.isNull() || region.isEmpty() || target.isNull() || !VipsSupport::initialise())
         return false;
     VipsBandFormat format = VIPS_FORMAT_UCHAR;
@@ -78,7 +85,11 @@ bool Context::renderInto(const Image& image, const foundation::Rect& from, QImag
     try {
         RenderOptions options;
         options.fullPrecision = m_options.useSoftwareRenderer;
+        options.workingColorSpace = workingColorSpace();
         vips::VImage pixels = image.renderRegion(region, options);
+        // Out-of-gamut values survive until here, so the output space sees them before clipping.
+        if (!grey && ColorMatching::needsConversion(options.workingColorSpace, output))
+            pixels = ColorMatching::convert(VipsSupport::toFloat(pixels), options.workingColorSpace, output);
         if (grey)
             pixels = VipsSupport::toFloat(pixels).recomb(vips::VImage::new_matrixv(4, 1, 0.2126, 0.7152, 0.0722, 0.0));
         pixels = VipsSupport::toFormat(pixels, format);
@@ -91,6 +102,59 @@ bool Context::renderInto(const Image& image, const foundation::Rect& from, QImag
         foundation::logMessage("ci::Context: rendering failed: %@", {QString::fromUtf8(e.what())});
         return false;
     }
+    return true;
+}
+
+std::unique_ptr<Context> Context::contextWithGfxContext(gfx::Context& target, const Options& options)
+{
+    auto context = std::make_unique<Context>(options);
+    context->m_target = &target;
+    if (context->m_options.outputColorSpace.isNull())
+        context->m_options.outputColorSpace = target.colorSpace();
+    return context;
+}
+
+gfx::ColorSpace Context::workingColorSpace() const
+{
+    return m_options.workingColorSpace.isNull() ? gfx::ColorSpace::sRGB() : m_options.workingColorSpace;
+}
+
+gfx::ColorSpace Context::outputColorSpace() const
+{
+    return m_options.outputColorSpace.isNull() ? workingColorSpace() : m_options.outputColorSpace;
+}
+
+gfx::Image Context::createCGImage(const Image& image, const foundation::Rect& from) const
+{
+    return createCGImage(image, from, Format::RGBA8, outputColorSpace());
+}
+
+gfx::Image Context::createCGImage(const Image& image, const foundation::Rect& from, Format format,
+                                  const gfx::ColorSpace& space) const
+{
+    const PixelRect region = VipsSupport::enclosingPixels(from);
+    if (image.isNull() || region.isEmpty())
+        return {};
+    // Bitmaps are RGB: a grey or unusual target space leaves the values in the working space.
+    const gfx::ColorSpace target = space.isNull() ? outputColorSpace() : space;
+    const gfx::ColorSpace tagged = target.model() == gfx::ColorSpace::Model::RGB ? target : workingColorSpace();
+    QImage pixels(region.width, region.height,
+                  format == Format::RGBA16 ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA8888_Premultiplied);
+    if (pixels.isNull() || !renderPixels(image, region, pixels, 0, 0, tagged))
+        return {};
+    return gfx::Image(pixels, tagged);
+}
+
+bool Context::drawImage(const Image& image, const foundation::Point& at, const foundation::Rect& from)
+{
+    if (!m_target)
+        return false;
+    const gfx::Image pixels = createCGImage(image, from, m_target->bitsPerComponent() > 8 ? Format::RGBA16 : Format::RGBA8,
+                                            m_target->isGray() ? workingColorSpace() : m_target->colorSpace());
+    if (pixels.isNull())
+        return false;
+    const PixelRect region = VipsSupport::enclosingPixels(from);
+    m_target->drawImage(foundation::Rect(at.x, at.y, region.width, region.height), pixels);
     return true;
 }
 

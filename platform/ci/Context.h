@@ -3,6 +3,8 @@
 // straight into a caller's QImage. The software-renderer flag asks for full precision (every
 // source read as float, no 8-bit intermediates).
 #include "Image.h"
+#include "gfx/ColorSpace.h"
+#include "gfx/Image.h"
 
 #include <QImage>
 
@@ -14,13 +16,32 @@ class Context {
 public:
     struct Options {
         bool useSoftwareRenderer = false;
+        // The space filters compute in (sRGB when null); source pictures are matched to it.
+        gfx::ColorSpace workingColorSpace;
+        // The space of the bitmaps made (the working space when null).
+        gfx::ColorSpace outputColorSpace;
     };
     enum class Format { RGBA8, RGBA16 };
 
     Context() = default;
     explicit Context(const Options& options) : m_options(options) {}
 
+    // A context that draws into a drawing context, which must outlive it.
+    static std::unique_ptr<Context> contextWithGfxContext(gfx::Context& target, const Options& options);
+
     bool useSoftwareRenderer() const { return m_options.useSoftwareRenderer; }
+    gfx::ColorSpace workingColorSpace() const;
+    gfx::ColorSpace outputColorSpace() const;
+
+    // The region `from` as a new 8-bit RGBA image in the output space; null on failure.
+    gfx::Image createCGImage(const Image& image, const foundation::Rect& from) const;
+    // The same at an explicit depth and in an explicit space.
+    gfx::Image createCGImage(const Image& image, const foundation::Rect& from, Format format,
+                             const gfx::ColorSpace& space) const;
+    // Draws the region `from` of the image with its bottom-left corner at `at` in the target
+    // drawing context's user space (its transform, clip and blending apply). False when this
+    // context has no target or rendering fails.
+    bool drawImage(const Image& image, const foundation::Point& at, const foundation::Rect& from);
 
     // The region `from` (working coordinates, made whole-pixel) as a new premultiplied RGBA
     // QImage whose row 0 is the region's top; a null QImage when the image is null or the region
@@ -35,7 +56,11 @@ public:
     void clearCaches();
 
 private:
+    bool renderPixels(const Image& image, const PixelRect& region, QImage& target, int x, int y,
+                      const gfx::ColorSpace& output) const;
+
     Options m_options;
+    gfx::Context* m_target = nullptr;
 };
 
 }  // namespace ci

@@ -1,8 +1,12 @@
 #include "Image.h"
 
+#include "ColorMatching.h"
 #include "FunctionNode.h"
 #include "VipsSupport.h"
 #include "foundation/Log.h"
+
+#include "gfx/Context.h"
+#include "gfx/Image.h"
 
 #include <glib-object.h>
 
@@ -63,12 +67,28 @@ vips::VImage wrapQImage(const QImage& source)
     return VipsSupport::toRGBA(view);
 }
 
-std::shared_ptr<const ImageNode> sourceNode(const vips::VImage& pixels)
+std::shared_ptr<const ImageNode> sourceNode(const vips::VImage& pixels, const gfx::ColorSpace& space)
 {
     const PixelRect rect{0, 0, pixels.width(), pixels.height()};
-    return std::make_shared<FunctionNode>(rect.toRect(), [pixels, rect](const PixelRect& r, const RenderOptions& o) {
+    return std::make_shared<FunctionNode>(rect.toRect(), [pixels, rect, space](const PixelRect& r, const RenderOptions& o) {
+        if (ColorMatching::needsConversion(space, o.workingColorSpace)) {
+            const vips::VImage part = VipsSupport::toFloat(VipsSupport::place(pixels, rect, r));
+            return ColorMatching::convert(part, space, o.workingColorSpace);
+        }
         return VipsSupport::place(o.fullPrecision ? VipsSupport::toFloat(pixels) : pixels, rect, r);
     });
+}
+
+Image imageFromQImage(const QImage& image, const gfx::ColorSpace& space)
+{
+    if (image.isNull() || !VipsSupport::initialise())
+        return {};
+    try {
+        return Image(sourceNode(wrapQImage(image), space));
+    } catch (const vips::VError& e) {
+        foundation::logMessage("ci::Image: cannot read the picture: %@", {QString::fromUtf8(e.what())});
+        return {};
+    }
 }
 
 bool isWhole(double v)
@@ -78,15 +98,19 @@ bool isWhole(double v)
 
 }  // namespace
 
-Image::Image(const QImage& image)
+Image::Image(const QImage& image) : m_node(imageFromQImage(image, {}).m_node)
 {
-    if (image.isNull() || !VipsSupport::initialise())
-        return;
-    try {
-        m_node = sourceNode(wrapQImage(image));
-    } catch (const vips::VError& e) {
-        foundation::logMessage("ci::Image: cannot read the picture: %@", {QString::fromUtf8(e.what())});
-    }
+}
+
+Image::Image(const gfx::Image& image) : m_node(imageFromQImage(image.qimage(), image.colorSpace()).m_node)
+{
+}
+
+Image Image::imageWithContext(gfx::Context& context)
+{
+    if (!context.isBitmap())
+        return {};
+    return Image(context.makeImage());
 }
 
 Image Image::imageWithColor(const Color& color)

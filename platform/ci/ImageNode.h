@@ -2,6 +2,7 @@
 // The lazy pixel source behind a ci::Image: an extent in y-up working coordinates and a way to
 // produce the pixels of any finite whole-pixel region as a demand-driven libvips image.
 #include "foundation/Geometry.h"
+#include "gfx/ColorSpace.h"
 
 #include <vips/vips8>
 
@@ -26,6 +27,9 @@ struct PixelRect {
 struct RenderOptions {
     // Full precision: every source enters as 32-bit float instead of its stored depth.
     bool fullPrecision = false;
+    // The space the pixel values are computed in; sources in another RGB space are matched to it.
+    // Null: sources are taken as they are.
+    gfx::ColorSpace workingColorSpace;
 };
 
 class ImageNode {

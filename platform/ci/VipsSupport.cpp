@@ -80,15 +80,39 @@ vips::VImage VipsSupport::place(const vips::VImage& image, const PixelRect& imag
         return image;
     if (left >= 0 && top >= 0 && left + region.width <= image.width() && top + region.height <= image.height())
         return image.extract_area(left, top, region.width, region.height);
-    if (extend == VIPS_EXTEND_BLACK && intersect(imageRect, region).isEmpty())
-        return constant(region, {0, 0, 0, 0}).cast(image.format());
+    if (intersect(imageRect, region).isEmpty()) {
+        if (extend == VIPS_EXTEND_BLACK)
+            return constant(region, {0, 0, 0, 0}).cast(image.format());
+        // Libvips only embeds an image that overlaps the output: take the nearest edge row or
+        // column (or corner) and stretch it over the region's side first.
+        const int x0 = std::clamp(region.x, imageRect.x, imageRect.maxX() - 1);
+        const int x1 = std::clamp(region.maxX(), imageRect.x + 1, imageRect.maxX());
+        const int y0 = std::clamp(region.y, imageRect.y, imageRect.maxY() - 1);
+        const int y1 = std::clamp(region.maxY(), imageRect.y + 1, imageRect.maxY());
+        PixelRect edgeRect{x0, y0, x1 - x0, y1 - y0};
+        vips::VImage edge = place(image, imageRect, edgeRect);
+        const bool besideX = region.maxX() <= imageRect.x || region.x >= imageRect.maxX();
+        const bool besideY = region.maxY() <= imageRect.y || region.y >= imageRect.maxY();
+        if (besideX) {
+            edge = edge.zoom(region.width, 1);
+            edgeRect.x = region.x;
+            edgeRect.width = region.width;
+        }
+        if (besideY) {
+            edge = edge.zoom(1, region.height);
+            edgeRect.y = region.y;
+            edgeRect.height = region.height;
+        }
+        return place(edge, edgeRect, region, extend);
+    }
     return image.embed(-left, -top, region.width, region.height, vips::VImage::option()->set("extend", extend));
 }
 
 vips::VImage VipsSupport::constant(const PixelRect& region, const std::vector<double>& premultipliedRGBA)
 {
-    const vips::VImage black = vips::VImage::black(std::max(1, region.width), std::max(1, region.height));
-    return black.new_from_image(premultipliedRGBA).cast(VIPS_FORMAT_FLOAT);
+    const vips::VImage black =
+        vips::VImage::black(std::max(1, region.width), std::max(1, region.height)).cast(VIPS_FORMAT_FLOAT);
+    return black.new_from_image(premultipliedRGBA);
 }
 
 vips::VImage VipsSupport::transparent(const PixelRect& region)
@@ -141,10 +165,10 @@ vips::VImage VipsSupport::toRGBA(const vips::VImage& image)
     const double unit = unitValue(image);
     switch (image.bands()) {
     case 1:
-        return image.bandjoin({image, image}).bandjoin_const({unit});
+        return vips::VImage::bandjoin({image, image, image}).bandjoin_const({unit});
     case 2: {
         const vips::VImage grey = image.extract_band(0);
-        return grey.bandjoin({grey, grey, image.extract_band(1)});
+        return vips::VImage::bandjoin({grey, grey, grey, image.extract_band(1)});
     }
     case 3:
         return image.bandjoin_const({unit});

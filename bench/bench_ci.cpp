@@ -1,0 +1,135 @@
+#include <benchmark/benchmark.h>
+
+#include "ci/Context.h"
+#include "ci/Filter.h"
+#include "ci/VipsSupport.h"
+#include "gfx/Image.h"
+
+#include <sys/resource.h>
+
+#include <vips/vips8>
+
+#include <cstdio>
+#include <cstring>
+
+// The export path's photo chain on a 24-megapixel photo: clamp → Lanczos to 3000 px → unsharp
+// mask → crop, rendered into an 8-bit bitmap, against the same chain written directly on libvips.
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr double kScale = 3000.0 / kWidth;
+constexpr double kRadius = 1.0;
+constexpr double kIntensity = 0.5;
+const int kOutWidth = int(kWidth * kScale);
+const int kOutHeight = int(kHeight * kScale);
+
+// The photo, generated once with libvips: smooth gradients with fine detail, opaque.
+const QImage& photo()
+{
+    static const QImage image = [] {
+        ci::VipsSupport::initialise();
+        const vips::VImage xy = vips::VImage::xyz(kWidth, kHeight);
+        const vips::VImage x = xy.extract_band(0), y = xy.extract_band(1);
+        const vips::VImage r = (x * (255.0 / kWidth));
+        const vips::VImage g = (y * (255.0 / kHeight));
+        const vips::VImage b = ((x + y) % 64) * 4.0;
+        const vips::VImage rgba = vips::VImage::bandjoin({r, g, b}).bandjoin_const({255}).cast(VIPS_FORMAT_UCHAR);
+        // Written straight into the QImage, so the photo exists once.
+        QImage out(kWidth, kHeight, QImage::Format_RGBA8888_Premultiplied);
+        uchar* bits = out.bits();
+        vips_sink_disc(
+            rgba.get_image(),
+            [](VipsRegion* region, VipsRect* area, void* a) {
+                auto* target = static_cast<uchar*>(a);
+                for (int row = 0; row < area->height; ++row)
+                    std::memcpy(target + (size_t(area->top + row) * kWidth + size_t(area->left)) * 4,
+                                VIPS_REGION_ADDR(region, area->left, area->top + row), size_t(area->width) * 4);
+                return 0;
+            },
+            bits);
+        return out;
+    }();
+    return image;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_PhotoChainThroughFilters(benchmark::State& state)
+{
+    const gfx::Image source(photo(), gfx::ColorSpace::sRGB());
+    const double before = peakMegabytes();
+    for (auto _ : state) {
+        auto clamp = ci::Filter::filterWithName("CIAffineClamp");
+        auto lanczos = ci::Filter::filterWithName("CILanczosScaleTransform");
+        auto unsharp = ci::Filter::filterWithName("CIUnsharpMask");
+        auto crop = ci::Filter::filterWithName("CICrop");
+        clamp->setDefaults();
+        lanczos->setDefaults();
+        unsharp->setDefaults();
+        crop->setDefaults();
+        clamp->setValue(ci::Image(source), "inputImage");
+        lanczos->setValue(clamp->outputImage(), "inputImage");
+        lanczos->setValue(kScale, "inputScale");
+        lanczos->setValue(1.0, "inputAspectRatio");
+        unsharp->setValue(lanczos->outputImage(), "inputImage");
+        unsharp->setValue(kIntensity, "inputIntensity");
+        unsharp->setValue(kRadius, "inputRadius");
+        crop->setValue(unsharp->outputImage(), "inputImage");
+        crop->setValue(foundation::Rect(0, 0, kOutWidth, kOutHeight), "inputRectangle");
+        const gfx::Image out = ci::Context().createCGImage(crop->outputImage(), foundation::Rect(0, 0, kOutWidth, kOutHeight));
+        if (out.isNull())
+            state.SkipWithError("rendering failed");
+        benchmark::DoNotOptimize(out.qimage().constBits());
+    }
+    state.counters["peakGrowthMB"] = peakMegabytes() - before;
+    state.counters["fullSizeMB"] = double(kWidth) * kHeight * 4 / (1024.0 * 1024.0);
+    state.counters["peakMB"] = peakMegabytes();
+}
+
+void BM_PhotoChainDirectLibvips(benchmark::State& state)
+{
+    const QImage& image = photo();
+    const double before = peakMegabytes();
+    for (auto _ : state) {
+        const vips::VImage in = vips::VImage::new_from_memory(const_cast<uchar*>(image.constBits()),
+                                                              size_t(image.sizeInBytes()), kWidth, kHeight, 4,
+                                                              VIPS_FORMAT_UCHAR);
+        const vips::VImage resized = in.resize(kScale, vips::VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
+        const vips::VImage blurred = resized.gaussblur(kRadius, vips::VImage::option()->set("min_ampl", 0.01));
+        const vips::VImage sharp = resized.cast(VIPS_FORMAT_FLOAT) * (1.0 + kIntensity) - blurred.cast(VIPS_FORMAT_FLOAT) * kIntensity;
+        const vips::VImage out = (sharp + 0.5).cast(VIPS_FORMAT_UCHAR).extract_area(0, 0, kOutWidth, kOutHeight);
+        QImage bitmap(kOutWidth, kOutHeight, QImage::Format_RGBA8888_Premultiplied);
+        size_t size = 0;
+        void* pixels = out.write_to_memory(&size);
+        std::memcpy(bitmap.bits(), pixels, size);
+        g_free(pixels);
+        benchmark::DoNotOptimize(bitmap.constBits());
+    }
+    state.counters["peakGrowthMB"] = peakMegabytes() - before;
+    state.counters["peakMB"] = peakMegabytes();
+}
+
+}  // namespace
+
+// The filter chain runs first, so its memory peak is not hidden by the direct chain's.
+BENCHMARK(BM_PhotoChainThroughFilters)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_PhotoChainDirectLibvips)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+int main(int argc, char** argv)
+{
+    ci::VipsSupport::initialise();
+    // Measure the work itself, not libvips' reuse of identical operations between iterations.
+    vips_cache_set_max(0);
+    photo();
+    std::printf("peak after making the photo: %.1f MB\n", peakMegabytes());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
