@@ -222,8 +222,8 @@ TEST(TextDrawing, FontsScaledForAnOutputResolution)
     const QString s = QStringLiteral("Scale");
     const double w72 = Line::make(AttributedString(s, base)).typographicBounds().width - 3 * s.size();
     const double w300 = Line::make(AttributedString(s, scaled)).typographicBounds().width - 3 * s.size();
-    // Qt keeps advances in 1/64 units, so each glyph may be that far from the exact scale.
-    EXPECT_NEAR(w300, w72 * scale, (s.size() + 1) / 64.0);
+    // Qt keeps advances in 1/64 units, at either size, so each glyph may be that far off.
+    EXPECT_NEAR(w300, w72 * scale, (s.size() + 1) / 64.0 * (1 + scale));
     EXPECT_NEAR(Line::make(AttributedString(s, scaled)).typographicBounds().ascent, base.font->ascent() * scale,
                 1.0 / 64 + 1e-9);
 }
