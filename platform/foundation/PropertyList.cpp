@@ -135,6 +135,25 @@ private:
         return value;
     }
 
+    // The element count of the object at `offset` (its marker's low nibble, or an integer object
+    // after it when that nibble is 0xF), and where the elements start.
+    bool readCount(quint64 offset, quint64& count, quint64& at) const
+    {
+        count = quint8(m_data[qsizetype(offset)]) & 0xF;
+        at = offset + 1;
+        if (count != 0xF)
+            return true;
+        if (at >= m_offsetTable)
+            return false;
+        const quint8 countMarker = quint8(m_data[qsizetype(at)]);
+        const int countBytes = 1 << (countMarker & 0xF);
+        if ((countMarker >> 4) != 0x1 || countBytes > 8 || at + 1 + quint64(countBytes) > m_offsetTable)
+            return false;
+        count = readUInt(at + 1, countBytes);
+        at += 1 + quint64(countBytes);
+        return true;
+    }
+
     // The references held by an object (empty for scalars); false when the object is malformed.
     bool children(quint64 object, std::vector<quint64>& out) const
     {
@@ -142,22 +161,13 @@ private:
         const quint64 offset = readUInt(m_offsetTable + object * m_offsetSize, m_offsetSize);
         if (offset < 8 || offset >= m_offsetTable)
             return false;
-        const quint8 marker = quint8(m_data[qsizetype(offset)]);
-        const int type = marker >> 4;
+        const int type = quint8(m_data[qsizetype(offset)]) >> 4;
         if (type != 0xA && type != 0xC && type != 0xD)
             return true;
-        quint64 count = marker & 0xF;
-        quint64 at = offset + 1;
-        if (count == 0xF) {
-            if (at >= m_offsetTable)
-                return false;
-            const quint8 countMarker = quint8(m_data[qsizetype(at)]);
-            const int countBytes = 1 << (countMarker & 0xF);
-            if ((countMarker >> 4) != 0x1 || countBytes > 8 || at + 1 + quint64(countBytes) > m_offsetTable)
-                return false;
-            count = readUInt(at + 1, countBytes);
-            at += 1 + quint64(countBytes);
-        }
+        quint64 count = 0;
+        quint64 at = 0;
+        if (!readCount(offset, count, at))
+            return false;
         // The references must fit in the file before the offset table (which also bounds the count).
         const quint64 room = (m_offsetTable - at) / m_refSize;
         if (count > room || (type == 0xD && 2 * count > room))
@@ -168,7 +178,34 @@ private:
             const quint64 reference = readUInt(at + i * m_refSize, m_refSize);
             if (reference >= m_objectCount)
                 return false;
+            if (type == 0xD && i < count && !isKeyString(reference))
+                return false;
             out.push_back(reference);
+        }
+        return true;
+    }
+
+    // Dictionary keys must be strings without NUL characters: libplist aborts the process on a key
+    // whose length disagrees with its C string.
+    bool isKeyString(quint64 object) const
+    {
+        const quint64 offset = readUInt(m_offsetTable + object * m_offsetSize, m_offsetSize);
+        if (offset < 8 || offset >= m_offsetTable)
+            return false;
+        const int type = quint8(m_data[qsizetype(offset)]) >> 4;
+        if (type != 0x5 && type != 0x6)
+            return false;
+        quint64 length = 0;
+        quint64 at = 0;
+        if (!readCount(offset, length, at))
+            return false;
+        const quint64 unitSize = type == 0x6 ? 2 : 1;
+        if (length > (m_offsetTable - at) / unitSize)
+            return false;
+        for (quint64 i = 0; i < length; ++i) {
+            const quint64 unit = readUInt(at + i * unitSize, int(unitSize));
+            if (unit == 0)
+                return false;
         }
         return true;
     }

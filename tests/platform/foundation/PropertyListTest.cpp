@@ -236,6 +236,17 @@ TEST(PropertyList, HostileAndBrokenDataIsRefusedWithALogLine)
     const int list = outOfRange.array({7});
     QByteArray badReference = outOfRange.build(list);
 
+    // Keys must be strings without NUL characters (libplist aborts on such a key).
+    BinaryPlistBuilder nulKey;
+    const int nulKeyRoot = nulKey.dict({nulKey.ascii(QByteArray("a\0b", 3))}, {nulKey.integer(1)});
+    BinaryPlistBuilder numberKey;
+    const int numberKeyRoot = numberKey.dict({numberKey.integer(5)}, {numberKey.integer(1)});
+
+    // A mutated file on which libplist itself asserts and aborts the process.
+    const QByteArray abortsTheParser = QByteArray::fromHex(
+        "62706c6973743030d3010305020406516110016362223f0000005163a50708090a0b5568656c6c6f0933401400000000000043616263d10c0d516b5176"
+        "080f1113151a1c2228293236393b0000000000000101000000000000000e0000000000000000000000000000003d");
+
     QByteArray badTrailer = nestedBinary(1);
     badTrailer[badTrailer.size() - 32 + 6] = char(0);  // offset size 0
 
@@ -254,6 +265,9 @@ TEST(PropertyList, HostileAndBrokenDataIsRefusedWithALogLine)
         {"binary shared subtrees expanding past the value limit", shared.build(level)},
         {"binary reference past the object table", badReference},
         {"binary with a broken trailer", badTrailer},
+        {"binary dictionary key holding a NUL character", nulKey.build(nulKeyRoot)},
+        {"binary dictionary key that is a number", numberKey.build(numberKeyRoot)},
+        {"binary that made the parser abort", abortsTheParser},
         {"binary cut short", nestedBinary(3).left(20)},
     };
     for (const Case& c : cases) {
