@@ -5,7 +5,10 @@
 #include "IFColorConversions.h"
 #include "IFDropShadow.h"
 #include "IFGradient.h"
+#include "NSColorCGColor.h"
+#include "NSDictionaryCGColor.h"
 #include "SelectionMarkerBorder.h"
+#include "VorudOdaziv.h"
 
 #include <appkit/ValueTransformer.h>
 #include <foundation/Log.h>
@@ -62,6 +65,34 @@ IFBorder::IFBorder(IFBorderEngine* vorudOdaziv)
         setEffectsImageDirty(true);
         setNeedsDisplay();
     });
+}
+
+namespace {
+// The framing engine as a band sees it.
+class EngineView final : public IFBorderEngine {
+public:
+    explicit EngineView(VorudOdaziv& engine) : engine_(engine) {}
+    void setNeedsDisplay() override { engine_.setNeedsDisplay(); }
+    void setNeedsLayout() override { engine_.setNeedsLayout(); }
+    gfx::ColorSpace CGColorSpace() const override { return engine_.CGColorSpace(); }
+    Size contentSize() const override { return engine_.contentSize(); }
+    double aspectRatio() const override { return engine_.aspectRatio(); }
+    bool isInLiveUpdate() const override { return engine_.isInLiveUpdate(); }
+    // The engine's live-update switch comes with its update scheduling; until then a drag on a
+    // band's marker leaves the engine's mode as it is.
+    void setInLiveUpdate(bool) override {}
+
+private:
+    VorudOdaziv& engine_;
+};
+}  // namespace
+
+std::unique_ptr<IFBorder> IFBorder::makeForEngine(VorudOdaziv& vorudOdaziv)
+{
+    auto view = std::make_unique<EngineView>(vorudOdaziv);
+    auto border = std::make_unique<IFBorder>(view.get());
+    border->ownedEngineView_ = std::move(view);
+    return border;
 }
 
 IFBorder::~IFBorder() = default;
@@ -217,7 +248,7 @@ QColor IFBorder::borderNSColor() const
 
 void IFBorder::setBorderNSColor(const QColor& color)
 {
-    const std::array<double, 4> c = IFColorConversions::deviceRGBComponents(color);
+    const std::vector<double> c = CGColorCopyUsingDeviceRGB(color).components();
     const double alpha = roundToHundredths(c[3]);
     if (alpha != borderTransparency_) {
         const bool needsLayout = borderTransparency_ == 1.0 || alpha == 1.0;
@@ -832,7 +863,7 @@ enum ReadStep {
 
 std::optional<QVariant> colorValue(const gfx::Color& color)
 {
-    if (std::optional<QVariantMap> d = IFColorConversions::dictionaryWithCGColor(color))
+    if (std::optional<QVariantMap> d = dictionaryWithCGColor(color))
         return QVariant(*d);
     return std::nullopt;
 }
@@ -895,7 +926,7 @@ const std::vector<IFAttributeKey<IFBorder>>& IFBorder::attributeTable()
         {kColor, K::Dictionary, [](const B& b) { return colorValue(b.borderColor_); }, StepColor,
          [](B& b, Value v, Dict) {
              if (v)
-                 b.setBorderColor(IFColorConversions::CGColorCopyWithColorSpace(v->toMap(), b.CGColorSpace()));
+                 b.setBorderColor(CGColorCopyWithColorSpace(v->toMap(), b.CGColorSpace()));
          }},
         // A switch written as a real 1.0 or 0.0.
         {kForceOutside, K::Boolean, [](const B& b) { return std::optional(real(b.borderForceOutside_ ? 1.0 : 0.0)); },
@@ -1007,7 +1038,7 @@ const std::vector<IFAttributeKey<IFBorder>>& IFBorder::attributeTable()
          StepBevelColor,
          [](B& b, Value v, Dict) {
              if (v)
-                 b.setBorderBeveledColor(IFColorConversions::CGColorCopyWithColorSpace(v->toMap(), b.CGColorSpace()));
+                 b.setBorderBeveledColor(CGColorCopyWithColorSpace(v->toMap(), b.CGColorSpace()));
          }},
         {k3DFrame, K::Boolean, [](const B& b) { return std::optional(boolean(b.drawBorder3DFrame_)); }, Step3DFrame,
          [=](B& b, Value v, Dict) {

@@ -27,6 +27,7 @@ class QInputEvent;
 class QMenu;
 class QWidget;
 class SelectionMarkerBorder;
+class VorudOdaziv;
 
 namespace appkit {
 class ValueTransformer;
@@ -83,6 +84,8 @@ public:
 
     // A band with every default, for the engine (not owned; may be none in isolation).
     explicit IFBorder(IFBorderEngine* vorudOdaziv);
+    // A band of the framing engine: the band reaches the engine through a view of it that it owns.
+    static std::unique_ptr<IFBorder> makeForEngine(VorudOdaziv& vorudOdaziv);
     ~IFBorder() override;
 
     IFBorderEngine* vorudOdaziv() const { return vorudOdaziv_; }
@@ -315,6 +318,7 @@ private:
     void newStrokeList(const QVariantList& dictionaries);
 
     IFBorderEngine* vorudOdaziv_ = nullptr;
+    std::unique_ptr<IFBorderEngine> ownedEngineView_;
     bool drawBorder_ = true;
     qulonglong borderStyle_ = kStyleUniform;
     bool borderRounded_ = false;

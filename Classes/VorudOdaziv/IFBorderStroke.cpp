@@ -3,6 +3,7 @@
 #include "CGGeometryAdditions.h"
 #include "IFBorder.h"
 #include "IFColorConversions.h"
+#include "NSDictionaryCGColor.h"
 #include "SelectionMarkerBorder.h"
 
 #include <foundation/Log.h>
@@ -223,7 +224,7 @@ const std::vector<IFAttributeKey<IFBorderStroke>>& IFBorderStroke::attributeTabl
          }},
         {kColor, K::Dictionary,
          [](const S& s) -> std::optional<QVariant> {
-             if (std::optional<QVariantMap> d = IFColorConversions::dictionaryWithCGColor(s.strokeColor_))
+             if (std::optional<QVariantMap> d = dictionaryWithCGColor(s.strokeColor_))
                  return QVariant(*d);
              return std::nullopt;
          },
@@ -232,7 +233,7 @@ const std::vector<IFAttributeKey<IFBorderStroke>>& IFBorderStroke::attributeTabl
              if (!v)
                  return;
              const gfx::ColorSpace space = s.parent_ ? s.parent_->CGColorSpace() : gfx::ColorSpace::deviceRGB();
-             s.strokeColor_ = IFColorConversions::CGColorCopyWithColorSpace(v->toMap(), space);
+             s.strokeColor_ = CGColorCopyWithColorSpace(v->toMap(), space);
              Q_EMIT s.strokeColorChanged();
              Q_EMIT s.strokeNSColorChanged();
          }},

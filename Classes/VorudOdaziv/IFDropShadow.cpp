@@ -1,6 +1,7 @@
 #include "IFDropShadow.h"
 
-#include "IFColorConversions.h"
+#include "NSColorCGColor.h"
+#include "NSDictionaryCGColor.h"
 
 #include <cmath>
 
@@ -106,17 +107,12 @@ void IFDropShadow::setDropShadowColor(const gfx::Color& color)
 
 QColor IFDropShadow::dropShadowNSColor() const
 {
-    const std::vector<double>& c = color_.components();
-    if (c.size() >= 4)
-        return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
-    if (c.size() >= 2)
-        return QColor::fromRgbF(float(c[0]), float(c[0]), float(c[0]), float(c[1]));
-    return QColor(Qt::black);
+    return colorWithCGColor(color_);
 }
 
 void IFDropShadow::setDropShadowNSColor(const QColor& color)
 {
-    setDropShadowColor(IFColorConversions::CGColorFromPlatformColor(color, gfx::ColorSpace::deviceRGB()));
+    setDropShadowColor(CGColorCopyUsingDeviceRGB(color));
 }
 
 foundation::Size IFDropShadow::dropShadowOffsetAsSizeUsingScale(float scale) const
@@ -158,14 +154,14 @@ const std::vector<IFAttributeKey<IFDropShadow>>& IFDropShadow::attributeTable()
          }},
         {kColor, K::Dictionary,
          [](const IFDropShadow& s) -> std::optional<QVariant> {
-             if (std::optional<QVariantMap> d = IFColorConversions::dictionaryWithCGColor(s.color_))
+             if (std::optional<QVariantMap> d = dictionaryWithCGColor(s.color_))
                  return QVariant(*d);
              return std::nullopt;
          },
          6,
          [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
              if (v)
-                 s.setDropShadowColor(IFColorConversions::CGColorCopyWithColorSpace(v->toMap(), gfx::ColorSpace::deviceRGB()));
+                 s.setDropShadowColor(CGColorCopy(v->toMap()));
          }},
         {kOpacity, K::Real, nullptr, 4,
          [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {

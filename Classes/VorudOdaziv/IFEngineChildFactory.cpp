@@ -1,10 +1,12 @@
 #include "IFEngineChildFactory.h"
 
+#include "IFBorder.h"
+
 #include <atomic>
 
-std::unique_ptr<IFEngineBorder> IFEngineChildFactory::makeBorder(VorudOdaziv&) const
+std::unique_ptr<IFEngineBorder> IFEngineChildFactory::makeBorder(VorudOdaziv& engine) const
 {
-    return nullptr;
+    return IFBorder::makeForEngine(engine);
 }
 
 std::unique_ptr<IFEngineTextObject> IFEngineChildFactory::makeTextObject(const QVariantMap&, VorudOdaziv&) const

@@ -1,7 +1,8 @@
 #pragma once
-// Makes the engine's children. Each child kind is supplied by its own subsystem, which installs a
-// factory with setShared() when the plug-in loads; until a kind is supplied the factory answers
-// null and the engine simply holds no child of that kind. Tests install fakes.
+// Makes the engine's children. Borders are made by the default factory; every other kind is
+// supplied by its own subsystem, which installs a factory with setShared() when the plug-in loads,
+// and until then the factory answers null and the engine simply holds no child of that kind.
+// Tests install fakes.
 #include <QVariantMap>
 #include <memory>
 

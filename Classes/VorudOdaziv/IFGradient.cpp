@@ -2,6 +2,8 @@
 
 #include "CGGeometryAdditions.h"
 #include "IFColorConversions.h"
+#include "NSColorCGColor.h"
+#include "NSDictionaryCGColor.h"
 
 #include <foundation/Log.h>
 
@@ -124,14 +126,8 @@ std::optional<gfx::Color> IFGradient::gradientCGColorAtIndex(qulonglong index) c
 
 QColor IFGradient::gradientNSColorAtIndex(qulonglong index) const
 {
-    if (index < colors_.size()) {
-        const std::vector<double>& c = colors_[index].components();
-        if (c.size() >= 4)
-            return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
-        if (c.size() >= 2)
-            return QColor::fromRgbF(float(c[0]), float(c[0]), float(c[0]), float(c[1]));
-        return QColor(Qt::black);
-    }
+    if (index < colors_.size())
+        return colorWithCGColor(colors_[index]);
     if (index == 1)
         return QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f);
     return QColor(Qt::black);
@@ -314,7 +310,7 @@ const std::vector<IFAttributeKey<IFGradient>>& IFGradient::attributeTable()
          [](const IFGradient& g) -> std::optional<QVariant> {
              QVariantList colors;
              for (size_t i = 0; i < g.activeCount_ && i < g.colors_.size(); ++i) {
-                 if (std::optional<QVariantMap> d = IFColorConversions::dictionaryWithCGColor(g.colors_[i]))
+                 if (std::optional<QVariantMap> d = dictionaryWithCGColor(g.colors_[i]))
                      colors.append(*d);
                  else
                      foundation::logMessage("%@: CGColor for %lu is nil.\n", {QStringLiteral("IFGradient"), qulonglong(i)});
@@ -333,7 +329,7 @@ const std::vector<IFAttributeKey<IFGradient>>& IFGradient::attributeTable()
                  for (const QVariant& item : v->toList()) {
                      if (item.typeId() != QMetaType::QVariantMap)
                          continue;
-                     g.setGradientCGColor(IFColorConversions::CGColorCopyWithColorSpace(item.toMap(), g.colorSpace_), g.colors_.size());
+                     g.setGradientCGColor(CGColorCopyWithColorSpace(item.toMap(), g.colorSpace_), g.colors_.size());
                  }
              }
              --g.gradientAnnouncementsHeld_;

@@ -141,11 +141,12 @@ TEST_F(VorudOdazivTest, SoftwareRendererPreference)
 
 TEST_F(VorudOdazivTest, WithoutChildSubsystemsTheEngineHoldsNoChildren)
 {
-    VorudOdaziv e;  // the default factory makes nothing
-    EXPECT_TRUE(e.borderObjectArray().empty());
+    VorudOdaziv e;  // the default factory makes borders only
+    EXPECT_EQ(e.borderObjectArray().size(), 1u);
     EXPECT_EQ(e.imageLayers(), nullptr);
     e.setAttributes(e.attributes());
-    EXPECT_TRUE(e.borderObjectArray().empty());
+    EXPECT_EQ(e.borderObjectArray().size(), 1u);
+    EXPECT_TRUE(e.textObjectArray().empty());
 }
 
 TEST_F(VorudOdazivTest, FullDictionaryRoundTrip)
