@@ -30,6 +30,7 @@ void QPainterFill(benchmark::State& state)
     img.fill(Qt::white);
     for (auto _ : state) {
         QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);  // as the context draws by default
         p.fillRect(QRectF(100.5, 100.5, kWidth - 200, kHeight - 200), QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.7f));
     }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "foundation/Log.h"
+#include "gfx/ParallelRows.h"
 
 namespace gfx {
 
@@ -160,8 +161,12 @@ Image ColorConversion::convertImage(const Image& image, const ColorSpace& to)
     cmsHTRANSFORM t = cachedTransform(image.colorSpace(), to, inFormat, outFormat, fromGray == toGray);
     if (!t)
         return {};
-    for (int y = 0; y < src.height(); ++y)
-        cmsDoTransform(t, src.constScanLine(y), output.scanLine(y), cmsUInt32Number(src.width()));
+    output.bits();  // detach before the worker threads write rows
+    // The transform has no pixel cache, so bands of rows can run at once.
+    ParallelRows::run(src.height(), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            cmsDoTransform(t, src.constScanLine(y), output.scanLine(y), cmsUInt32Number(src.width()));
+    });
     return Image(output, to);
 }
 

@@ -946,9 +946,19 @@ void Context::strokeUserPath(const QPainterPath& userPath)
 
 void Context::fillRect(const Rect& r)
 {
+    const QTransform toPixel = userToPixelTransform();
+    if (toPixel.type() <= QTransform::TxScale) {
+        // Axis-aligned: QPainter's rectangle fill, much cheaper than a path on full-size bitmaps.
+        const QRectF pixels = toPixel.mapRect(toQRect(r));
+        if (pixels.isEmpty())
+            return;
+        const QColor color = state().fillQ;
+        draw(pixels, [&](QPainter& p) { p.fillRect(pixels, color); });
+        return;
+    }
     QPainterPath p;
     p.addRect(toQRect(r));
-    fillPixelPath(userToPixelTransform().map(p));
+    fillPixelPath(toPixel.map(p));
 }
 
 void Context::strokeRect(const Rect& r)
@@ -1226,8 +1236,18 @@ void Context::drawRadialGradient(const Gradient& g, Point startCenter, double st
 
 void Context::beginTransparencyLayer()
 {
+    beginLayer(clipBox());
+}
+
+void Context::beginTransparencyLayerInRect(const Rect& r)
+{
+    const QRect bounds = userToPixelTransform().mapRect(toQRect(r)).toAlignedRect();
+    beginLayer(clipBox().intersected(bounds));
+}
+
+void Context::beginLayer(const QRect& box)
+{
     auto layer = std::make_unique<Layer>();
-    const QRect box = clipBox();
     layer->origin = box.topLeft();
     layer->image = QImage(box.isEmpty() ? QSize(1, 1) : box.size(), workFormat());
     layer->image.fill(Qt::transparent);

@@ -186,6 +186,9 @@ public:
     // is then composited as one with the alpha, blend mode and shadow in force at the begin.
     // Inside the layer alpha is 1, blending normal and there is no shadow.
     void beginTransparencyLayer();
+    // The same, for drawing that stays inside `r` (user space): only that part is kept, so the
+    // off-screen layer is no larger than needed.
+    void beginTransparencyLayerInRect(const Rect& r);
     void endTransparencyLayer();
 
     // --- for the text layer and other QPainter-based drawing -----------------------------------
@@ -260,6 +263,7 @@ private:
     void beginTargetPainter(QPainter& p);
     void applyClip(QPainter& p) const;
     void markDirty(const QRect& pixelRect);
+    void beginLayer(const QRect& pixelBox);
     void appendArc(double cx, double cy, double r, double a0, double sweep, bool needMove);
 
     int width_ = 0;

@@ -136,6 +136,18 @@ TEST(ContextLayer, LayerUsesTheBlendModeAndStaysInsideTheClip)
     EXPECT_EQ(pixel(*ctx, 15, 5)[1], 1.0);  // outside the clip: still white
 }
 
+TEST(ContextLayer, LayerInARectKeepsOnlyThatRect)
+{
+    auto ctx = makeContext(20, 20);
+    ctx->setShadow(Size(0, -5), 0);
+    ctx->beginTransparencyLayerInRect(Rect(0, 10, 20, 10));
+    ctx->fillRect(Rect(0, 0, 20, 20));
+    ctx->endTransparencyLayer();
+    EXPECT_EQ(alphaAt(*ctx, 5, 15), 1.0);
+    EXPECT_EQ(alphaAt(*ctx, 5, 2), 0.0);                 // outside the layer's rectangle
+    EXPECT_NEAR(alphaAt(*ctx, 5, 7), 1.0 / 3.0, 0.01);  // the layer's shadow, below it
+}
+
 TEST(ContextLayer, NestedLayersAndUnbalancedRestoreKeepTheStack)
 {
     auto ctx = makeContext(10, 10);
