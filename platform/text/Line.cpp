@@ -146,6 +146,16 @@ foundation::Rect Line::imageBounds() const
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
+foundation::Rect Line::imageBounds(const gfx::Context& context) const
+{
+    const foundation::Rect bounds = imageBounds();
+    if (bounds.isNull())
+        return bounds;
+    foundation::AffineTransform m = context.textMatrix();
+    m.tx = m.ty = 0;
+    return m.apply(bounds);
+}
+
 double Line::penOffsetForFlush(double flushFactor, double flushWidth) const
 {
     const QTextLine line = qline();

@@ -39,6 +39,9 @@ public:
     double trailingWhitespaceWidth() const;
     // The box of the glyphs' ink in line space; null for a line without ink.
     foundation::Rect imageBounds() const;
+    // The same through the context's text matrix (its translation left out): the ink's box
+    // relative to the text position.
+    foundation::Rect imageBounds(const gfx::Context& context) const;
     // How far to move the pen so that the line sits flush within `flushWidth`: 0 flushes left,
     // 0.5 centres, 1 flushes right. Trailing white space is left out, and a line wider than
     // the width gets no offset.

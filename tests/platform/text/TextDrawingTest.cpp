@@ -3,6 +3,7 @@
 #include "text/Line.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace text;
 using foundation::Point;
@@ -84,6 +85,9 @@ TEST(TextDrawing, TextMatrixAndColourApply)
     ctx->setTextPosition(20, 20);
     line.draw(*ctx);
     const Rect drawn = ink(*ctx);
+    const Rect transformed = line.imageBounds(*ctx);
+    EXPECT_NEAR(transformed.height(), 2 * glyph.height(), 1e-6);
+    EXPECT_NEAR(transformed.minX(), 2 * glyph.minX(), 1e-6);
     EXPECT_NEAR(drawn.height(), 2 * glyph.height(), 1.5);
     EXPECT_NEAR(drawn.minX(), 20 + 2 * glyph.minX(), 1.01);
     EXPECT_EQ(at(*ctx, int(drawn.midX()), int(drawn.midY())), QColor(0, 0, 255));
@@ -245,4 +249,31 @@ TEST(TextDrawing, FrameDrawsEachLineAtItsOrigin)
     const Rect drawn = ink(*ctx);
     EXPECT_LE(drawn.maxY(), box.maxY() + 0.5);
     EXPECT_GE(drawn.minX(), box.minX());
+}
+
+TEST(TextDrawing, LayoutAndDrawingOnWorkerThreads)
+{
+    // Final images are rendered on worker threads, each with its own text; the pixels must be
+    // those of the main thread.
+    const auto render = [] {
+        Attributes a;
+        a.font = Font::withName(QStringLiteral("DejaVuSerif-Italic"), 22);
+        a.foregroundColor = gfx::Color::rgb(0.2, 0.3, 0.9);
+        const AttributedString s(QStringLiteral("Worker threads lay out and draw text too"), a);
+        auto ctx = gfx::Context::makeBitmap(kWidth, kHeight, 8, gfx::ColorSpace::sRGB());
+        Framesetter(s).createFrame({0, 0}, Rect(5, 5, kWidth - 10, kHeight - 10)).draw(*ctx);
+        return ctx->bitmap().copy();
+    };
+    const QImage expected = render();
+    QImage results[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 3; ++i)
+                results[t] = render();
+        });
+    for (auto& th : threads)
+        th.join();
+    for (const QImage& r : results)
+        EXPECT_EQ(r, expected);
 }
