@@ -5,6 +5,7 @@
 #include "FileHeaderScanner.h"
 #include "PropertyKeys.h"
 #include "TypeIdentifier.h"
+#include "VipsImageBridge.h"
 #include "VipsRuntime.h"
 #include "color/ProfileInfo.h"
 #include "foundation/Log.h"
@@ -89,15 +90,32 @@ struct ImageSource::Private {
     bool metadataRead = false;
     QVariantMap metadata;  // the mapped dictionaries, shared by every image of the file
 
-    vips::VImage loadHeader(int index) const
+    // Sources rather than file names keep the library's operation cache from answering with an older
+    // version of a file that has since been rewritten.
+    vips::VSource makeSource() const
     {
-        vips::VSource source = path.isEmpty()
-                                   ? vips::VSource::new_from_memory(data.constData(), size_t(data.size()))
-                                   : vips::VSource::new_from_file(QFile::encodeName(path).constData());
+        return path.isEmpty() ? vips::VSource::new_from_memory(data.constData(), size_t(data.size()))
+                              : vips::VSource::new_from_file(QFile::encodeName(path).constData());
+    }
+
+    vips::VImage loadHeader(int index, bool failOnTruncation = false) const
+    {
         vips::VOption* options = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
         if (index > 0)
             options->set("page", index);
-        return vips::VImage::new_from_source(source, "", options);
+        if (failOnTruncation)
+            options->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+        return vips::VImage::new_from_source(makeSource(), "", options);
+    }
+
+    bool withinPixelLimit(const vips::VImage& header, int index) const
+    {
+        const qint64 pixels = qint64(header.width()) * qint64(header.height());
+        if (pixels <= maximumPixels.load())
+            return true;
+        foundation::logMessage("Image %d of %@ has %@ pixels, more than the %@ this program decodes",
+                               {index, name(), pixels, maximumPixels.load()});
+        return false;
     }
 
     const QVariantMap& readMetadata()
@@ -206,6 +224,47 @@ qint64 ImageSource::maximumPixelCount()
 void ImageSource::setMaximumPixelCount(qint64 pixels)
 {
     maximumPixels.store(pixels);
+}
+
+gfx::Image ImageSource::createImageAtIndex(int index) const
+{
+    if (index < 0 || index >= d->count)
+        return {};
+    try {
+        const vips::VImage image = d->loadHeader(index, true);
+        if (!d->withinPixelLimit(image, index))
+            return {};
+        return VipsImageBridge::toImage(image);
+    } catch (const std::exception& error) {
+        foundation::logMessage("Image %d of %@ cannot be decoded: %@", {index, d->name(), describeError(error)});
+        VipsRuntime::clearError();
+        return {};
+    }
+}
+
+gfx::Image ImageSource::createThumbnailAtIndex(int index, int maxPixelSize, bool applyOrientation) const
+{
+    if (index < 0 || index >= d->count || maxPixelSize < 1)
+        return {};
+    try {
+        if (!d->withinPixelLimit(d->loadHeader(index), index))
+            return {};
+        QString loaderOptions = QStringLiteral("fail_on=truncated");
+        if (index > 0)
+            loaderOptions += QStringLiteral(",page=%1").arg(index);
+        const vips::VImage thumbnail = vips::VImage::thumbnail_source(
+            d->makeSource(), maxPixelSize,
+            vips::VImage::option()
+                ->set("height", maxPixelSize)
+                ->set("size", VIPS_SIZE_DOWN)
+                ->set("no_rotate", !applyOrientation)
+                ->set("option_string", loaderOptions.toUtf8().constData()));
+        return VipsImageBridge::toImage(thumbnail);
+    } catch (const std::exception& error) {
+        foundation::logMessage("Thumbnail of image %d of %@ cannot be made: %@", {index, d->name(), describeError(error)});
+        VipsRuntime::clearError();
+        return {};
+    }
 }
 
 QVariantMap ImageSource::propertiesAtIndex(int index) const

@@ -6,6 +6,8 @@
 // metadata that cannot be parsed is left out (the pixels still load). Each failure writes a log line.
 //
 // A source is used from one thread at a time; separate sources may be used on separate threads.
+#include "gfx/Image.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
@@ -35,6 +37,16 @@ public:
     // and "{MakerNikon}" dictionaries that the file carries. Reads headers only: no pixel is decoded.
     // Empty for an index out of range.
     QVariantMap propertiesAtIndex(int index) const;
+
+    // The image at `index` decoded at its own depth (8 bits, or 16 for deeper files) with its embedded ICC
+    // profile as colour space (sRGB, or generic grey, without one). The orientation tag is not applied.
+    // Null when the image cannot be decoded (a truncated file, for one) or is over the pixel limit.
+    gfx::Image createImageAtIndex(int index) const;
+
+    // A thumbnail whose longer side is at most `maxPixelSize` (never enlarged). A JPEG is decoded at a
+    // reduced scale straight away, so a large photo is never decoded whole. With `applyOrientation` the
+    // orientation tag is applied, so the thumbnail shows the picture upright.
+    gfx::Image createThumbnailAtIndex(int index, int maxPixelSize, bool applyOrientation) const;
 
     // Images larger than this many pixels are refused rather than decoded (default 300 million).
     static qint64 maximumPixelCount();

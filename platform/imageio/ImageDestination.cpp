@@ -1,0 +1,138 @@
+#include "ImageDestination.h"
+
+#include "ImageEncoder.h"
+#include "TypeIdentifier.h"
+#include "VipsImageBridge.h"
+#include "VipsRuntime.h"
+#include "foundation/Log.h"
+#include "gfx/ColorSpace.h"
+
+#include <QSaveFile>
+
+namespace imageio {
+
+struct ImageDestination::Private {
+    QString path;  // empty for a memory destination
+    QString type;
+    QVariantMap properties;
+    gfx::Image image;
+    QVariantMap imageProperties;
+    bool hasImage = false;
+    bool finalized = false;
+    QByteArray data;
+};
+
+ImageDestination::ImageDestination() : d(std::make_unique<Private>()) {}
+ImageDestination::~ImageDestination() = default;
+
+static bool acceptable(const QString& type, int count)
+{
+    if (!TypeIdentifier::isWritable(type)) {
+        foundation::logMessage("Images of type %@ cannot be written", {type});
+        return false;
+    }
+    if (count != 1) {
+        foundation::logMessage("An image file holds one image here, not %d", {count});
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<ImageDestination> ImageDestination::createWithFile(const QString& path, const QString& type, int count)
+{
+    if (path.isEmpty() || !acceptable(type, count))
+        return nullptr;
+    std::unique_ptr<ImageDestination> destination(new ImageDestination);
+    destination->d->path = path;
+    destination->d->type = type;
+    return destination;
+}
+
+std::unique_ptr<ImageDestination> ImageDestination::createWithData(const QString& type, int count)
+{
+    if (!acceptable(type, count))
+        return nullptr;
+    std::unique_ptr<ImageDestination> destination(new ImageDestination);
+    destination->d->type = type;
+    return destination;
+}
+
+QString ImageDestination::type() const
+{
+    return d->type;
+}
+
+void ImageDestination::setProperties(const QVariantMap& properties)
+{
+    d->properties = properties;
+}
+
+void ImageDestination::addImage(const gfx::Image& image, const QVariantMap& properties)
+{
+    if (d->hasImage) {
+        foundation::logMessage("An image file holds one image here; the further image is ignored");
+        return;
+    }
+    d->image = image;
+    d->imageProperties = properties;
+    d->hasImage = true;
+}
+
+bool ImageDestination::finalize()
+{
+    if (d->finalized) {
+        foundation::logMessage("Image destination %@ was already finalised", {d->path});
+        return false;
+    }
+    d->finalized = true;
+    if (!d->hasImage || d->image.isNull()) {
+        foundation::logMessage("Image destination %@ has no image to write", {d->path});
+        return false;
+    }
+    QVariantMap properties = d->properties;
+    for (auto it = d->imageProperties.cbegin(); it != d->imageProperties.cend(); ++it)
+        properties.insert(it.key(), it.value());
+
+    std::optional<QByteArray> encoded;
+    try {
+        if (!VipsRuntime::ensureStarted())
+            return false;
+        const vips::VImage pixels = VipsImageBridge::fromImage(d->image);
+        encoded = ImageEncoder::encode(pixels, d->type, properties, d->image.colorSpace().iccProfile());
+    } catch (const std::exception& error) {
+        foundation::logMessage("Image could not be prepared for writing: %@", {QString::fromLocal8Bit(error.what()).trimmed()});
+        VipsRuntime::clearError();
+        return false;
+    }
+    if (!encoded)
+        return false;
+    d->image = gfx::Image();
+
+    if (d->path.isEmpty()) {
+        d->data = *encoded;
+        return true;
+    }
+    // The temporary file lives beside the destination, so the final rename never crosses file systems.
+    QSaveFile file(d->path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        foundation::logMessage("Image file %@ cannot be created: %@", {d->path, file.errorString()});
+        return false;
+    }
+    if (file.write(*encoded) != encoded->size()) {
+        foundation::logMessage("Image file %@ could not be written: %@", {d->path, file.errorString()});
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        foundation::logMessage("Image file %@ could not be completed: %@", {d->path, file.errorString()});
+        return false;
+    }
+    return true;
+}
+
+QByteArray ImageDestination::data() const
+{
+    return d->data;
+}
+
+}  // namespace imageio

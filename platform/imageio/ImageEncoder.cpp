@@ -1,0 +1,162 @@
+#include "ImageEncoder.h"
+
+#include "ExivIncludes.h"
+#include "ExivMetadata.h"
+#include "MetadataMap.h"
+#include "PropertyKeys.h"
+#include "VipsRuntime.h"
+#include "foundation/Log.h"
+
+#include <cmath>
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace imageio {
+
+namespace {
+bool carriesMetadata(const QVariantMap& properties)
+{
+    if (properties.contains(QLatin1String(kPropertyOrientation)))
+        return true;
+    for (const char* name : MetadataMap::dictionaries()) {
+        if (!properties.value(QLatin1String(name)).toMap().isEmpty())
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+void ImageEncoder::dpiFromProperties(const QVariantMap& properties, double& dpiX, double& dpiY)
+{
+    dpiX = dpiY = 72;
+    bool okX = false, okY = false;
+    const double x = properties.value(QLatin1String(kPropertyDPIWidth)).toDouble(&okX);
+    const double y = properties.value(QLatin1String(kPropertyDPIHeight)).toDouble(&okY);
+    if (okX && x > 0)
+        dpiX = dpiY = x;
+    if (okY && y > 0) {
+        dpiY = y;
+        if (!(okX && x > 0))
+            dpiX = y;
+    }
+    if ((okX && x > 0) || (okY && y > 0))
+        return;
+    const QVariantMap tiff = properties.value(QLatin1String(kPropertyTIFFDictionary)).toMap();
+    const double factor = tiff.value(QStringLiteral("ResolutionUnit"), 2).toLongLong() == 3 ? 2.54 : 1.0;
+    const double tx = tiff.value(QLatin1String(kPropertyTIFFXResolution)).toDouble();
+    const double ty = tiff.value(QLatin1String(kPropertyTIFFYResolution)).toDouble();
+    if (tx > 0)
+        dpiX = dpiY = tx * factor;
+    if (ty > 0)
+        dpiY = ty * factor;
+}
+
+int ImageEncoder::tiffCompression(const QVariantMap& properties)
+{
+    const qint64 value =
+        properties.value(QLatin1String(kPropertyTIFFDictionary)).toMap().value(QLatin1String(kPropertyTIFFCompression)).toLongLong();
+    return value == 5 || value == 32773 ? int(value) : 1;
+}
+
+int ImageEncoder::jpegQuality(const QVariantMap& properties)
+{
+    bool ok = false;
+    double quality = properties.value(QLatin1String(kDestinationLossyCompressionQuality)).toDouble(&ok);
+    if (!ok || !std::isfinite(quality))
+        quality = 0.9;
+    return std::clamp(int(std::lround(quality * 100)), 1, 100);
+}
+
+std::optional<QByteArray> ImageEncoder::writeMetadata(const QByteArray& encoded, const QVariantMap& properties,
+                                                      int pixelWidth, int pixelHeight)
+{
+    ExivMetadata::initialize();
+    try {
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size()));
+        if (!image.get())
+            return std::nullopt;
+        image->readMetadata();
+        Exiv2::ExifData& exif = image->exifData();
+        ExivMetadata::write(properties, exif, image->iptcData());
+        // Sizes in the copied EXIF describe the image as written, not the one it came from.
+        if (properties.value(QLatin1String(kPropertyExifDictionary)).toMap().size() > 0 ||
+            exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension")) != exif.end()) {
+            exif["Exif.Photo.PixelXDimension"] = uint32_t(pixelWidth);
+            exif["Exif.Photo.PixelYDimension"] = uint32_t(pixelHeight);
+        }
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        if (io.open() != 0)
+            return std::nullopt;
+        io.seek(0, Exiv2::BasicIo::beg);
+        const long size = io.size();
+        Exiv2::DataBuf buffer = io.read(size);
+        io.close();
+        if (buffer.size_ != size)
+            return std::nullopt;
+        return QByteArray(reinterpret_cast<const char*>(buffer.pData_), qsizetype(buffer.size_));
+    } catch (const std::exception& error) {
+        foundation::logMessage("Metadata could not be written: %@", {QString::fromLocal8Bit(error.what()).trimmed()});
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> ImageEncoder::encode(const vips::VImage& pixels, const QString& type,
+                                               const QVariantMap& properties, const QByteArray& iccProfile)
+{
+    if (!VipsRuntime::ensureStarted())
+        return std::nullopt;
+    try {
+        vips::VImage image = pixels;
+        const bool isJpeg = type == QLatin1String(kTypeJPEG);
+        if (isJpeg) {
+            if (image.has_alpha())
+                image = image.extract_band(0, vips::VImage::option()->set("n", image.bands() - 1));
+            if (image.format() != VIPS_FORMAT_UCHAR)
+                image = image.colourspace(image.bands() == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
+        }
+        double dpiX = 72, dpiY = 72;
+        dpiFromProperties(properties, dpiX, dpiY);
+        image = image.copy(vips::VImage::option()->set("xres", dpiX / 25.4)->set("yres", dpiY / 25.4));
+        if (!iccProfile.isEmpty())
+            vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, iccProfile.constData(), size_t(iccProfile.size()));
+        else
+            image.remove(VIPS_META_ICC_NAME);
+
+        void* buffer = nullptr;
+        size_t length = 0;
+        int result = -1;
+        if (isJpeg) {
+            result = vips_jpegsave_buffer(image.get_image(), &buffer, &length, "Q", jpegQuality(properties), nullptr);
+        } else if (type == QLatin1String(kTypePNG)) {
+            result = vips_pngsave_buffer(image.get_image(), &buffer, &length, nullptr);
+        } else if (type == QLatin1String(kTypeTIFF)) {
+            const int compression = tiffCompression(properties);
+            const VipsForeignTiffCompression mode = compression == 5       ? VIPS_FOREIGN_TIFF_COMPRESSION_LZW
+                                                    : compression == 32773 ? VIPS_FOREIGN_TIFF_COMPRESSION_PACKBITS
+                                                                           : VIPS_FOREIGN_TIFF_COMPRESSION_NONE;
+            result = vips_tiffsave_buffer(image.get_image(), &buffer, &length, "compression", mode, "resunit",
+                                          VIPS_FOREIGN_TIFF_RESUNIT_INCH, nullptr);
+        } else {
+            foundation::logMessage("Images of type %@ cannot be written", {type});
+            return std::nullopt;
+        }
+        if (result != 0) {
+            foundation::logMessage("Image could not be encoded as %@: %@", {type, QString::fromUtf8(vips_error_buffer()).trimmed()});
+            VipsRuntime::clearError();
+            return std::nullopt;
+        }
+        QByteArray encoded(static_cast<const char*>(buffer), qsizetype(length));
+        g_free(buffer);
+        if (!carriesMetadata(properties))
+            return encoded;
+        return writeMetadata(encoded, properties, image.width(), image.height());
+    } catch (const std::exception& error) {
+        foundation::logMessage("Image could not be encoded as %@: %@", {type, QString::fromLocal8Bit(error.what()).trimmed()});
+        VipsRuntime::clearError();
+        return std::nullopt;
+    }
+}
+
+}  // namespace imageio

@@ -1,0 +1,34 @@
+#pragma once
+// Encodes pixels as JPEG, PNG or TIFF bytes with the platform's destination properties: lossy quality
+// (0 to 1), DPI, TIFF compression (1 none, 5 LZW, 32773 PackBits), an ICC profile, and the metadata
+// dictionaries written with the metadata library. Everything happens in memory; the caller decides
+// where the bytes go. Nothing here throws.
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <vips/vips8>
+
+namespace imageio {
+
+class ImageEncoder {
+public:
+    // `pixels`: un-premultiplied sRGB/RGB16 (3 or 4 bands) or grey (1 or 2 bands), 8 or 16 bits. A JPEG
+    // is written at 8 bits without alpha. `iccProfile` is embedded when not empty.
+    static std::optional<QByteArray> encode(const vips::VImage& pixels, const QString& type,
+                                            const QVariantMap& properties, const QByteArray& iccProfile);
+
+    // The resolution a property dictionary asks for: "DPIWidth"/"DPIHeight", else the "{TIFF}" resolution
+    // with its unit, else 72.
+    static void dpiFromProperties(const QVariantMap& properties, double& dpiX, double& dpiY);
+    // 1, 5 or 32773 from "{TIFF}" "Compression"; any other value gives 1.
+    static int tiffCompression(const QVariantMap& properties);
+    // The JPEG quality (1 to 100) for the lossy-compression property (0 to 1; 0.9 when absent).
+    static int jpegQuality(const QVariantMap& properties);
+
+    // Merges the metadata of `properties` into already encoded image bytes.
+    static std::optional<QByteArray> writeMetadata(const QByteArray& encoded, const QVariantMap& properties,
+                                                   int pixelWidth, int pixelHeight);
+};
+
+}  // namespace imageio

@@ -1,0 +1,23 @@
+#pragma once
+// Moves pixels between the image-processing library and gfx::Image. gfx images hold premultiplied RGBA
+// (8 or 16 bits) or grey (8 or 16 bits), row 0 at the top; the library's images hold straight alpha.
+#include "gfx/Image.h"
+
+#include <QByteArray>
+#include <vips/vips8>
+
+namespace imageio {
+
+class VipsImageBridge {
+public:
+    // Decodes `image` (any interpretation the library reads) into a gfx::Image. The colour space is the
+    // embedded ICC profile when it suits the pixels, else sRGB (or generic grey for grey pixels); CMYK and
+    // Lab pixels are converted to sRGB first. Throws the library's error type on failure; callers catch.
+    static gfx::Image toImage(vips::VImage image);
+
+    // The pixels of `image` as un-premultiplied sRGB/RGB16 or grey, ready to encode. Alpha is kept only when
+    // the image has it.
+    static vips::VImage fromImage(const gfx::Image& image);
+};
+
+}  // namespace imageio
