@@ -406,6 +406,26 @@ void ExivMetadata::write(const QVariantMap& properties, Exiv2::ExifData& exif, E
     }
 }
 
+qint64 ExivMetadata::tiffDataEnd(const Exiv2::ExifData& exif)
+{
+    qint64 end = 0;
+    const char* pairs[][2] = {{"Exif.Image.StripOffsets", "Exif.Image.StripByteCounts"},
+                              {"Exif.Image.TileOffsets", "Exif.Image.TileByteCounts"}};
+    try {
+        for (const auto& pair : pairs) {
+            const auto offsets = exif.findKey(Exiv2::ExifKey(pair[0]));
+            const auto counts = exif.findKey(Exiv2::ExifKey(pair[1]));
+            if (offsets == exif.end() || counts == exif.end())
+                continue;
+            const long n = std::min(offsets->count(), counts->count());
+            for (long i = 0; i < n; ++i)
+                end = std::max(end, qint64(offsets->toLong(i)) + qint64(counts->toLong(i)));
+        }
+    } catch (const std::exception&) {
+    }
+    return end;
+}
+
 void ExivMetadata::toRational(double value, qint64& numerator, qint64& denominator)
 {
     numerator = 0;

@@ -23,6 +23,9 @@ public:
     // Values that cannot be stored are skipped with a log line.
     static void write(const QVariantMap& properties, Exiv2::ExifData& exif, Exiv2::IptcData& iptc);
 
+    // The end of the last strip or tile of a TIFF's first image (0 when the data names none).
+    static qint64 tiffDataEnd(const Exiv2::ExifData& exif);
+
     // Rational approximation used for every real written: exact for whole numbers and the usual
     // photographic fractions (1/250, 2.8, 0.33...).
     static void toRational(double value, qint64& numerator, qint64& denominator);

@@ -1,5 +1,6 @@
 #include "FileHeaderScanner.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace imageio {
@@ -22,7 +23,7 @@ std::optional<FileHeaderScanner::Jpeg> FileHeaderScanner::scanJpeg(QIODevice& de
     if (!device.seek(0) || !readExactly(device, reinterpret_cast<char*>(soi), 2) || soi[0] != 0xFF || soi[1] != 0xD8)
         return std::nullopt;
     Jpeg result;
-    // Walk marker segments up to the first frame header; the frame type tells baseline from progressive.
+    // Walk marker segments up to the first scan; the frame type tells baseline from progressive.
     for (int guard = 0; guard < 1000; ++guard) {
         uchar marker[2];
         if (!readExactly(device, reinterpret_cast<char*>(marker), 2) || marker[0] != 0xFF)
@@ -53,14 +54,47 @@ std::optional<FileHeaderScanner::Jpeg> FileHeaderScanner::scanJpeg(QIODevice& de
             }
         } else if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
             result.progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+        } else if (code == 0xDA) {
+            result.scanStart = next;
             break;
-        } else if (code == 0xDA || code == 0xD9) {
+        } else if (code == 0xD9) {
             break;
         }
         if (!device.seek(next))
             break;
     }
     return result;
+}
+
+namespace {
+// Searches `pattern` between `from` and the end, reading backwards in blocks: the marker sought is
+// nearly always within the last block.
+bool containsFromEnd(QIODevice& device, qint64 from, const QByteArray& pattern)
+{
+    constexpr qint64 kBlock = 64 * 1024;
+    qint64 end = device.size();
+    while (end > from) {
+        const qint64 start = std::max(from, end - kBlock);
+        if (!device.seek(start))
+            return false;
+        const QByteArray block = device.read(end - start + pattern.size() - 1);
+        if (block.contains(pattern))
+            return true;
+        end = start;
+    }
+    return false;
+}
+}  // namespace
+
+bool FileHeaderScanner::isComplete(QIODevice& device, bool jpeg, bool png)
+{
+    if (jpeg) {
+        const auto header = scanJpeg(device);
+        return header && header->scanStart > 0 && containsFromEnd(device, header->scanStart, QByteArray("\xFF\xD9", 2));
+    }
+    if (png)
+        return containsFromEnd(device, 8, QByteArray("IEND"));
+    return true;
 }
 
 std::optional<FileHeaderScanner::Png> FileHeaderScanner::scanPng(QIODevice& device)

@@ -17,6 +17,7 @@ public:
         int xDensity = 0;
         int yDensity = 0;
         bool progressive = false;
+        qint64 scanStart = -1;  // offset of the first scan's entropy-coded data; -1 when not reached
     };
     struct Png {
         bool hasPhys = false;
@@ -25,6 +26,11 @@ public:
         int physUnit = 0;  // 1 metre
         int interlace = 0;
     };
+
+    // Whether the data runs to its end: a JPEG's end-of-image marker after its scan data, a PNG's end chunk.
+    // The decoder does not report a cut-off file reliably when it decodes on several threads, so the
+    // container is checked instead. Other types answer true.
+    static bool isComplete(QIODevice& device, bool jpeg, bool png);
 
     // Null when the device does not hold a JPEG (or PNG) header.
     static std::optional<Jpeg> scanJpeg(QIODevice& device);

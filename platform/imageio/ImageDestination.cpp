@@ -1,6 +1,7 @@
 #include "ImageDestination.h"
 
 #include "ImageEncoder.h"
+#include "PropertyKeys.h"
 #include "TypeIdentifier.h"
 #include "VipsImageBridge.h"
 #include "VipsRuntime.h"
@@ -97,7 +98,7 @@ bool ImageDestination::finalize()
     try {
         if (!VipsRuntime::ensureStarted())
             return false;
-        const vips::VImage pixels = VipsImageBridge::fromImage(d->image);
+        const vips::VImage pixels = VipsImageBridge::fromImage(d->image, d->type != QLatin1String(kTypeJPEG));
         encoded = ImageEncoder::encode(pixels, d->type, properties, d->image.colorSpace().iccProfile());
     } catch (const std::exception& error) {
         foundation::logMessage("Image could not be prepared for writing: %@", {QString::fromLocal8Bit(error.what()).trimmed()});

@@ -89,6 +89,7 @@ struct ImageSource::Private {
     int count = 1;
     bool metadataRead = false;
     QVariantMap metadata;  // the mapped dictionaries, shared by every image of the file
+    qint64 tiffDataEnd = 0;  // where the pixel data of a TIFF's first image ends
 
     // Sources rather than file names keep the library's operation cache from answering with an older
     // version of a file that has since been rewritten.
@@ -98,14 +99,33 @@ struct ImageSource::Private {
                               : vips::VSource::new_from_file(QFile::encodeName(path).constData());
     }
 
-    vips::VImage loadHeader(int index, bool failOnTruncation = false) const
+    // For properties and thumbnails the image is opened for one top-to-bottom pass, which reads headers
+    // only until pixels are asked for. A full decode opens it for random access into memory instead: the
+    // loader then decodes everything up front and reports a damaged or cut-off file as a failure, which a
+    // streamed decode can let pass with blank rows.
+    vips::VImage loadHeader(int index, bool forFullDecode = false) const
     {
-        vips::VOption* options = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
+        vips::VOption* options = vips::VImage::option();
+        if (!forFullDecode)
+            options->set("access", VIPS_ACCESS_SEQUENTIAL);
         if (index > 0)
             options->set("page", index);
-        if (failOnTruncation)
-            options->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
-        return vips::VImage::new_from_source(makeSource(), "", options);
+        // The loader's enumerations are given as text, which the library parses into the right type.
+        return vips::VImage::new_from_source(makeSource(), forFullDecode ? "fail_on=error,memory=true" : "", options);
+    }
+
+    // Whether the file's data runs to its end (see FileHeaderScanner::isComplete; for a TIFF, whether
+    // the strips or tiles of its first image lie inside the file).
+    bool dataIsComplete()
+    {
+        std::unique_ptr<QIODevice> device = openDevice();
+        if (!device)
+            return false;
+        if (type == QLatin1String(kTypeTIFF)) {
+            readMetadata();
+            return tiffDataEnd <= device->size();
+        }
+        return FileHeaderScanner::isComplete(*device, type == QLatin1String(kTypeJPEG), type == QLatin1String(kTypePNG));
     }
 
     bool withinPixelLimit(const vips::VImage& header, int index) const
@@ -133,6 +153,7 @@ struct ImageSource::Private {
                 return metadata;
             image->readMetadata();
             ExivMetadata::read(image->exifData(), image->iptcData(), metadata);
+            tiffDataEnd = ExivMetadata::tiffDataEnd(image->exifData());
         } catch (const std::exception& error) {
             // The pixels may still be fine: carry on without the metadata.
             foundation::logMessage("Metadata of %@ could not be read: %@", {name(), describeError(error)});
@@ -234,6 +255,10 @@ gfx::Image ImageSource::createImageAtIndex(int index) const
         const vips::VImage image = d->loadHeader(index, true);
         if (!d->withinPixelLimit(image, index))
             return {};
+        if (!d->dataIsComplete()) {
+            foundation::logMessage("Image %d of %@ is cut short", {index, d->name()});
+            return {};
+        }
         return VipsImageBridge::toImage(image);
     } catch (const std::exception& error) {
         foundation::logMessage("Image %d of %@ cannot be decoded: %@", {index, d->name(), describeError(error)});
@@ -249,7 +274,7 @@ gfx::Image ImageSource::createThumbnailAtIndex(int index, int maxPixelSize, bool
     try {
         if (!d->withinPixelLimit(d->loadHeader(index), index))
             return {};
-        QString loaderOptions = QStringLiteral("fail_on=truncated");
+        QString loaderOptions = QStringLiteral("fail_on=error");
         if (index > 0)
             loaderOptions += QStringLiteral(",page=%1").arg(index);
         const vips::VImage thumbnail = vips::VImage::thumbnail_source(

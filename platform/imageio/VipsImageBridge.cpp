@@ -106,7 +106,7 @@ gfx::Image VipsImageBridge::toImage(vips::VImage image)
     return gfx::Image(copy, space);
 }
 
-vips::VImage VipsImageBridge::fromImage(const gfx::Image& source)
+vips::VImage VipsImageBridge::fromImage(const gfx::Image& source, bool keepAlpha)
 {
     const QImage qimage = source.qimage();
     QImage packed = qimage;
@@ -139,9 +139,9 @@ vips::VImage VipsImageBridge::fromImage(const gfx::Image& source)
     if (grey)
         return image.copy(vips::VImage::option()->set("interpretation", deep ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W));
     image = image.copy(vips::VImage::option()->set("interpretation", deep ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB));
-    if (!source.hasAlpha())
-        return image.extract_band(0, vips::VImage::option()->set("n", 3));
     const double maxValue = deep ? 65535.0 : 255.0;
+    if (!keepAlpha || !source.hasAlpha() || image.extract_band(3).min() >= maxValue)
+        return image.extract_band(0, vips::VImage::option()->set("n", 3));
     return image.unpremultiply(vips::VImage::option()->set("max_alpha", maxValue)).cast(format).copy(
         vips::VImage::option()->set("interpretation", deep ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB));
 }

@@ -15,9 +15,9 @@ public:
     // Lab pixels are converted to sRGB first. Throws the library's error type on failure; callers catch.
     static gfx::Image toImage(vips::VImage image);
 
-    // The pixels of `image` as un-premultiplied sRGB/RGB16 or grey, ready to encode. Alpha is kept only when
-    // the image has it.
-    static vips::VImage fromImage(const gfx::Image& image);
+    // The pixels of `image` as un-premultiplied sRGB/RGB16 or grey, ready to encode. With `keepAlpha` false,
+    // or when every pixel is opaque, the alpha band is dropped (colours then read as composited over black).
+    static vips::VImage fromImage(const gfx::Image& image, bool keepAlpha);
 };
 
 }  // namespace imageio

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "TestSupport.h"
 #include "imageio/ImageSource.h"
 #include "imageio/MetadataMap.h"
