@@ -805,7 +805,7 @@ void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&
     QRect box = pixelBounds.toAlignedRect().adjusted(-1, -1, 1, 1);
     QRect reach = clip;
     if (shadow) {
-        const int spread = ShadowBlur::spread(s.shadow.blur) + 1;
+        const int spread = ShadowBlur::spread(s.shadow.blur) + 2;
         const QPoint off(int(std::lround(s.shadow.offset.width)), -int(std::lround(s.shadow.offset.height)));
         reach = reach.united(clip.translated(-off).adjusted(-spread, -spread, spread, spread));
     }
@@ -836,12 +836,14 @@ void Context::composite(const QImage& src, const QRect& srcRect, QPoint pixelPos
 void Context::compositeShadowOf(const QImage& src, const QRect& srcRect, QPoint pixelPos)
 {
     const Shadow& sh = state().shadow;
+    // Device offsets are y up; pixels y down. Whole pixels move the image, the rest is resampled.
+    const double px = sh.offset.width, py = -sh.offset.height;
+    const double ix = std::floor(px), iy = std::floor(py);
     QPoint shadowPos;
-    QImage shadow = ShadowBlur::make(src, srcRect, sh.blur, sh.color, &shadowPos);
+    QImage shadow = ShadowBlur::make(src, srcRect, sh.blur, sh.color, QPointF(px - ix, py - iy), &shadowPos);
     if (shadow.isNull())
         return;
-    const QPoint off(int(std::lround(sh.offset.width)), -int(std::lround(sh.offset.height)));
-    compositePlain(shadow, shadow.rect(), pixelPos + shadowPos + off);
+    compositePlain(shadow, shadow.rect(), pixelPos + shadowPos + QPoint(int(ix), int(iy)));
 }
 
 void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pixelPos)
@@ -1064,7 +1066,9 @@ void Context::drawImage(const Rect& rect, const Image& image)
     if (image.isNull() || rect.isEmpty())
         return;
     Image converted = image;
-    const bool spaceDiffers = !image.colorSpace().isEquivalentTo(space_)
+    // A colour image on a grey bitmap is left to QPainter, which keeps its alpha (a converted grey
+    // image would have none).
+    const bool spaceDiffers = !image.colorSpace().isEquivalentTo(space_) && !(isGray() && !image.isGray())
         && !(image.isGray() && image.colorSpace().isEquivalentTo(ColorSpace::deviceGray()) && space_.isEquivalentTo(ColorSpace::deviceRGB()));
     if (spaceDiffers && image.colorSpace().model() != ColorSpace::Model::Unknown) {
         Image c = ColorConversion::convertImage(image, space_);
@@ -1258,6 +1262,13 @@ void Context::beginLayer(const QRect& box)
     s.alpha = 1;
     s.blendMode = BlendMode::Normal;
     s.shadow = Shadow();
+    if (s.mask) {
+        // The mask applies once, when the layer is composited; inside only its rectangle clips.
+        QPainterPath bounds;
+        bounds.addRect(QRectF(s.mask->rect));
+        s.clips.push_back(bounds);
+        s.mask.reset();
+    }
 }
 
 void Context::endTransparencyLayer()

@@ -118,13 +118,14 @@ int ShadowBlur::spread(double blur)
     return 3 * boxRadius(blur);
 }
 
-QImage ShadowBlur::make(const QImage& src, const QRect& srcRect, double blur, const QColor& color, QPoint* origin)
+QImage ShadowBlur::make(const QImage& src, const QRect& srcRect, double blur, const QColor& color, QPointF shift,
+                        QPoint* origin)
 {
     const QRect rect = srcRect.intersected(src.rect());
     if (rect.isEmpty() || !color.isValid())
         return {};
     const int r = boxRadius(blur);
-    const int m = 3 * r;
+    const int m = 3 * r + 1;  // one more pixel to take a sub-pixel shift
     const int w = rect.width() + 2 * m;
     const int h = rect.height() + 2 * m;
     std::vector<float> plane(size_t(w) * size_t(h), 0.0f);
@@ -133,6 +134,26 @@ QImage ShadowBlur::make(const QImage& src, const QRect& srcRect, double blur, co
         readAlpha<quint16>(src, rect, plane, w, m);
     else
         readAlpha<quint8>(src, rect, plane, w, m);
+    const float fx = float(std::clamp(shift.x(), 0.0, 1.0));
+    const float fy = float(std::clamp(shift.y(), 0.0, 1.0));
+    if (fx > 0) {
+        ParallelRows::run(h, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                float* row = plane.data() + size_t(y) * size_t(w);
+                for (int x = w - 1; x > 0; --x)
+                    row[x] = row[x] * (1 - fx) + row[x - 1] * fx;
+                row[0] *= 1 - fx;
+            }
+        });
+    }
+    if (fy > 0) {
+        for (int y = h - 1; y >= 0; --y) {
+            float* row = plane.data() + size_t(y) * size_t(w);
+            const float* above = y > 0 ? row - w : nullptr;
+            for (int x = 0; x < w; ++x)
+                row[x] = row[x] * (1 - fy) + (above ? above[x] * fy : 0.0f);
+        }
+    }
     if (r > 0) {
         ParallelRows::run(h, [&](int begin, int end) {
             std::vector<float> scratch(static_cast<size_t>(w));

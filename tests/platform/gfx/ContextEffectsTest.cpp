@@ -72,6 +72,20 @@ TEST(ContextShadow, BlurSoftensTheEdgeAndStaysNearTheShape)
     EXPECT_EQ(alphaAt(*ctx, 5, 30), 0.0);    // beyond the blur's reach
 }
 
+TEST(ContextShadow, FractionalOffsetsMoveTheShadowBySubPixels)
+{
+    auto ctx = makeContext(20, 20);
+    ctx->setShadow(Size(10.5, -0.5), 0);
+    ctx->fillRect(Rect(0, 10, 4, 4));
+    // The shadow covers x 10.5…14.5 and y 9.5…13.5: half pixels at its edges.
+    EXPECT_NEAR(alphaAt(*ctx, 10, 11), 0.5 / 3, 0.01);
+    EXPECT_NEAR(alphaAt(*ctx, 12, 11), 1.0 / 3, 0.01);
+    EXPECT_NEAR(alphaAt(*ctx, 14, 11), 0.5 / 3, 0.01);
+    EXPECT_NEAR(alphaAt(*ctx, 12, 9), 0.5 / 3, 0.01);
+    EXPECT_NEAR(alphaAt(*ctx, 12, 13), 0.5 / 3, 0.01);
+    EXPECT_NEAR(alphaAt(*ctx, 10, 9), 0.25 / 3, 0.01);
+}
+
 TEST(ContextShadow, AppliesToImagesAndStrokes)
 {
     QImage pic(2, 2, QImage::Format_RGBA8888_Premultiplied);
@@ -205,6 +219,33 @@ TEST(ContextMask, MasksIntersectAndWorkWithShadows)
     EXPECT_NEAR(alphaAt(*ctx, 1, 5), 0.5, 0.01);
     EXPECT_NEAR(alphaAt(*ctx, 5, 5), 0.5 / 3, 0.01);  // the shadow is masked too
     EXPECT_EQ(alphaAt(*ctx, 3, 5), 0.0);
+}
+
+TEST(ContextMask, LayersInsideAMaskAreMaskedOnce)
+{
+    QImage grey(1, 1, QImage::Format_Grayscale8);
+    grey.fill(128);
+    auto ctx = makeContext(10, 10);
+    ctx->clipToMask(Rect(0, 0, 10, 5), gfx::Image(grey, ColorSpace::deviceGray()));
+    ctx->beginTransparencyLayer();
+    ctx->fillRect(Rect(0, 0, 10, 10));
+    ctx->endTransparencyLayer();
+    EXPECT_NEAR(alphaAt(*ctx, 5, 2), 0.5, 0.01);
+    EXPECT_EQ(alphaAt(*ctx, 5, 7), 0.0);
+}
+
+TEST(ContextImage, ColourImagesKeepTheirAlphaOnGreyBitmaps)
+{
+    QImage pic(2, 1, QImage::Format_RGBA8888_Premultiplied);
+    pic.setPixelColor(0, 0, QColor(255, 255, 255));
+    pic.setPixelColor(1, 0, QColor(0, 0, 0, 0));
+    auto ctx = Context::makeBitmap(2, 1, 8, ColorSpace::genericGray());
+    ctx->setGrayFillColor(0.5, 1);
+    ctx->fillRect(Rect(0, 0, 2, 1));
+    ctx->setInterpolationQuality(gfx::InterpolationQuality::None);
+    ctx->drawImage(Rect(0, 0, 2, 1), gfx::Image(pic, ColorSpace::sRGB()));
+    EXPECT_EQ(pixel(*ctx, 0, 0)[0], 1.0);
+    EXPECT_NEAR(pixel(*ctx, 1, 0)[0], 0.5, 0.01);  // transparent: the grey shows through
 }
 
 TEST(ContextGradient, LinearAndRadialWithAndWithoutExtension)
