@@ -32,6 +32,15 @@ void MeasureLine(benchmark::State& state)
 }
 BENCHMARK(MeasureLine)->Unit(benchmark::kMicrosecond);
 
+// The glyph outlines drawing fills.
+void GlyphOutlines(benchmark::State& state)
+{
+    const Line line = Line::make(caption());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(line.glyphOutlines());
+}
+BENCHMARK(GlyphOutlines)->Unit(benchmark::kMicrosecond);
+
 // Laying a paragraph out into a caption box.
 void FramesetParagraph(benchmark::State& state)
 {

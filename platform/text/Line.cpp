@@ -1,8 +1,10 @@
 #include "Line.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QRawFont>
 #include <cmath>
+#include <unordered_map>
 
 #include "gfx/Context.h"
 
@@ -12,6 +14,32 @@ namespace {
 
 // Very long so that a single line never wraps, yet inside Qt's fixed-point range.
 constexpr double kUnboundedWidth = 1e7;
+
+// Glyph outlines are costly to make (FreeType runs the font's instructions for each), and the
+// same few glyphs are drawn again and again: keep them, up to a bound. Qt's font engines belong to
+// the thread that made them, so each thread keeps its own outlines (and releases them itself).
+QPainterPath glyphOutline(const QRawFont& font, quint32 glyph)
+{
+    struct Key {
+        QRawFont font;
+        quint32 glyph;
+        bool operator==(const Key& o) const { return glyph == o.glyph && font == o.font; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHash(k.font, k.glyph); }
+    };
+    thread_local std::unordered_map<Key, QPainterPath, KeyHash> cache;
+    constexpr size_t kMaxGlyphs = 20000;
+    const Key key{font, glyph};
+    const auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    const QPainterPath path = font.pathForGlyph(glyph);
+    if (cache.size() >= kMaxGlyphs)
+        cache.clear();
+    cache.emplace(key, path);
+    return path;
+}
 
 // The outlines of the glyphs for characters [from, from + length) of a laid-out line, and their
 // underlines when asked, in the layout's coordinates (y down).
@@ -26,7 +54,7 @@ QPainterPath outlines(const QTextLine& line, const Typesetter::Paragraph& p, int
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-            path.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i]));
+            path.addPath(glyphOutline(font, glyphs[i]).translated(positions[i]));
     }
     if (!underlines)
         return path;
