@@ -58,6 +58,7 @@ bool Context::renderPixels(const Image& image, const PixelRect& region, QImage& 
 {
     if (image.isNull() || region.isEmpty() || target.isNull() || !VipsSupport::initialise())
         return false;
+    VipsSupport::emptyOperationCacheIfRequested();
     VipsBandFormat format = VIPS_FORMAT_UCHAR;
     bool grey = false;
     switch (target.format()) {
@@ -160,7 +161,7 @@ bool Context::drawImage(const Image& image, const foundation::Point& at, const f
 
 void Context::clearCaches()
 {
-    vips_cache_drop_all();
+    VipsSupport::emptyOperationCache();
 }
 
 }  // namespace ci

@@ -70,7 +70,11 @@ vips::VImage wrapQImage(const QImage& source)
 std::shared_ptr<const ImageNode> sourceNode(const vips::VImage& pixels, const gfx::ColorSpace& space)
 {
     const PixelRect rect{0, 0, pixels.width(), pixels.height()};
-    return std::make_shared<FunctionNode>(rect.toRect(), [pixels, rect, space](const PixelRect& r, const RenderOptions& o) {
+    // When the image goes, libvips' operation cache must let go of the operations made on its
+    // pixels too, or they would keep the picture's memory alive (a whole photo per image rendered).
+    // Invalidating the one image does not reach them in this libvips, so the cache is emptied.
+    const std::shared_ptr<void> release(nullptr, [](void*) { VipsSupport::requestEmptyOperationCache(); });
+    return std::make_shared<FunctionNode>(rect.toRect(), [pixels, rect, space, release](const PixelRect& r, const RenderOptions& o) {
         if (ColorMatching::needsConversion(space, o.workingColorSpace)) {
             const vips::VImage part = VipsSupport::toFloat(VipsSupport::place(pixels, rect, r));
             return ColorMatching::convert(part, space, o.workingColorSpace);
@@ -83,6 +87,7 @@ Image imageFromQImage(const QImage& image, const gfx::ColorSpace& space)
 {
     if (image.isNull() || !VipsSupport::initialise())
         return {};
+    VipsSupport::emptyOperationCacheIfRequested();
     try {
         return Image(sourceNode(wrapQImage(image), space));
     } catch (const vips::VError& e) {
@@ -141,7 +146,12 @@ vips::VImage Image::renderRegion(const PixelRect& region, const RenderOptions& o
     const Rect e = m_node->extent();
     if (e.isNull() || e.isEmpty() || (!e.isInfinite() && VipsSupport::intersect(VipsSupport::enclosingPixels(e), region).isEmpty()))
         return VipsSupport::transparent(region);
-    return m_node->render(region, options);
+    try {
+        return m_node->render(region, options);
+    } catch (const vips::VError& e) {
+        foundation::logMessage("ci::Image: cannot make the pixels of a region: %@", {QString::fromUtf8(e.what())});
+        return VipsSupport::transparent(region);
+    }
 }
 
 Image Image::imageByApplyingTransform(const AffineTransform& t) const

@@ -49,8 +49,8 @@ public:
     // This image laid over `background` by source-over compositing.
     Image imageByCompositingOverImage(const Image& background) const;
 
-    // The lazy pixels of a whole-pixel region (transparent for the null image). May throw
-    // vips::VError; Context and the filters catch it.
+    // The lazy pixels of a whole-pixel region (transparent for the null image, and, with a log
+    // line, where they cannot be made).
     vips::VImage renderRegion(const PixelRect& region, const RenderOptions& options) const;
     const std::shared_ptr<const ImageNode>& node() const { return m_node; }
 

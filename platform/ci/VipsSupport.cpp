@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -18,6 +19,31 @@ bool VipsSupport::initialise()
             foundation::logMessage("image filters: libvips failed to start: %@", {QString::fromUtf8(vips_error_buffer())});
     });
     return started;
+}
+
+namespace {
+std::atomic<bool> cacheEmptyRequested{false};
+}
+
+void VipsSupport::requestEmptyOperationCache()
+{
+    cacheEmptyRequested = true;
+}
+
+void VipsSupport::emptyOperationCacheIfRequested()
+{
+    if (cacheEmptyRequested.exchange(false))
+        emptyOperationCache();
+}
+
+void VipsSupport::emptyOperationCache()
+{
+    // Setting the limit to 0 trims the cache; the configured limit is then put back.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    static const int configured = vips_cache_get_max();
+    vips_cache_set_max(0);
+    vips_cache_set_max(configured);
 }
 
 PixelRect VipsSupport::enclosingPixels(const foundation::Rect& rect)

@@ -13,6 +13,12 @@ class VipsSupport {
 public:
     // Starts libvips once per process; safe to call from any thread at any time.
     static bool initialise();
+    // Libvips' operation cache holds on to the input pixels of its operations. A picture that is
+    // let go of asks for the cache to be emptied (only a flag: this runs inside libvips'
+    // callbacks); the next render or new picture empties it, outside any libvips lock.
+    static void requestEmptyOperationCache();
+    static void emptyOperationCacheIfRequested();
+    static void emptyOperationCache();
 
     // The whole-pixel rectangle that covers `rect`; an infinite or null rectangle gives an empty one.
     static PixelRect enclosingPixels(const foundation::Rect& rect);

@@ -207,3 +207,19 @@ TEST(CiImage, GreyAndSixteenBitPicturesBecomeRGBA)
     }
     EXPECT_TRUE(ci::Image(QImage()).isNull());
 }
+
+TEST(CiImage, ReleasesThePictureWhenTheLastImageGoes)
+{
+    QImage picture = citest::solidPicture(64, 64, Qt::green);
+    {
+        const ci::Image image(picture);
+        auto blur = ci::Filter::filterWithName("CIGaussianBlur");
+        blur->setValue(image, "inputImage");
+        blur->setValue(2.0, "inputRadius");
+        ASSERT_FALSE(render(blur->outputImage(), Rect(0, 0, 64, 64)).isNull());
+        EXPECT_FALSE(picture.isDetached());
+    }
+    // No cached libvips operation still holds the pixels once the next rendering has started.
+    ASSERT_FALSE(render(ci::Image::imageWithColor(ci::Color(1, 1, 1, 1)), Rect(0, 0, 2, 2)).isNull());
+    EXPECT_TRUE(picture.isDetached());
+}
