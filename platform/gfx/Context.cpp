@@ -1194,6 +1194,7 @@ void Context::drawLinearGradient(const Gradient& g, Point start, Point end, unsi
     QLinearGradient lg(s, e);
     lg.setStops(stopsFor(g, [this](const Color& c) { return toQColor(c); }));
     lg.setSpread(QGradient::PadSpread);
+    lg.setInterpolationMode(QGradient::ComponentInterpolation);  // colour and alpha apart, as the platform
     draw(toPixel.map(region).boundingRect(), [&](QPainter& p) {
         p.setTransform(toPixel, true);
         p.fillPath(region, QBrush(lg));
@@ -1229,6 +1230,7 @@ void Context::drawRadialGradient(const Gradient& g, Point startCenter, double st
     QRadialGradient rg(c1, r1, c0, r0);
     rg.setStops(stopsFor(g, [this](const Color& c) { return toQColor(c); }));
     rg.setSpread(QGradient::PadSpread);
+    rg.setInterpolationMode(QGradient::ComponentInterpolation);
     draw(toPixel.map(region).boundingRect(), [&](QPainter& p) {
         p.setTransform(toPixel, true);
         p.fillPath(region, QBrush(rg));

@@ -280,6 +280,18 @@ TEST(ContextGradient, LinearAndRadialWithAndWithoutExtension)
     }
 }
 
+TEST(ContextGradient, ColourAndAlphaAreInterpolatedApart)
+{
+    const gfx::Gradient g = gfx::Gradient::withComponents(ColorSpace::deviceRGB(), {1, 0, 0, 1, 0, 0, 1, 0}, {0, 1});
+    ASSERT_EQ(g.colors().size(), 2u);
+    auto ctx = makeContext(101, 1, 16);
+    ctx->drawLinearGradient(g, Point(0.5, 0), Point(100.5, 0), 0);
+    const auto mid = pixel(*ctx, 50, 0);
+    EXPECT_NEAR(mid[0], 0.25, 0.01);  // half red at half alpha
+    EXPECT_NEAR(mid[2], 0.25, 0.01);
+    EXPECT_NEAR(mid[3], 0.5, 0.01);
+}
+
 TEST(ContextImage, ImagesAreDrawnUprightInUserSpace)
 {
     QImage pic(1, 2, QImage::Format_RGBA8888_Premultiplied);
