@@ -651,6 +651,33 @@ void IFBorder::updateBorderLimits()
 void IFBorder::markClipMaskAsDirty()
 {
     clipMaskDirty_ = true;
+    clipMask_ = gfx::Image();
+    clipMaskInverted_ = gfx::Image();
+}
+
+namespace {
+IFBorder::SoftEdgeClipMaskMaker& softEdgeClipMaskMaker()
+{
+    static IFBorder::SoftEdgeClipMaskMaker maker;
+    return maker;
+}
+}  // namespace
+
+void IFBorder::setSoftEdgeClipMaskMaker(SoftEdgeClipMaskMaker maker)
+{
+    softEdgeClipMaskMaker() = std::move(maker);
+}
+
+gfx::Image IFBorder::clipMaskAtScale(double scale)
+{
+    if (!clipMask_.isNull() && !clipMaskDirty_)
+        return clipMask_;
+    const SoftEdgeClipMaskMaker& maker = softEdgeClipMaskMaker();
+    if (!maker)
+        return gfx::Image();
+    clipMask_ = maker(*this, frameRect_, frameRect_.size, scale);
+    clipMaskDirty_ = false;
+    return clipMask_;
 }
 
 // ---------------------------------------------------------------------------------------------

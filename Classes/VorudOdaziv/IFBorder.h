@@ -11,10 +11,12 @@
 
 #include <foundation/Geometry.h>
 #include <gfx/Color.h>
+#include <gfx/Image.h>
 
 #include <QColor>
 #include <QObject>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -230,8 +232,23 @@ public:
     // --- clip mask ---
     bool hasBorderMask() const { return borderMask_ && !borderMask_->isHidden(); }
     bool hasClipMask() const { return hasBorderMask() || softEdgeRadius_ > 0; }
+    // Sets the dirty flag and drops the clip mask and its inverted render cache.
     void markClipMaskAsDirty();
     bool clipMaskDirty() const { return clipMaskDirty_; }
+    void setClipMaskDirty(bool dirty) { clipMaskDirty_ = dirty; }
+    // The band's soft-edge clip mask, kept for the render pipeline: built on the first request
+    // after the band was marked dirty and then reused at any scale. Null while no builder is
+    // installed or the builder makes none.
+    gfx::Image clipMask() { return clipMaskAtScale(1); }
+    gfx::Image clipMaskAtScale(double scale);
+    // Render cache of the renderer: the blurred band mask, white where the band is drawn.
+    const gfx::Image& clipMaskInverted() const { return clipMaskInverted_; }
+    void setClipMaskInverted(const gfx::Image& mask) { clipMaskInverted_ = mask; }
+    // The soft-edge mask builder of the border renderer, for an outer rectangle, its size and a
+    // scale. Installed once by the render code.
+    using SoftEdgeClipMaskMaker = std::function<gfx::Image(IFBorder& border, const foundation::Rect& rect,
+                                                           const foundation::Size& size, double scale)>;
+    static void setSoftEdgeClipMaskMaker(SoftEdgeClipMaskMaker maker);
 
     // --- selection ---
     SelectionMarkerBorder* selectionMarkerWithView(QWidget* view);
@@ -363,4 +380,6 @@ private:
     foundation::Rect frameRect_;
     std::unique_ptr<SelectionMarkerBorder> selectionMarker_;
     bool clipMaskDirty_ = false;
+    gfx::Image clipMask_;
+    gfx::Image clipMaskInverted_;
 };

@@ -1,5 +1,6 @@
 #include "IFBorderStroke.h"
 
+#include "CGContextAdditions.h"
 #include "CGGeometryAdditions.h"
 #include "IFBorder.h"
 #include "IFColorConversions.h"
@@ -7,6 +8,7 @@
 #include "SelectionMarkerBorder.h"
 
 #include <foundation/Log.h>
+#include <gfx/Context.h>
 
 #include <cmath>
 
@@ -148,6 +150,55 @@ Rect IFBorderStroke::strokeLineRect(double scale) const
 bool IFBorderStroke::isCurved() const
 {
     return parent_ && (parent_->isBorderRounded() || parent_->barrelAmount() != 0) && isInInnerHalf();
+}
+
+void IFBorderStroke::drawInContext(gfx::Context& context, double scale) const
+{
+    if (!parent_)
+        return;
+    context.saveGState();
+    const double lineWidth = strokeThickness_ * scale;
+    context.setStrokeColor(strokeColor_);
+    context.setLineWidth(lineWidth);
+    context.setLineJoin(gfx::LineJoin::Miter);
+    context.setLineCap(gfx::LineCap::Square);
+    const Rect line = strokeLineRect(scale);
+    if (drawStroke_) {
+        context.beginPath();
+        if (!isCurved()) {
+            context.setShouldAntialias(false);
+            if (parent_->borderStyle() == IFBorder::kStyleLetterbox) {
+                // Only the top and bottom lines, each across the full width.
+                context.moveToPoint(line.minX(), line.minY());
+                context.addLineToPoint(line.maxX(), line.minY());
+                context.moveToPoint(line.maxX(), line.maxY());
+                context.addLineToPoint(line.minX(), line.maxY());
+            } else {
+                CGContextAddRectWithWidth(context, float(lineWidth), line);
+            }
+            context.strokePath();
+            context.setShouldAntialias(true);
+        } else {
+            context.setShouldAntialias(true);
+            const double radius = ((parent_->isBorderRounded() ? parent_->borderRoundedRadius() : 0) + strokeOffset_) * scale;
+            const double bend = parent_->barrelAmount() * scale;
+            if (bend != 0) {
+                const double inset = parent_->scaledBorderBendInset(scale);
+                const Rect bent = grown(line, -inset, -inset);
+                // A line squeezed to nothing by the bend has no outline to follow.
+                if (bent.size.width > 0 && bent.size.height > 0) {
+                    if (parent_->isBorderRounded() && radius != 0)
+                        CGContextAddRectWithRoundedBarrelRotation(context, 0, bend, radius, bent);
+                    else
+                        CGContextAddRectWithBarrelRotation(context, bend, 0, bent);
+                }
+            } else {
+                CGContextAddRoundedRectWithWidth(context, float(radius), float(lineWidth), line);
+            }
+            context.strokePath();
+        }
+    }
+    context.restoreGState();
 }
 
 SelectionMarkerBorder* IFBorderStroke::selectionMarkerWithView(QWidget* view)

@@ -13,6 +13,10 @@
 
 class IFBorder;
 class QWidget;
+
+namespace gfx {
+class Context;
+}
 class SelectionMarkerBorder;
 
 class IFBorderStroke : public QObject {
@@ -67,6 +71,9 @@ public:
     foundation::Rect strokeLineRect(double scale) const;
     // Whether the line follows the band's rounded or bent outline (inner half of such a band).
     bool isCurved() const;
+    // Draws the line in the band's drawing at a drawing scale: straight lines with hard pixel edges,
+    // or the band's rounded or barrel outline, antialiased. The context's state is kept.
+    void drawInContext(gfx::Context& context, double scale) const;
 
     SelectionMarkerBorder* selectionMarkerWithView(QWidget* view);
     SelectionMarkerBorder* selectionMarker() const { return selectionMarker_.get(); }

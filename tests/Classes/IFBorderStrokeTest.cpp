@@ -3,6 +3,8 @@
 #include "IFBorderStroke.h"
 #include "SelectionMarkerBorder.h"
 
+#include <gfx/Context.h>
+
 #include <gtest/gtest.h>
 
 using foundation::Point;
@@ -191,6 +193,89 @@ TEST_F(StrokeFixture, Dictionary)
     EXPECT_EQ(copy.attributes(), written);
     EXPECT_EQ(copy.strokeAlign(), 2u);
     EXPECT_EQ(copy.strokeColor().components(), (std::vector<double>{0.5, 0.25, 0, 1}));
+}
+
+// Lines drawn by a stroke of a 20-pixel band in a 100 x 80 bitmap (inner rectangle (20, 20, 60, 40)).
+struct StrokeDrawing : ::testing::Test {
+    FakeBorderEngine engine;
+    IFBorder band{&engine};
+    IFBorderStroke* stroke = nullptr;
+    std::unique_ptr<gfx::Context> context = gfx::Context::makeBitmap(100, 80, 8, gfx::ColorSpace::sRGB());
+
+    void SetUp() override
+    {
+        band.setBorderThickness(20);
+        band.setFrameRect(Rect(0, 0, 100, 80));
+        stroke = band.strokeArray()[0].get();
+        stroke->setDrawStroke(true);
+        stroke->setStrokeThickness(2);
+        stroke->setStrokeOffset(5);
+        stroke->setStrokeAlign(1);
+        stroke->setStrokeColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0, 0, 1, 1}));
+    }
+    // Alpha of the pixel whose lower-left corner is (x, y) in y-up coordinates.
+    int alphaAt(int x, int y) const { return qAlpha(context->bitmap().pixel(x, 79 - y)); }
+    int blueAt(int x, int y) const { return qBlue(context->bitmap().pixel(x, 79 - y)); }
+};
+
+TEST_F(StrokeDrawing, StraightRectangleWithHardEdges)
+{
+    // Reference rectangle (15, 15, 70, 50); a 2-pixel line centred on it covers pixels 14 and 15.
+    stroke->drawInContext(*context, 1);
+    struct Case {
+        int x, y, alpha;
+    };
+    const Case cases[] = {{14, 40, 255}, {15, 40, 255}, {13, 40, 0}, {16, 40, 0}, {50, 64, 255}, {50, 14, 255}, {50, 40, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(alphaAt(c.x, c.y), c.alpha) << c.x << "," << c.y;
+    EXPECT_EQ(blueAt(14, 40), 255);
+    EXPECT_TRUE(context->shouldAntialias());  // the state is as it was
+}
+
+TEST_F(StrokeDrawing, SwitchedOffDrawsNothing)
+{
+    stroke->setDrawStroke(false);
+    stroke->drawInContext(*context, 1);
+    for (int x = 0; x < 100; ++x)
+        EXPECT_EQ(alphaAt(x, 40), 0) << x;
+}
+
+TEST_F(StrokeDrawing, LetterboxDrawsTwoHorizontalLines)
+{
+    band.setBorderStyle(2);
+    band.setBorderTopThickness(20);
+    band.setBorderBottomThickness(20);
+    // Inner rectangle (0, 20, 100, 40); lines at y 15 and 65 across the full width.
+    stroke->drawInContext(*context, 1);
+    EXPECT_EQ(alphaAt(50, 15), 255);
+    EXPECT_EQ(alphaAt(50, 64), 255);
+    EXPECT_EQ(alphaAt(2, 15), 255);
+    EXPECT_EQ(alphaAt(2, 40), 0);  // no side lines
+    EXPECT_EQ(alphaAt(97, 40), 0);
+}
+
+TEST_F(StrokeDrawing, RoundedBandRoundsTheCorners)
+{
+    band.setBorderRoundedRadius(10);
+    ASSERT_TRUE(stroke->isCurved());
+    stroke->drawInContext(*context, 1);
+    EXPECT_GT(alphaAt(50, 64), 200);  // the middle of the top line
+    EXPECT_EQ(alphaAt(15, 64), 0);    // the corner is cut by the radius of 15
+}
+
+TEST_F(StrokeDrawing, BentBandFollowsTheBarrel)
+{
+    band.setBorderBend(8);
+    ASSERT_TRUE(stroke->isCurved());
+    stroke->drawInContext(*context, 1);
+    // The line rectangle (15, 15, 70, 50) shrinks by the bend inset 4 to (19, 19, 62, 42), whose
+    // sides bulge outwards by half the bend at their middles: the left side passes x = 15 at
+    // mid-height and returns to x = 19 at the corners.
+    EXPECT_GT(std::max(alphaAt(14, 40), alphaAt(15, 40)), 100);
+    EXPECT_EQ(alphaAt(19, 40), 0);
+    EXPECT_EQ(alphaAt(14, 21), 0);
+    EXPECT_GT(std::max(alphaAt(18, 21), alphaAt(19, 21)), 0);
+    EXPECT_EQ(alphaAt(50, 40), 0);
 }
 
 }  // namespace

@@ -734,6 +734,61 @@ TEST(IFBorderSelection, SameFrameLeavesTheMarkerAlone)
     EXPECT_EQ(marker->selectedRect(), band.internalFrameRect());
 }
 
+TEST(IFBorderClipMask, BuiltOnceUntilTheBandIsMarkedDirty)
+{
+    struct Request {
+        Rect rect;
+        double scale;
+    };
+    static std::vector<Request> requests;
+    requests.clear();
+    IFBorder::setSoftEdgeClipMaskMaker([](IFBorder&, const Rect& rect, const foundation::Size& size, double scale) {
+        requests.push_back({rect, scale});
+        QImage grey(int(size.width), int(size.height), QImage::Format_Grayscale8);
+        grey.fill(255);
+        return gfx::Image(grey, gfx::ColorSpace::deviceGray());
+    });
+    FakeBorderEngine engine;
+    IFBorder band(&engine);
+    band.setFrameRect(Rect(0, 0, 40, 30));
+    EXPECT_TRUE(band.clipMaskDirty());
+    EXPECT_FALSE(band.hasClipMask());
+    band.setSoftEdgeRadius(4);
+    EXPECT_TRUE(band.hasClipMask());
+
+    const gfx::Image first = band.clipMaskAtScale(0.5);
+    EXPECT_EQ(first.width(), 40);
+    EXPECT_FALSE(band.clipMaskDirty());
+    band.clipMask();  // kept at any scale
+    band.setFrameRect(Rect(0, 0, 40, 30));  // the same frame again: still clean
+    band.clipMaskAtScale(2);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rect, Rect(0, 0, 40, 30));
+    EXPECT_EQ(requests[0].scale, 0.5);
+
+    // Thickness, radius, bend, soft edge and frame changes all mark it dirty.
+    using Change = std::function<void(IFBorder&)>;
+    const Change changes[] = {
+        [](IFBorder& b) { b.setBorderThickness(b.borderThickness() + 1); },
+        [](IFBorder& b) { b.setBorderRoundedRadius(3); },
+        [](IFBorder& b) { b.setBorderBend(2); },
+        [](IFBorder& b) { b.setSoftEdgeRadius(6); },
+        [](IFBorder& b) { b.setFrameRect(Rect(0, 0, 50, 30)); },
+    };
+    size_t expected = 1;
+    for (const Change& change : changes) {
+        band.setClipMaskInverted(first);
+        change(band);
+        EXPECT_TRUE(band.clipMaskDirty());
+        EXPECT_TRUE(band.clipMaskInverted().isNull());
+        band.clipMask();
+        EXPECT_EQ(requests.size(), ++expected);
+    }
+    IFBorder::setSoftEdgeClipMaskMaker(nullptr);
+    band.markClipMaskAsDirty();
+    EXPECT_TRUE(band.clipMask().isNull());
+}
+
 TEST(IFBorderMenu, BorderCoversImageAndDropShadowItems)
 {
     FakeBorderEngine engine;
