@@ -45,6 +45,16 @@ void ContextFill(benchmark::State& state)
 }
 BENCHMARK(ContextFill)->Unit(benchmark::kMillisecond);
 
+void ContextClippedFill(benchmark::State& state)
+{
+    auto c = fullSize();
+    c->clipToRect(Rect(300, 300, kWidth - 600, kHeight - 600));
+    c->setRGBFillColor(0.2, 0.4, 0.6, 0.7);
+    for (auto _ : state)
+        c->fillRect(Rect(100.5, 100.5, kWidth - 200, kHeight - 200));
+}
+BENCHMARK(ContextClippedFill)->Unit(benchmark::kMillisecond);
+
 void QPainterComposite(benchmark::State& state)
 {
     QImage img(kWidth, kHeight, QImage::Format_RGBA64_Premultiplied);
