@@ -83,4 +83,10 @@ QByteArray ProfileInfo::data() const
     return file.readAll();
 }
 
+gfx::ColorSpace ProfileInfo::colorSpace() const
+{
+    const QByteArray bytes = data();
+    return bytes.isEmpty() ? gfx::ColorSpace() : gfx::ColorSpace::withICCProfile(bytes);
+}
+
 }  // namespace color

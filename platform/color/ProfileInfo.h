@@ -1,6 +1,8 @@
 #pragma once
 // What the colour layer knows about one ICC profile without building a transform: where it lies, its
 // description and the device class and data colour space from its header.
+#include "gfx/ColorSpace.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -30,6 +32,8 @@ public:
     // The whole profile: kept for info made from bytes, read again from the file otherwise (empty when
     // the file can no longer be read).
     QByteArray data() const;
+    // The profile as a drawing colour space; null when it can no longer be read or used.
+    gfx::ColorSpace colorSpace() const;
 
 private:
     QString m_path;

@@ -98,6 +98,7 @@ TEST(InstalledProfiles, FindsProfilesRecursivelyInEveryFolderAndSkipsOtherFiles)
         descriptions.append(info.description());
         EXPECT_TRUE(QFileInfo(info.path()).isAbsolute());
         EXPECT_FALSE(info.data().isEmpty());
+        EXPECT_EQ(info.colorSpace().name(), info.description());
     }
     EXPECT_EQ(descriptions, (QStringList{"A Printer", "B Display", "Gray One"}));
 

@@ -183,6 +183,22 @@ TEST(ImageDestination, BuiltDictionariesAreWrittenWithSignsAndTypes)
     EXPECT_EQ(tool.value("ExifIFD:ISO").toInt(), 1600);
 }
 
+TEST(ImageDestination, MakerNotesOfTheCamerasMakeAreCopiedAsGiven)
+{
+    auto source = ImageSource::createWithFile(fixture("photo.jpg"));  // a Canon photo
+    ASSERT_TRUE(source);
+    QVariantMap properties = source->propertiesAtIndex(0);
+    const QVariantMap canon{{"OwnerName", "Ana Lopes"}, {"LensModel", "EF50mm f/1.4 USM"}, {"Firmware", "1.0.7"}};
+    properties.insert(kPropertyMakerCanonDictionary, canon);
+    auto destination = ImageDestination::createWithData(kTypeJPEG);
+    ASSERT_TRUE(destination);
+    destination->addImage(source->createImageAtIndex(0), properties);
+    ASSERT_TRUE(destination->finalize());
+    auto copy = ImageSource::createWithData(destination->data());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(dictionary(copy->propertiesAtIndex(0), kPropertyMakerCanonDictionary), canon);
+}
+
 // The luminance quantisation table's first entry as libjpeg scales it for a quality.
 int expectedDcQuantiser(int quality)
 {
