@@ -328,8 +328,11 @@ QString confinedPath(const QString& folder, const QString& relativePath)
     return current;
 }
 
-bool copyItemWithoutReplacing(const QString& source, const QString& destination)
+bool copyItemWithoutReplacing(const QString& sourcePath, const QString& destinationPath)
 {
+    // "Folder/" names the folder itself.
+    const QString source = QDir::cleanPath(sourcePath);
+    const QString destination = QDir::cleanPath(destinationPath);
     struct stat info;
     if (::lstat(nativePath(source).constData(), &info) != 0) {
         logMessage("Could not read %@: %@", {source, errorText(errno)});

@@ -124,6 +124,9 @@ TEST(KeyValueCoding, WritesThroughSettersAndRefusesWhatItCannot)
     Border border;
     Stroke stroke;
     border.setStroke(&stroke);
+    Stroke replacement;
+    replacement.setWidth(7);
+    QObject notAStroke;
 
     struct Case {
         const char* path;
@@ -142,6 +145,8 @@ TEST(KeyValueCoding, WritesThroughSettersAndRefusesWhatItCannot)
         {"kind", 7, false, "kind", 4},
         {"opacity", QStringLiteral("not a number"), false, "opacity", 0.25f},
         {"name.length", 3, false, "name", QStringLiteral("Inner")},
+        {"stroke", QVariant::fromValue(&notAStroke), false, "stroke.width", 5.0},  // wrong class of object
+        {"stroke", QVariant::fromValue<QObject*>(&replacement), true, "stroke.width", 7.0},
     };
     for (const Case& c : cases) {
         testsupport::LogCapture log;

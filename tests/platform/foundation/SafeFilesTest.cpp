@@ -170,6 +170,10 @@ TEST(SafeFiles, RecursiveCopyFollowsNoLinkAndReplacesNothing)
     EXPECT_FALSE(QFileInfo(destination + QStringLiteral("/Textures/link.png")).isSymLink());
     EXPECT_FALSE(QFileInfo(destination + QStringLiteral("/folderlink")).isSymLink());
 
+    // A trailing separator names the folder itself.
+    ASSERT_TRUE(copyItemWithoutReplacing(source + QLatin1Char('/'), root.filePath(QStringLiteral("Second/"))));
+    EXPECT_EQ(contentsOf(root.filePath(QStringLiteral("Second/Textures/t.png"))), QByteArray("texture"));
+
     // A single file copies to a new name, and is refused over an existing one without harm.
     EXPECT_TRUE(copyItemWithoutReplacing(source + QStringLiteral("/top.plist"), root.filePath(QStringLiteral("copy.plist"))));
     EXPECT_EQ(contentsOf(root.filePath(QStringLiteral("copy.plist"))), QByteArray("top"));
