@@ -269,6 +269,29 @@ Font FontManager::convertFontToTraits(const Font& font, bool bold, bool italic)
     return face.isNull() || face == f ? font : Font::withFace(face, font.pointSize());
 }
 
+std::optional<Font> FontManager::fontForQFont(const QFont& qfont)
+{
+    const QString family = qfont.family();
+    const double size = qfont.pointSizeF() > 0 ? qfont.pointSizeF() : 12;
+    if (!qfont.styleName().isEmpty()) {
+        for (const FontFace& face : availableMembersOfFontFamily(family)) {
+            if (face.styleName.compare(qfont.styleName(), Qt::CaseInsensitive) == 0)
+                return Font::withFace(face, size);
+        }
+    }
+    // Qt's weights run 100–900 like CSS; fontconfig's are its own scale.
+    const int weight = FcWeightFromOpenType(qfont.weight());
+    FontFace face;
+    {
+        QMutexLocker lock(&mutex_);
+        face = matchPattern(family, weight, qfont.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN,
+                            qfont.stretch() > 0 && qfont.stretch() < 100 ? FC_WIDTH_CONDENSED : FC_WIDTH_NORMAL, true);
+    }
+    if (face.isNull())
+        return std::nullopt;
+    return Font::withFace(face, size);
+}
+
 QStringList FontManager::availableFontFamilies()
 {
     QStringList families;

@@ -37,6 +37,11 @@ public:
     // the font itself when its family has no closer face.
     Font convertFontToTraits(const Font& font, bool bold, bool italic);
 
+    // The installed face a Qt font (from a font dialog or a text editor) shows, at its point size:
+    // its family and style name, else its family with its weight and slant. None when the family
+    // is not installed.
+    std::optional<Font> fontForQFont(const QFont& font);
+
     // Installed family names, sorted, each once.
     QStringList availableFontFamilies();
     // The faces of a family by weight, then width, then slant; empty for an unknown family.

@@ -148,3 +148,22 @@ TEST(Font, ResolvesConcurrently)
         }
     }
 }
+
+TEST(Font, FromAQtFont)
+{
+    FontManager& fm = FontManager::shared();
+    QFont bold(QStringLiteral("DejaVu Serif"));
+    bold.setPointSizeF(17);
+    bold.setBold(true);
+    const auto a = fm.fontForQFont(bold);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->postScriptName(), QStringLiteral("DejaVuSerif-Bold"));
+    EXPECT_DOUBLE_EQ(a->pointSize(), 17);
+    QFont styled(QStringLiteral("DejaVu Sans"));
+    styled.setStyleName(QStringLiteral("Condensed Oblique"));
+    EXPECT_EQ(fm.fontForQFont(styled)->postScriptName(), QStringLiteral("DejaVuSansCondensed-Oblique"));
+    // A Qt font of our own maps back to its face.
+    const Font own = Font::withName(QStringLiteral("DejaVuSans-BoldOblique"), 30);
+    EXPECT_EQ(fm.fontForQFont(own.qfont())->postScriptName(), own.postScriptName());
+    EXPECT_FALSE(fm.fontForQFont(QFont(QStringLiteral("No Such Family"))).has_value());
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Attributed strings in and out of a QTextDocument, for the rich-text views of the inspectors and
+// sheets: fonts (by face, in points), text colour, kerning, underline and paragraph alignment
+// travel both ways. Paragraph breaks become blocks and come back as "\n"; line separators stay.
+// Attributes a document cannot hold (drawing colour, ligatures, strokes, shadows, links) are left
+// behind on the way in.
+#include <QTextDocument>
+
+#include "text/AttributedString.h"
+
+namespace text {
+
+class TextDocumentBridge {
+public:
+    // Replaces the document's content.
+    static void setDocumentText(QTextDocument& document, const AttributedString& string);
+    static AttributedString attributedStringFromDocument(const QTextDocument& document);
+};
+
+}  // namespace text
