@@ -627,8 +627,12 @@ void IFBorder::updateBorderLimits()
     // The largest bend whose corner curves still meet at less than a right angle.
     const double r = isBorderRounded() ? borderRoundedRadius_ : 0;
     constexpr double kDegrees = 57.29577951308232;
+    // The search ends at the latest when the opening is used up; an unbounded opening (an infinite
+    // frame) or one far beyond any picture size ends it at the cap instead of running on.
+    constexpr double kLargestBendSearched = 100000;
+    const bool searchable = std::isfinite(w) && std::isfinite(h) && !frameRect_.isInfinite();
     double b = 1;
-    for (;; b += 1) {
+    for (; searchable && b < kLargestBendSearched; b += 1) {
         const double rw = w - b;
         const double rh = h - b;
         if (rw < 0 || rh < 0)

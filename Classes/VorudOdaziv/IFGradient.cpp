@@ -37,11 +37,9 @@ void IFGradient::needsDisplay()
 
 void IFGradient::announceGradient()
 {
-    if (gradientAnnouncementsHeld_ > 0) {
-        gradientAnnouncementPending_ = true;
-        return;
-    }
-    Q_EMIT gradientChanged();
+    // While a dictionary's colours are read, the reader announces them once at the end.
+    if (gradientAnnouncementsHeld_ == 0)
+        Q_EMIT gradientChanged();
 }
 
 void IFGradient::setDrawGradient(bool draw)
@@ -324,7 +322,6 @@ const std::vector<IFAttributeKey<IFGradient>>& IFGradient::attributeTable()
              g.colors_.clear();
              g.markDirty();
              g.platformGradient_.reset();
-             g.gradientAnnouncementPending_ = true;
              if (v) {
                  for (const QVariant& item : v->toList()) {
                      if (item.typeId() != QMetaType::QVariantMap)
@@ -333,7 +330,6 @@ const std::vector<IFAttributeKey<IFGradient>>& IFGradient::attributeTable()
                  }
              }
              --g.gradientAnnouncementsHeld_;
-             g.gradientAnnouncementPending_ = false;
              Q_EMIT g.gradientChanged();
          }},
         {kLocations, K::Array,

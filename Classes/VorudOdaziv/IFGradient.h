@@ -113,5 +113,4 @@ private:
     mutable std::optional<gfx::Gradient> drawing_;
     mutable std::optional<QGradientStops> platformGradient_;
     int gradientAnnouncementsHeld_ = 0;
-    bool gradientAnnouncementPending_ = false;
 };

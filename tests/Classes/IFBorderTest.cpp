@@ -598,6 +598,13 @@ TEST(IFBorderLimits, RadiusAndBendLimits)
     band.setFrameRect(Rect(0, 0, 200, 200));
     EXPECT_EQ(band.maxBorderBend(), 34);  // 2b / (100 - b) > 1 first at b = 34
 
+    // An unbounded frame ends the search at once instead of running on.
+    band.setFrameRect(Rect::infinite());
+    EXPECT_EQ(band.maxBorderBend(), 1);
+    band.setFrameRect(Rect(0, 0, 1e12, 1e12));
+    EXPECT_EQ(band.maxBorderBend(), 100000);
+    band.setFrameRect(Rect(0, 0, 200, 200));
+
     // A rounded corner leaves less room to bend.
     band.setBorderRoundedRadius(30);
     EXPECT_LT(band.maxBorderBend(), 34);
