@@ -115,7 +115,30 @@ void BM_PhotoChainDirectLibvips(benchmark::State& state)
     state.counters["peakMB"] = peakMegabytes();
 }
 
+// The photo effects' disc and zoom blurs run on the photo at its output size (3000 × 2000).
+void BM_EffectBlurAtOutputSize(benchmark::State& state)
+{
+    const ci::Image photoImage(gfx::Image(photo(), gfx::ColorSpace::sRGB()));
+    const char* name = state.range(0) == 0 ? "CIDiscBlur" : "CIZoomBlur";
+    state.SetLabel(name);
+    for (auto _ : state) {
+        auto lanczos = ci::Filter::filterWithName("CILanczosScaleTransform");
+        lanczos->setDefaults();
+        lanczos->setValue(photoImage.imageByClampingToExtent(), "inputImage");
+        lanczos->setValue(kScale, "inputScale");
+        auto blur = ci::Filter::filterWithName(name);
+        blur->setDefaults();
+        blur->setValue(lanczos->outputImage(), "inputImage");
+        blur->setValue(12.0, "inputRadius");
+        blur->setValue(ci::Vector{1500, 1000}, "inputCenter");
+        const gfx::Image out = ci::Context().createCGImage(blur->outputImage(), foundation::Rect(0, 0, kOutWidth, kOutHeight));
+        benchmark::DoNotOptimize(out.qimage().constBits());
+    }
+}
+
 }  // namespace
+
+BENCHMARK(BM_EffectBlurAtOutputSize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The filter chain runs first, so its memory peak is not hidden by the direct chain's.
 BENCHMARK(BM_PhotoChainThroughFilters)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

@@ -147,7 +147,8 @@ Image BlurFilters::zoom(const Image& input, const Point& center, double amount)
         const Point p = k.destCoord();
         const double vx = (center.x - p.x) * fraction;
         const double vy = (center.y - p.y) * fraction;
-        const int steps = std::clamp(int(std::ceil(std::hypot(vx, vy))), 1, 32);
+        // About one bilinear sample per two pixels of streak, at most 24.
+        const int steps = std::clamp(int(std::ceil(std::hypot(vx, vy) / 2)), 1, 24);
         Pixel sum;
         for (int i = 0; i <= steps; ++i) {
             const double f = double(i) / steps;

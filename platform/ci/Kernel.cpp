@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <mutex>
 
 namespace ci {
@@ -42,6 +43,60 @@ PixelRect neededArea(const Kernel::RegionOfInterest& roi, int index, const Pixel
     return area;
 }
 
+// One rendering of a kernel over a region: its prepared inputs and how to fill a block.
+struct KernelRun {
+    Kernel::Function function;
+    Rect domain;
+    std::vector<KernelArgument> arguments;
+    Kernel::RegionOfInterest regionOfInterest;
+    PixelRect region;
+    std::vector<int> inputOfArgument;
+    std::vector<PixelRect> areas;
+    std::vector<Rect> extents;
+
+    void fillBlock(VipsRegion* out, VipsRegion** in, const VipsRect& t) const
+    {
+        const PixelRect& r = region;
+        const PixelRect block{r.x + t.left, r.maxY() - t.top - t.height, t.width, t.height};
+        std::vector<SamplerPixels> samplers(arguments.size());
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            samplers[i].extent = extents[i];
+            if (inputOfArgument[i] < 0)
+                continue;
+            const PixelRect whole = areas[i];
+            const PixelRect need = VipsSupport::intersect(neededArea(regionOfInterest, int(i), block, extents[i]), whole);
+            if (need.isEmpty())
+                continue;
+            VipsRegion* input = in[inputOfArgument[i]];
+            VipsRect rect{need.x - whole.x, whole.maxY() - need.maxY(), need.width, need.height};
+            if (vips_region_prepare(input, &rect))
+                throw vips::VError();
+            samplers[i].data = reinterpret_cast<const float*>(VIPS_REGION_ADDR(input, rect.left, rect.top));
+            samplers[i].rowFloats = size_t(VIPS_REGION_LSKIP(input)) / sizeof(float);
+            samplers[i].area = need;
+        }
+        KernelContext context(arguments, samplers);
+        const bool bounded = !domain.isInfinite();
+        for (int row = 0; row < t.height; ++row) {
+            auto* dst = reinterpret_cast<float*>(VIPS_REGION_ADDR(out, t.left, t.top + row));
+            const double y = r.maxY() - (t.top + row) - 0.5;
+            for (int column = 0; column < t.width; ++column) {
+                const foundation::Point p(r.x + t.left + column + 0.5, y);
+                Pixel value;
+                if (!bounded || domain.contains(p)) {
+                    context.setDestCoord(p);
+                    value = function(context);
+                }
+                dst[0] = value.r;
+                dst[1] = value.g;
+                dst[2] = value.b;
+                dst[3] = value.a;
+                dst += 4;
+            }
+        }
+    }
+};
+
 }  // namespace
 
 void Kernel::registerKernel(const QString& name, Function function)
@@ -64,62 +119,43 @@ Image Kernel::apply(const Rect& domainOfDefinition, const std::vector<KernelArgu
     const Function function = m_function;
     const Rect domain = domainOfDefinition.standardized();
     auto render = [function, domain, arguments, regionOfInterest](const PixelRect& r, const RenderOptions& o) {
-        // Each sampler is rendered once over everything the whole region needs; tiles then
+        // Each sampler is rendered once over everything the whole region needs; blocks then
         // prepare only their own part of it.
+        auto run = std::make_shared<KernelRun>(KernelRun{function, domain, arguments, regionOfInterest, r,
+                                                         std::vector<int>(arguments.size(), -1),
+                                                         std::vector<PixelRect>(arguments.size()),
+                                                         std::vector<Rect>(arguments.size(), Rect::null())});
         std::vector<vips::VImage> inputs;
-        std::vector<int> inputOfArgument(arguments.size(), -1);
-        std::vector<PixelRect> areas(arguments.size());
-        std::vector<Rect> extents(arguments.size(), Rect::null());
         for (size_t i = 0; i < arguments.size(); ++i) {
             const auto* sampler = std::get_if<Sampler>(&arguments[i]);
             if (!sampler)
                 continue;
-            extents[i] = sampler->image.extent();
-            areas[i] = neededArea(regionOfInterest, int(i), r, extents[i]);
-            if (areas[i].isEmpty())
+            run->extents[i] = sampler->image.extent();
+            run->areas[i] = neededArea(regionOfInterest, int(i), r, run->extents[i]);
+            if (run->areas[i].isEmpty())
                 continue;
-            inputOfArgument[i] = int(inputs.size());
-            inputs.push_back(VipsSupport::toFloat(sampler->image.renderRegion(areas[i], o)));
+            run->inputOfArgument[i] = int(inputs.size());
+            vips::VImage pixels = VipsSupport::toFloat(sampler->image.renderRegion(run->areas[i], o));
+            // Blocks of a kernel that reads beyond its own area ask for overlapping input areas;
+            // a bounded cache keeps the input from being computed again for each of them.
+            if (regionOfInterest)
+                pixels = pixels.tilecache(vips::VImage::option()
+                                              ->set("tile_width", 128)
+                                              ->set("tile_height", 128)
+                                              ->set("max_tiles", 256)
+                                              ->set("access", VIPS_ACCESS_RANDOM)
+                                              ->set("threaded", true));
+            inputs.push_back(pixels);
         }
-        return PixelGenerator::generate(r.width, r.height, inputs, [=](VipsRegion* out, VipsRegion** in) {
+        return PixelGenerator::generate(r.width, r.height, inputs, [run](VipsRegion* out, VipsRegion** in) {
+            // Work in blocks, so that a kernel reading far beyond its pixels (a zoom blur) asks for
+            // input areas of bounded size however large the requested strip is.
+            constexpr int kBlock = 64;
             const VipsRect& t = out->valid;
-            const PixelRect tile{r.x + t.left, r.maxY() - t.top - t.height, t.width, t.height};
-            std::vector<SamplerPixels> samplers(arguments.size());
-            for (size_t i = 0; i < arguments.size(); ++i) {
-                samplers[i].extent = extents[i];
-                if (inputOfArgument[i] < 0)
-                    continue;
-                const PixelRect whole = areas[i];
-                const PixelRect need = VipsSupport::intersect(neededArea(regionOfInterest, int(i), tile, extents[i]), whole);
-                if (need.isEmpty())
-                    continue;
-                VipsRegion* region = in[inputOfArgument[i]];
-                VipsRect rect{need.x - whole.x, whole.maxY() - need.maxY(), need.width, need.height};
-                if (vips_region_prepare(region, &rect))
-                    throw vips::VError();
-                samplers[i].data = reinterpret_cast<const float*>(VIPS_REGION_ADDR(region, rect.left, rect.top));
-                samplers[i].rowFloats = size_t(VIPS_REGION_LSKIP(region)) / sizeof(float);
-                samplers[i].area = need;
-            }
-            KernelContext context(arguments, samplers);
-            const bool bounded = !domain.isInfinite();
-            for (int row = 0; row < t.height; ++row) {
-                auto* dst = reinterpret_cast<float*>(VIPS_REGION_ADDR(out, t.left, t.top + row));
-                const double y = r.maxY() - (t.top + row) - 0.5;
-                for (int column = 0; column < t.width; ++column) {
-                    const foundation::Point p(r.x + t.left + column + 0.5, y);
-                    Pixel value;
-                    if (!bounded || domain.contains(p)) {
-                        context.setDestCoord(p);
-                        value = function(context);
-                    }
-                    dst[0] = value.r;
-                    dst[1] = value.g;
-                    dst[2] = value.b;
-                    dst[3] = value.a;
-                    dst += 4;
-                }
-            }
+            for (int by = 0; by < t.height; by += kBlock)
+                for (int bx = 0; bx < t.width; bx += kBlock)
+                    run->fillBlock(out, in, VipsRect{t.left + bx, t.top + by, std::min(kBlock, t.width - bx),
+                                                     std::min(kBlock, t.height - by)});
         });
     };
     return Image(std::make_shared<FunctionNode>(domain, render));

@@ -26,12 +26,24 @@ Pixel KernelContext::sample(int index, const foundation::Point& p) const
     const float wy = float(fy - y0);
     const int c = int(x0);
     const int r = int(y0);
-    const Pixel p00 = at(s, c, r), p10 = at(s, c + 1, r), p01 = at(s, c, r + 1), p11 = at(s, c + 1, r + 1);
-    auto mix = [&](float a, float b, float c2, float d) {
-        return (a * (1 - wx) + b * wx) * (1 - wy) + (c2 * (1 - wx) + d * wx) * wy;
-    };
-    return {mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g), mix(p00.b, p10.b, p01.b, p11.b),
-            mix(p00.a, p10.a, p01.a, p11.a)};
+    float w[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+    float out[4] = {0, 0, 0, 0};
+    if (s.data && c >= 0 && r >= 0 && c + 1 < s.area.width && r + 1 < s.area.height) {
+        // All four taps inside: no per-tap checks.
+        const float* p00 = s.data + size_t(r) * s.rowFloats + size_t(c) * 4;
+        const float* p01 = p00 + s.rowFloats;
+        for (int k = 0; k < 4; ++k)
+            out[k] = p00[k] * w[0] + p00[4 + k] * w[1] + p01[k] * w[2] + p01[4 + k] * w[3];
+        return {out[0], out[1], out[2], out[3]};
+    }
+    const Pixel taps[4] = {at(s, c, r), at(s, c + 1, r), at(s, c, r + 1), at(s, c + 1, r + 1)};
+    for (int t = 0; t < 4; ++t) {
+        out[0] += taps[t].r * w[t];
+        out[1] += taps[t].g * w[t];
+        out[2] += taps[t].b * w[t];
+        out[3] += taps[t].a * w[t];
+    }
+    return {out[0], out[1], out[2], out[3]};
 }
 
 Pixel KernelContext::pixel(int index, const foundation::Point& p) const

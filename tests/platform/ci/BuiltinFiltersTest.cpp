@@ -234,3 +234,44 @@ TEST(CiBuiltinFilters, UnsharpMaskSteepensAnEdge)
     EXPECT_GT(samplePixel(sharp, 10, 1).r, 192 / 255.0 + 0.02);
     EXPECT_NEAR(samplePixel(sharp, 0, 1).r, 64 / 255.0, 0.004);
 }
+
+TEST(CiBuiltinFilters, GaussianRadiusIsTheStandardDeviation)
+{
+    // A clamped black-to-white step at x = 16: each blurred pixel is the share of the sampled
+    // Gaussian that lies on the white side.
+    const double sigma = 4;
+    const ci::Image step = ci::Image(citest::makePicture(32, 2, [](int x, int) { return x < 16 ? QColor(Qt::black) : QColor(Qt::white); }))
+                               .imageByClampingToExtent();
+    const ci::Image blurred = apply("CIGaussianBlur", step, [sigma](ci::Filter& f) { f.setValue(sigma, "inputRadius"); });
+    const QImage out = citest::render(blurred, Rect(0, 0, 32, 1));
+    for (int x : {10, 13, 15, 16, 18, 21}) {
+        double white = 0, all = 0;
+        for (int k = -20; k <= 20; ++k) {
+            const double w = std::exp(-k * k / (2 * sigma * sigma));
+            all += w;
+            if (x + k >= 16)
+                white += w;
+        }
+        EXPECT_NEAR(citest::pixelAt(out, x, 0).r, white / all, 0.01) << x;
+    }
+}
+
+TEST(CiBuiltinFilters, ResamplingKeepsPixelCentresAligned)
+{
+    // A ramp of 4 per pixel: halving it puts output pixel j over input position 2j + 1, whose
+    // ramp value is 8j + 2; Lanczos reproduces a straight ramp exactly away from the ends.
+    const ci::Image ramp(citest::makePicture(64, 8, [](int x, int) { return QColor(4 * x, 4 * x, 4 * x); }));
+    const ci::Image half = apply("CILanczosScaleTransform", ramp, [](ci::Filter& f) { f.setValue(0.5, "inputScale"); });
+    for (int j : {5, 10, 20})
+        EXPECT_NEAR(samplePixel(half, j, 2).r, (8 * j + 2) / 255.0, 0.004) << j;
+    // A half-pixel shift samples halfway between two pixels.
+    const ci::Image shifted = ramp.imageByApplyingTransform(AffineTransform::makeTranslation(0.5, 0));
+    EXPECT_NEAR(samplePixel(shifted, 10, 2).r, 38 / 255.0, 0.004);
+    // Stretching only horizontally keeps the rows.
+    const ci::Image wide = apply("CILanczosScaleTransform", ramp, [](ci::Filter& f) {
+        f.setValue(0.5, "inputScale");
+        f.setValue(4.0, "inputAspectRatio");
+    });
+    EXPECT_EQ(wide.extent(), Rect(0, 0, 128, 4));
+    EXPECT_NEAR(samplePixel(wide, 41, 1).r, 4 * (41.5 / 2 - 0.5) / 255.0, 0.004);
+}

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 using citest::pixelAt;
 using citest::render;
@@ -222,4 +224,29 @@ TEST(CiImage, ReleasesThePictureWhenTheLastImageGoes)
     // No cached libvips operation still holds the pixels once the next rendering has started.
     ASSERT_FALSE(render(ci::Image::imageWithColor(ci::Color(1, 1, 1, 1)), Rect(0, 0, 2, 2)).isNull());
     EXPECT_TRUE(picture.isDetached());
+}
+
+TEST(CiImage, RendersTheSameChainFromSeveralThreadsAtOnce)
+{
+    // Engines on worker threads share source pictures and the filter registry.
+    const ci::Image source(citest::makePicture(200, 120, [](int x, int y) { return QColor(x, y * 2, (x + y) % 256); }));
+    auto chain = [&source] {
+        auto blur = ci::Filter::filterWithName("CIDiscBlur");
+        blur->setDefaults();
+        blur->setValue(source.imageByClampingToExtent(), "inputImage");
+        auto exposure = ci::Filter::filterWithName("CIExposureAdjust");
+        exposure->setValue(blur->outputImage(), "inputImage");
+        exposure->setValue(0.5, "inputEV");
+        return render(exposure->outputImage(), Rect(0, 0, 200, 120));
+    };
+    const QImage reference = chain();
+    ASSERT_FALSE(reference.isNull());
+    std::vector<QImage> results(4);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&results, &chain, i] { results[i] = chain(); });
+    for (auto& t : threads)
+        t.join();
+    for (const QImage& r : results)
+        EXPECT_EQ(r, reference);
 }
