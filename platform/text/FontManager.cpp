@@ -214,6 +214,9 @@ FontFace FontManager::resolve(const QString& name)
             face = matchPattern(t.families.value(0), t.weight, t.slant, t.width, false);
     }
     QMutexLocker lock(&mutex_);
+    // Names come from files too; keep the memory of them bounded.
+    if (resolved_.size() >= 4096)
+        resolved_.clear();
     resolved_.insert(name, face);
     return face;
 }

@@ -4,22 +4,11 @@
 #include <QTextCursor>
 
 #include "text/FontManager.h"
+#include "text/Typesetter.h"
 
 namespace text {
 
 namespace {
-
-Qt::Alignment toQt(TextAlignment a)
-{
-    switch (a) {
-    case TextAlignment::Left: return Qt::AlignLeft | Qt::AlignAbsolute;
-    case TextAlignment::Right: return Qt::AlignRight | Qt::AlignAbsolute;
-    case TextAlignment::Center: return Qt::AlignHCenter;
-    case TextAlignment::Justified: return Qt::AlignJustify;
-    case TextAlignment::Natural: break;
-    }
-    return Qt::AlignLeft;
-}
 
 TextAlignment fromQt(Qt::Alignment a)
 {
@@ -98,7 +87,7 @@ void TextDocumentBridge::setDocumentText(QTextDocument& document, const Attribut
         const Attributes head = string.attributesAt(paragraph.location);
         QTextBlockFormat block;
         if (head.paragraphStyle)
-            block.setAlignment(toQt(head.paragraphStyle->alignment));
+            block.setAlignment(Typesetter::qtAlignment(head.paragraphStyle->alignment));
         if (first)
             cursor.setBlockFormat(block);
         else

@@ -12,7 +12,9 @@ bool isHardBreak(QChar c)
         || c == QChar(0x2028);
 }
 
-Qt::Alignment qtAlignment(TextAlignment a)
+}  // namespace
+
+Qt::Alignment Typesetter::qtAlignment(TextAlignment a)
 {
     switch (a) {
     case TextAlignment::Left: return Qt::AlignLeft | Qt::AlignAbsolute;
@@ -23,8 +25,6 @@ Qt::Alignment qtAlignment(TextAlignment a)
     }
     return Qt::AlignLeft;  // the leading edge of the paragraph's direction
 }
-
-}  // namespace
 
 Font Typesetter::defaultFont()
 {

@@ -28,6 +28,9 @@ public:
     // The letter spacing that switches ligatures off without visible spacing.
     static constexpr double kLigatureOffSpacing = 1.0 / 64;
 
+    // Qt's alignment flags for a paragraph alignment.
+    static Qt::Alignment qtAlignment(TextAlignment alignment);
+
     // The font drawing uses where a run has none: Helvetica at 12 points (or its nearest face).
     static Font defaultFont();
 

@@ -136,3 +136,43 @@ TEST(RtfCodec, RefusesMalformedOrOversizedInput)
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(ok->string(), QStringLiteral("x"));
 }
+
+TEST(RtfCodec, DamagedDocumentsAreReadOrRefusedNeverTrusted)
+{
+    AttributedString s(QStringLiteral("Copyright © 2009\nAll rights reserved"), style("DejaVuSans", 14, gfx::Color::rgb(0.5, 0.5, 0.5), 1.0f));
+    s.setAlignment(TextAlignment::Right, {0, 1});
+    const QByteArray valid = RtfCodec::write(s);
+    const char alphabet[] = "{}\\;'*u-0123456789abcdefpqr \n";
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;  // a fixed sequence: the same cases on every run
+        return seed >> 8;
+    };
+    int accepted = 0;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray damaged = valid;
+        const int edits = 1 + int(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(next() % quint32(damaged.size()));
+            switch (next() % 3) {
+            case 0: damaged[at] = alphabet[next() % (sizeof(alphabet) - 1)]; break;
+            case 1: damaged.remove(at, 1 + int(next() % 8)); break;
+            default: damaged.insert(at, damaged.mid(int(next() % quint32(damaged.size())), 1 + int(next() % 16))); break;
+            }
+            if (damaged.isEmpty())
+                damaged = "{";
+        }
+        const auto result = RtfCodec::read(damaged);
+        if (result) {
+            ++accepted;
+            EXPECT_LE(result->length(), damaged.size());
+            // Whatever was accepted writes out and reads back to itself.
+            const auto again = RtfCodec::read(RtfCodec::write(*result));
+            ASSERT_TRUE(again.has_value());
+            EXPECT_EQ(again->string(), result->string());
+        }
+    }
+    // Small damage inside the text leaves many documents readable; the rest are refused.
+    EXPECT_GT(accepted, 0);
+    EXPECT_LT(accepted, 3000);
+}
