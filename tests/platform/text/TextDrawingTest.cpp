@@ -56,24 +56,27 @@ AttributedString styled(const QString& s, const char* font, double size, gfx::Co
 
 TEST(TextDrawing, RightSideUpAtTheBaseline)
 {
-    auto ctx = bitmap();
-    const Line line = Line::make(styled(QStringLiteral("T"), "DejaVuSans", 80));
-    const Rect glyph = line.imageBounds();
-    ctx->setTextPosition(40, 50);
-    line.draw(*ctx);
-    // The ink sits where the image bounds say, measured from the text position, y up.
-    const Rect drawn = ink(*ctx);
-    ASSERT_FALSE(drawn.isNull());
-    EXPECT_NEAR(drawn.minX(), 40 + glyph.minX(), 1.01);
-    EXPECT_NEAR(drawn.minY(), 50 + glyph.minY(), 1.01);
-    EXPECT_NEAR(drawn.maxY(), 50 + glyph.maxY(), 1.01);
-    // A "T": its bar is at the top, and under the bar beside the stem is empty.
-    const int midX = int(40 + glyph.midX());
-    EXPECT_EQ(at(*ctx, midX, 52).alpha(), 255);                                // stem near the baseline
-    EXPECT_EQ(at(*ctx, int(40 + glyph.minX() + 2), int(50 + glyph.maxY() - 2)).alpha(), 255);  // bar, left end
-    EXPECT_EQ(at(*ctx, int(40 + glyph.minX() + 2), 52).alpha(), 0);            // nothing low on the left
-    EXPECT_EQ(at(*ctx, midX, 48).alpha(), 0);                                  // nothing below the baseline
-    EXPECT_EQ(at(*ctx, midX, 52), QColor(0, 0, 0));
+    for (int bits : {8, 16}) {
+        auto ctx = gfx::Context::makeBitmap(kWidth, kHeight, bits, gfx::ColorSpace::sRGB());
+        ASSERT_TRUE(ctx);
+        const Line line = Line::make(styled(QStringLiteral("T"), "DejaVuSans", 80));
+        const Rect glyph = line.imageBounds();
+        ctx->setTextPosition(40, 50);
+        line.draw(*ctx);
+        // The ink sits where the image bounds say, measured from the text position, y up.
+        const Rect drawn = ink(*ctx);
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_NEAR(drawn.minX(), 40 + glyph.minX(), 1.01) << bits;
+        EXPECT_NEAR(drawn.minY(), 50 + glyph.minY(), 1.01) << bits;
+        EXPECT_NEAR(drawn.maxY(), 50 + glyph.maxY(), 1.01) << bits;
+        // A "T": its bar is at the top, and under the bar beside the stem is empty.
+        const int midX = int(40 + glyph.midX());
+        EXPECT_EQ(at(*ctx, midX, 52).alpha(), 255) << bits;  // stem near the baseline
+        EXPECT_EQ(at(*ctx, int(40 + glyph.minX() + 2), int(50 + glyph.maxY() - 2)).alpha(), 255) << bits;  // bar
+        EXPECT_EQ(at(*ctx, int(40 + glyph.minX() + 2), 52).alpha(), 0) << bits;  // nothing low on the left
+        EXPECT_EQ(at(*ctx, midX, 48).alpha(), 0) << bits;                        // nothing below the baseline
+        EXPECT_EQ(at(*ctx, midX, 52).rgb(), QColor(0, 0, 0).rgb()) << bits;
+    }
 }
 
 TEST(TextDrawing, TextMatrixAndColourApply)
