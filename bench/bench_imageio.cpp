@@ -5,6 +5,7 @@
 
 #include "imageio/ImageDestination.h"
 #include "imageio/ImageSource.h"
+#include "imageio/VipsRuntime.h"
 #include "imageio/PropertyKeys.h"
 
 #include <QDir>
@@ -45,6 +46,7 @@ struct Photo {
 
     Photo()
     {
+        VipsRuntime::ensureStarted();
         const vips::VImage xy = vips::VImage::xyz(kWidth, kHeight);
         const vips::VImage base = xy.linear({255.0 / kWidth, 255.0 / kHeight}, {0.0, 0.0});
         const vips::VImage noise = vips::VImage::gaussnoise(kWidth, kHeight, vips::VImage::option()->set("sigma", 12.0));

@@ -79,6 +79,16 @@ std::optional<QByteArray> ImageEncoder::writeMetadata(const QByteArray& encoded,
         image->readMetadata();
         Exiv2::ExifData& exif = image->exifData();
         ExivMetadata::write(properties, exif, image->iptcData());
+        // An explicit DPI wins over resolution tags copied from elsewhere, so every resolution in the file agrees.
+        if (properties.contains(QLatin1String(kPropertyDPIWidth)) || properties.contains(QLatin1String(kPropertyDPIHeight))) {
+            double dpiX = 72, dpiY = 72;
+            dpiFromProperties(properties, dpiX, dpiY);
+            ExivMetadata::write({{QLatin1String(kPropertyTIFFDictionary),
+                                  QVariantMap{{QLatin1String(kPropertyTIFFXResolution), dpiX},
+                                              {QLatin1String(kPropertyTIFFYResolution), dpiY},
+                                              {QStringLiteral("ResolutionUnit"), qint64(2)}}}},
+                                exif, image->iptcData());
+        }
         // Sizes in the copied EXIF describe the image as written, not the one it came from.
         if (properties.value(QLatin1String(kPropertyExifDictionary)).toMap().size() > 0 ||
             exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension")) != exif.end()) {

@@ -1,10 +1,12 @@
 #include "QtPrinters.h"
 #include "TestSupport.h"
 #include "imageio/ImageSource.h"
+#include "imageio/VipsRuntime.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vips/vips8>
 
 using namespace imageio;
 
@@ -156,6 +158,26 @@ TEST(ImageDecode, TruncatedFilesGiveNoImageWithoutCrashing)
             }
         }
     }
+}
+
+TEST(ImageDecode, OtherFormatsComeThroughTheLibrarysLoaders)
+{
+    ASSERT_TRUE(VipsRuntime::ensureStarted());
+    if (vips_type_find("VipsOperation", "webpsave_buffer") == 0)
+        GTEST_SKIP() << "no WebP support in this image library";
+    vips::VImage pixels =
+        (vips::VImage::black(10, 6, vips::VImage::option()->set("bands", 3)) + 90).cast(VIPS_FORMAT_UCHAR);
+    void* buffer = nullptr;
+    size_t length = 0;
+    ASSERT_EQ(vips_webpsave_buffer(pixels.get_image(), &buffer, &length, "lossless", TRUE, nullptr), 0);
+    const QByteArray webp(static_cast<const char*>(buffer), qsizetype(length));
+    g_free(buffer);
+    auto source = ImageSource::createWithData(webp);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->type(), QStringLiteral("org.webmproject.webp"));
+    const gfx::Image image = source->createImageAtIndex(0);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.qimage().pixelColor(5, 3), QColor(90, 90, 90));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 #include <unistd.h>
 
 using namespace imageio;
@@ -111,8 +113,8 @@ TEST_P(ImageRoundTrip, KeepsExifGpsIptcAndProfile)
     EXPECT_EQ(tool.value("IPTC:Headline").toString(), QStringLiteral("Morning at the harbour"));
     EXPECT_EQ(tool.value("IPTC:City").toString(), QStringLiteral("Zürich"));
     EXPECT_EQ(tool.value("IPTC:Keywords").toArray(), (QJsonArray {"boats", "harbour", "Zürich"}));
-    EXPECT_EQ(
-        tool.value("ICC_Profile:ProfileDescription").toString().trimmed(), QStringLiteral("Artifex Software A98 ICC Profile"));
+    EXPECT_EQ(tool.value("ICC_Profile:ProfileDescription").toString().trimmed(),
+        QStringLiteral("Artifex Software A98 ICC Profile"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ImageRoundTrip,
@@ -180,6 +182,7 @@ TEST(ImageDestination, BuiltDictionariesAreWrittenWithSignsAndTypes)
     EXPECT_EQ(tool.value("IFD0:Software").toString(), QStringLiteral("Aperture Orvelle"));
     EXPECT_EQ(tool.value("IFD0:Orientation").toInt(), 3);
     EXPECT_EQ(tool.value("IFD0:XResolution").toDouble(), 300);
+    EXPECT_EQ(tool.value("IFD0:YResolution").toDouble(), 300);
     EXPECT_EQ(tool.value("ExifIFD:ISO").toInt(), 1600);
 }
 
@@ -188,7 +191,7 @@ TEST(ImageDestination, MakerNotesOfTheCamerasMakeAreCopiedAsGiven)
     auto source = ImageSource::createWithFile(fixture("photo.jpg"));  // a Canon photo
     ASSERT_TRUE(source);
     QVariantMap properties = source->propertiesAtIndex(0);
-    const QVariantMap canon{{"OwnerName", "Ana Lopes"}, {"LensModel", "EF50mm f/1.4 USM"}, {"Firmware", "1.0.7"}};
+    const QVariantMap canon {{"OwnerName", "Ana Lopes"}, {"LensModel", "EF50mm f/1.4 USM"}, {"Firmware", "1.0.7"}};
     properties.insert(kPropertyMakerCanonDictionary, canon);
     auto destination = ImageDestination::createWithData(kTypeJPEG);
     ASSERT_TRUE(destination);
@@ -349,6 +352,35 @@ TEST(ImageDestination, FailedWritesLeaveNothingBehindAndKeepTheOldFile)
     EXPECT_EQ(dictionary(rewritten->propertiesAtIndex(0), kPropertyIPTCDictionary).value("City").toString(),
         QStringLiteral("Zürich"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList {"existing.jpg", "plain"}));
+}
+
+TEST(ImageDestination, SourcesAndDestinationsWorkOnSeveralThreadsAtOnce)
+{
+    // Export workers read and write photos side by side.
+    std::atomic<int> good {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&good] {
+            for (int i = 0; i < 5; ++i) {
+                auto source = ImageSource::createWithFile(fixture(i % 2 ? "photo.jpg" : "photo16.tif"));
+                if (!source)
+                    return;
+                const QVariantMap properties = source->propertiesAtIndex(0);
+                auto destination = ImageDestination::createWithData(i % 2 ? kTypeJPEG : kTypeTIFF);
+                destination->addImage(source->createImageAtIndex(0), properties);
+                if (!destination->finalize())
+                    return;
+                auto copy = ImageSource::createWithData(destination->data());
+                if (copy &&
+                    dictionary(copy->propertiesAtIndex(0), kPropertyIPTCDictionary).value("City") ==
+                        QStringLiteral("Zürich"))
+                    ++good;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(good.load(), 20);
 }
 
 TEST(ImageDestination, RefusesWhatItCannotWrite)

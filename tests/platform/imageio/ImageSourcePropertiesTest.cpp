@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "imageio/ExivMetadata.h"
 #include "imageio/ImageSource.h"
+#include "imageio/VipsRuntime.h"
 #include "imageio/MetadataMap.h"
 #include "imageio/PropertyKeys.h"
 #include "imageio/TypeIdentifier.h"
@@ -241,6 +242,7 @@ TEST(ImageSourceProperties, PropertiesNeedNoPixels)
 
 TEST(ImageSourceProperties, EveryPageOfAMultiPageTiff)
 {
+    ASSERT_TRUE(VipsRuntime::ensureStarted());
     // Two pages of different sizes: 8x6 and 4x3.
     auto page = [](int width, int height, double value) {
         return vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)) + value;
