@@ -74,6 +74,15 @@ QRectF toQRect(const Rect& r)
     return QRectF(s.origin.x, s.origin.y, s.size.width, s.size.height);
 }
 
+// Modes whose result does not reduce to the destination where the source is transparent: for
+// them the global alpha must scale the source itself (QPainter's opacity acts as coverage,
+// which would keep part of the destination).
+bool alphaScalesSource(BlendMode m)
+{
+    return m == BlendMode::Clear || m == BlendMode::Copy || m == BlendMode::SourceIn || m == BlendMode::SourceOut
+        || m == BlendMode::DestinationIn || m == BlendMode::DestinationAtop;
+}
+
 // Scales a premultiplied RGBA image's pixels in `rect` by per-pixel coverage (grey image,
 // `covOrigin` its top-left in the same coordinates as `imgOrigin`).
 template <typename T, typename C>
@@ -766,7 +775,15 @@ void Context::markDirty(const QRect& pixelRect)
         layers_.back()->dirty |= pixelRect.intersected(QRect(layers_.back()->origin, layers_.back()->image.size()));
 }
 
-void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&)>& paint)
+QColor Context::withGlobalAlpha(QColor c) const
+{
+    const State& s = state();
+    if (s.alpha < 1 && alphaScalesSource(s.blendMode))
+        c.setAlphaF(float(c.alphaF() * s.alpha));
+    return c;
+}
+
+void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&)>& paint, bool alphaInColor)
 {
     State& s = state();
     const bool shadow = s.shadow.color.isValid();
@@ -776,7 +793,10 @@ void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&
     if (clip.isEmpty())
         return;
 
-    if (!shadow && !custom && !s.mask) {
+    // In the modes where alpha must scale the source, colour drawing has it in its colour
+    // already (withGlobalAlpha); anything else goes off-screen to be scaled there.
+    const bool foldAlpha = s.alpha < 1 && alphaScalesSource(mode);
+    if (!shadow && !custom && !s.mask && (!foldAlpha || alphaInColor)) {
         // Straight onto the target: QPainter does clipping, alpha and the blend mode.
         QPainter local;
         QPainter* p = &local;
@@ -791,7 +811,7 @@ void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&
         p->setRenderHint(QPainter::SmoothPixmapTransform, s.interpolation != InterpolationQuality::None);
         applyClip(*p);
         p->setCompositionMode(qtMode(mode));
-        p->setOpacity(s.alpha);
+        p->setOpacity(foldAlpha ? 1.0 : s.alpha);
         paint(*p);
         if (onExternal())
             p->restore();
@@ -823,7 +843,9 @@ void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&
         p.setRenderHint(QPainter::SmoothPixmapTransform, s.interpolation != InterpolationQuality::None);
         paint(p);
     }
+    alphaInSource_ = foldAlpha && alphaInColor;
     composite(shape, shape.rect(), box.topLeft(), shadow);
+    alphaInSource_ = false;
 }
 
 void Context::composite(const QImage& src, const QRect& srcRect, QPoint pixelPos, bool withShadow)
@@ -860,13 +882,20 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
     // The source is copied only when its pixels must change (mask, or clip and alpha folded in
     // for the custom modes); otherwise the wanted part is used in place.
     const bool foldClip = custom && (!s.clips.empty() || s.alpha < 1);
+    const bool alphaDone = alphaInSource_ && alphaScalesSource(mode);
+    const bool foldAlpha = !custom && !alphaDone && s.alpha < 1 && alphaScalesSource(mode);
     QImage piece = src;
     QRect pieceRect = from;
-    if (s.mask || foldClip) {
+    if (s.mask || foldClip || foldAlpha) {
         piece = src.copy(from);
         pieceRect = piece.rect();
         if (s.mask)
             applyCoverage(piece, dest.topLeft(), s.mask->coverage, s.mask->rect.topLeft());
+        if (foldAlpha) {
+            QPainter scale(&piece);
+            scale.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            scale.fillRect(piece.rect(), QColor::fromRgbF(0, 0, 0, float(s.alpha)));
+        }
     }
 
     if (!custom) {
@@ -881,7 +910,7 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
         }
         applyClip(*p);
         p->setCompositionMode(qtMode(mode));
-        p->setOpacity(s.alpha);
+        p->setOpacity(foldAlpha || alphaDone ? 1.0 : s.alpha);
         p->drawImage(dest.topLeft(), piece, pieceRect);
         if (onExternal())
             p->restore();
@@ -928,22 +957,23 @@ void Context::fillPixelPath(const QPainterPath& pixelPath)
 {
     if (pixelPath.isEmpty())
         return;
-    const QColor color = state().fillQ;
-    draw(pixelPath.controlPointRect(), [&](QPainter& p) { p.fillPath(pixelPath, color); });
+    const QColor color = withGlobalAlpha(state().fillQ);
+    draw(pixelPath.controlPointRect(), [&](QPainter& p) { p.fillPath(pixelPath, color); }, true);
 }
 
 void Context::strokeUserPath(const QPainterPath& userPath)
 {
     if (userPath.isEmpty())
         return;
-    const QPen pen = currentPen();
+    QPen pen = currentPen();
+    pen.setColor(withGlobalAlpha(pen.color()));
     const QTransform toPixel = userToPixelTransform();
     QPainterPathStroker stroker(pen);
     const QRectF bounds = toPixel.map(stroker.createStroke(userPath)).controlPointRect();
     draw(bounds, [&](QPainter& p) {
         p.setTransform(toPixel, true);
         p.strokePath(userPath, pen);
-    });
+    }, true);
 }
 
 void Context::fillRect(const Rect& r)
@@ -954,8 +984,8 @@ void Context::fillRect(const Rect& r)
         const QRectF pixels = toPixel.mapRect(toQRect(r));
         if (pixels.isEmpty())
             return;
-        const QColor color = state().fillQ;
-        draw(pixels, [&](QPainter& p) { p.fillRect(pixels, color); });
+        const QColor color = withGlobalAlpha(state().fillQ);
+        draw(pixels, [&](QPainter& p) { p.fillRect(pixels, color); }, true);
         return;
     }
     QPainterPath p;

@@ -254,7 +254,9 @@ private:
     QImage::Format workFormat() const;
 
     // The drawing pipeline: `paint` draws the shape with a painter in context pixel coordinates.
-    void draw(const QRectF& pixelBounds, const std::function<void(QPainter&)>& paint);
+    // `alphaInColor`: paint already drew its colours through withGlobalAlpha.
+    void draw(const QRectF& pixelBounds, const std::function<void(QPainter&)>& paint, bool alphaInColor = false);
+    QColor withGlobalAlpha(QColor c) const;
     void fillPixelPath(const QPainterPath& pixelPath);
     void strokeUserPath(const QPainterPath& userPath);
     void composite(const QImage& src, const QRect& srcRect, QPoint pixelPos, bool withShadow);
@@ -278,6 +280,7 @@ private:
     std::vector<std::unique_ptr<Layer>> layers_;
     QPainterPath path_;  // pixel coordinates
     bool hasCurrentPoint_ = false;
+    bool alphaInSource_ = false;  // set while draw() composites a shape whose colour has the alpha
 };
 
 }  // namespace gfx

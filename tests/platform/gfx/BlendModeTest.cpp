@@ -191,6 +191,40 @@ TEST(BlendMode, CustomModesRespectClipAlphaAndGreyBitmaps)
     EXPECT_NEAR(gfxtest::pixel(*grey, 3, 1)[0], 0.2, 1.0 / 255);
 }
 
+TEST(BlendMode, GlobalAlphaScalesTheSourceInEveryMode)
+{
+    // Opaque red drawn at alpha 0.4 over opaque blue: the source is red at 0.4, whatever the mode.
+    struct Case {
+        BlendMode mode;
+        RGBA result;
+    } cases[] = {
+        {BlendMode::Normal, {0.4, 0, 0.6, 1}},
+        {BlendMode::Copy, {0.4, 0, 0, 0.4}},
+        {BlendMode::SourceIn, {0.4, 0, 0, 0.4}},
+        {BlendMode::SourceOut, {0, 0, 0, 0}},
+        {BlendMode::DestinationIn, {0, 0, 0.4, 0.4}},
+        {BlendMode::DestinationAtop, {0, 0, 0.4, 0.4}},
+        {BlendMode::Clear, {0, 0, 0, 0}},
+        {BlendMode::DestinationOut, {0, 0, 0.6, 0.6}},
+    };
+    for (const auto& c : cases) {
+        for (int bpc : {8, 16}) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " at " << bpc);
+            auto ctx = Context::makeBitmap(4, 4, bpc, ColorSpace::deviceRGB());
+            ctx->setRGBFillColor(0, 0, 1, 1);
+            ctx->fillRect(Rect(0, 0, 4, 4));
+            ctx->setBlendMode(c.mode);
+            ctx->setAlpha(0.4);
+            ctx->setRGBFillColor(1, 0, 0, 1);
+            ctx->fillRect(Rect(1, 1, 2, 2));
+            const RGBA got = gfxtest::pixel(*ctx, 1, 1);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(got[size_t(i)], c.result[size_t(i)], 2.0 / 255) << "component " << i;
+            EXPECT_EQ(gfxtest::pixel(*ctx, 0, 0)[2], 1.0);  // outside the shape: untouched
+        }
+    }
+}
+
 TEST(BlendMode, NumbersOutsideTheRangeGiveNormal)
 {
     auto ctx = Context::makeBitmap(1, 1, 8, ColorSpace::deviceRGB());
