@@ -180,6 +180,12 @@ ColorSpace ColorSpace::withICCProfile(const QByteArray& data)
 {
     if (data.isEmpty())
         return {};
+    // Our own profiles coming back (from a file we wrote) are the built-in spaces again, so they
+    // keep their equivalences.
+    for (const ColorSpace& known : {sRGB(), deviceRGB(), deviceGray(), genericGray()}) {
+        if (known.iccProfile() == data)
+            return known;
+    }
     cmsHPROFILE p = cmsOpenProfileFromMem(data.constData(), cmsUInt32Number(data.size()));
     if (!p) {
         foundation::logMessage("ColorSpace: not a usable ICC profile (%d bytes)", {int(data.size())});

@@ -49,6 +49,8 @@ TEST(ColorSpace, BuiltInSpacesHaveTheirModelsNamesAndProfiles)
     EXPECT_TRUE(ColorSpace::sRGB().isEquivalentTo(ColorSpace::deviceRGB()));
     EXPECT_TRUE(ColorSpace::deviceGray().isEquivalentTo(ColorSpace::genericGray()));
     EXPECT_FALSE(ColorSpace::sRGB().isEquivalentTo(ColorSpace::displayP3()));
+    // A built-in profile read back from its data keeps its equivalences.
+    EXPECT_TRUE(ColorSpace::withICCProfile(ColorSpace::sRGB().iccProfile()).isEquivalentTo(ColorSpace::deviceRGB()));
 }
 
 TEST(ColorSpace, UnusableProfileDataGivesNull)
