@@ -14,6 +14,7 @@
 #include "NSDictionaryCGColor.h"
 #include "PropertyValues.h"
 #include "VorudOdazivKeys.h"
+#include "ci/Filter.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "gfx/Context.h"
@@ -86,6 +87,14 @@ QVariant writtenValue(const Key& row, const QVariant& value)
         return value;
     }
     return {};
+}
+
+std::unique_ptr<ci::Filter> filterWithDefaults(const char* name)
+{
+    auto filter = ci::Filter::filterWithName(QString::fromLatin1(name));
+    if (filter)
+        filter->setDefaults();
+    return filter;
 }
 
 QVariant colorValue(const gfx::Color& color)
@@ -219,6 +228,12 @@ VorudOdaziv::VorudOdaziv(QObject* parent, const IFEngineChildFactory& children)
         m_borderObjectArray.push_back(std::move(border));
 
     setOutputDimension(std::make_shared<Dimension>(1920, 1200));
+
+    m_affineClampFilter = filterWithDefaults("CIAffineClamp");
+    m_scaleTransformFilter = filterWithDefaults("CILanczosScaleTransform");
+    m_cropImageFilter = filterWithDefaults("CICrop");
+    m_sharpenImageFilter = filterWithDefaults("CISharpenLuminance");
+    m_unsharpMaskFilter = filterWithDefaults("CIUnsharpMask");
 
     m_fakeMiniature = m_children.makeEffect(*this, IFEnginePhotoEffect::Kind::FakeMiniature);
     m_centerFocus = m_children.makeEffect(*this, IFEnginePhotoEffect::Kind::CenterFocus);
@@ -606,6 +621,7 @@ void VorudOdaziv::setColorSpace(const gfx::ColorSpace& space)
     if (m_imageLayers)
         m_imageLayers->setColorSpace(space);
     makeImageContext();
+    m_scaleTransformFilter = filterWithDefaults("CILanczosScaleTransform");
     setScaledImageDirty();
 }
 

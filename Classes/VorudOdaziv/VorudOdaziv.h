@@ -25,6 +25,9 @@
 #include "gfx/ColorSpace.h"
 
 class QMenu;
+namespace ci {
+class Filter;
+}
 class IFExportImageRecord;
 class IFTextObjectImageTextDelegate;
 namespace gfx {
@@ -255,6 +258,13 @@ public:
     // Rounded to hundredths.
     void setBorderSaturation(double saturation);
 
+    // --- The scaled photo's filter chain, made once with their defaults
+    ci::Filter* affineClampFilter() const { return m_affineClampFilter.get(); }
+    ci::Filter* scaleTransformFilter() const { return m_scaleTransformFilter.get(); }
+    ci::Filter* cropImageFilter() const { return m_cropImageFilter.get(); }
+    ci::Filter* sharpenImageFilter() const { return m_sharpenImageFilter.get(); }
+    ci::Filter* unsharpMaskFilter() const { return m_unsharpMaskFilter.get(); }
+
     // --- Caches the render pipeline rebuilds
     bool scaledImageDirty() const { return m_scaledImageDirty; }
     void setScaledImageDirty() { m_scaledImageDirty = true; }
@@ -345,6 +355,11 @@ private:
     double m_unsharpMaskRadius = 1;
     double m_unsharpMaskIntensity = 0.5;
     bool m_scaledImageDirty = true;
+    std::unique_ptr<ci::Filter> m_affineClampFilter;
+    std::unique_ptr<ci::Filter> m_scaleTransformFilter;
+    std::unique_ptr<ci::Filter> m_cropImageFilter;
+    std::unique_ptr<ci::Filter> m_sharpenImageFilter;
+    std::unique_ptr<ci::Filter> m_unsharpMaskFilter;
     bool m_backgroundImageDirty = false;
     double m_verticalShift = 0.5;
     double m_horizontalShift = 0.5;

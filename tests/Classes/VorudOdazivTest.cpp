@@ -10,6 +10,7 @@
 #include "IFUserDefaults.h"
 #include "VorudOdaziv.h"
 #include "VorudOdazivKeys.h"
+#include "ci/Filter.h"
 #include "gfx/Context.h"
 
 using namespace enginetest;
@@ -121,6 +122,16 @@ TEST_F(VorudOdazivTest, DefaultsAfterConstruction)
     }
     ASSERT_NE(e->imageLayers(), nullptr);
     EXPECT_FALSE(e->imageLayers()->isVisible());
+
+    const std::pair<ci::Filter*, const char*> filters[] = {
+        {e->affineClampFilter(), "CIAffineClamp"},       {e->scaleTransformFilter(), "CILanczosScaleTransform"},
+        {e->cropImageFilter(), "CICrop"},                {e->sharpenImageFilter(), "CISharpenLuminance"},
+        {e->unsharpMaskFilter(), "CIUnsharpMask"},
+    };
+    for (const auto& [filter, name] : filters) {
+        ASSERT_NE(filter, nullptr) << name;
+        EXPECT_EQ(filter->name(), QString::fromLatin1(name));
+    }
 
     ASSERT_NE(e->imageContext(), nullptr);
     EXPECT_EQ(e->imageContext()->width(), 1920);
@@ -651,7 +662,10 @@ TEST_F(VorudOdazivTest, ColorSpaceRebuildsTheBitmap)
     auto e = make();
     e->setOutputColorDepth(16);
     EXPECT_EQ(e->imageContext()->bitsPerComponent(), 8);  // existing bitmaps stay
+    const ci::Filter* scaling = e->scaleTransformFilter();
     e->setColorSpace(gfx::ColorSpace::adobeRGB1998());
+    EXPECT_NE(e->scaleTransformFilter(), scaling);  // a new scaling filter for the new space
+    ASSERT_NE(e->scaleTransformFilter(), nullptr);
     ASSERT_NE(e->imageContext(), nullptr);
     EXPECT_EQ(e->imageContext()->bitsPerComponent(), 16);
     EXPECT_EQ(e->imageContext()->colorSpace(), gfx::ColorSpace::adobeRGB1998());
