@@ -55,6 +55,8 @@ public:
 
     // Sets every input that has a registered default to it.
     void setDefaults();
+    // A subclass that reacts to inputs overrides this one (and adds `using Filter::setValue;` to
+    // keep the typed overloads visible on its own type).
     virtual void setValue(const QVariant& value, const QString& key);
     void setValue(const Image& image, const QString& key) { setValue(QVariant::fromValue(image), key); }
     void setValue(double number, const QString& key) { setValue(QVariant(number), key); }

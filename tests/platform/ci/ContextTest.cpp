@@ -116,3 +116,28 @@ TEST(CiContext, SourcesInAnotherSpaceAreMatchedToTheWorkingSpace)
     EXPECT_NEAR(c.green(), 255, 2);
     EXPECT_NEAR(c.red(), 0, 2);
 }
+
+TEST(CiContext, DrawsIntoSixteenBitAndGreyContexts)
+{
+    const ci::Image grey(citest::solidPicture(4, 4, QColor(128, 128, 128)));
+    const struct {
+        const char* what;
+        int bits;
+        gfx::ColorSpace space;
+    } cases[] = {
+        {"16-bit RGB", 16, gfx::ColorSpace::sRGB()},
+        {"8-bit grey", 8, gfx::ColorSpace::deviceGray()},
+        {"16-bit grey", 16, gfx::ColorSpace::deviceGray()},
+    };
+    for (const auto& c : cases) {
+        auto target = gfx::Context::makeBitmap(6, 6, c.bits, c.space);
+        ASSERT_TRUE(target) << c.what;
+        auto context = ci::Context::contextWithGfxContext(*target, {});
+        ASSERT_TRUE(context->drawImage(grey, Point(1, 1), Rect(0, 0, 4, 4))) << c.what;
+        const QColor inside = target->bitmap().pixelColor(2, 2);
+        EXPECT_NEAR(inside.red(), 128, 1) << c.what;
+        EXPECT_NEAR(inside.green(), 128, 1) << c.what;
+        const QColor outside = target->bitmap().pixelColor(0, 0);
+        EXPECT_NE(outside.red(), 128) << c.what;
+    }
+}

@@ -64,6 +64,10 @@ TEST(CiImage, ExtentsOfOperations)
         {"translation", image.imageByApplyingTransform(AffineTransform::makeTranslation(-7, 3)), Rect(-7, 3, 40, 20)},
         {"scale", image.imageByApplyingTransform(AffineTransform::makeScale(0.5, 2)), Rect(0, 0, 20, 40)},
         {"clamp", image.imageByClampingToExtent(), Rect::infinite()},
+        {"composite over an unbounded colour", image.imageByCompositingOverImage(ci::Image::imageWithColor(ci::Color(0, 0, 1, 1))),
+         Rect::infinite()},
+        {"unbounded colour moved", ci::Image::imageWithColor(ci::Color(0, 0, 1, 1))
+                                       .imageByApplyingTransform(AffineTransform::makeTranslation(3.5, 0)), Rect::infinite()},
         {"crop of a clamp", image.imageByClampingToExtent().imageByCroppingToRect(Rect(-10, -10, 60, 5)), Rect(-10, -10, 60, 5)},
         {"union of composite", image.imageByCompositingOverImage(ci::Image(citest::solidPicture(5, 5, Qt::blue))
                                                                     .imageByApplyingTransform(AffineTransform::makeTranslation(-5, -5))),
