@@ -246,6 +246,15 @@ bool isAscii(const QString& text)
 
 void writeExifField(const MetadataMap::Field& field, const QVariant& value, Exiv2::ExifData& exif)
 {
+    // The GPS version is four bytes; callers often give just "2, 2".
+    if (qstrcmp(field.storedKey, "Exif.GPSInfo.GPSVersionID") == 0 && value.typeId() == QMetaType::QVariantList &&
+        value.toList().size() < 4) {
+        QVariantList padded = value.toList();
+        while (padded.size() < 4)
+            padded.append(0);
+        writeExifField(field, padded, exif);
+        return;
+    }
     const Exiv2::ExifKey key(field.storedKey);
     const Exiv2::TypeId type = key.defaultTypeId();
     QString text = storedText(field, value, type == Exiv2::signedRational);

@@ -116,8 +116,9 @@ TEST(InstalledProfiles, SearchFoldersFollowTheDataHome)
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", saved);
-    EXPECT_EQ(folders, (QStringList{"/usr/share/color/icc", "/usr/local/share/color/icc", "/tmp/some-data-home/icc",
-                                    QDir::homePath() + "/.color/icc"}));
+    EXPECT_EQ(folders,
+        (QStringList{"/usr/share/color/icc", "/usr/local/share/color/icc", "/tmp/some-data-home/icc",
+            QDir::homePath() + "/.color/icc"}));
 }
 
 }  // namespace

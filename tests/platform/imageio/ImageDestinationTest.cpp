@@ -77,13 +77,19 @@ TEST_P(ImageRoundTrip, KeepsExifGpsIptcAndProfile)
     const QString path = dir.filePath(QStringLiteral("copy.") + QLatin1String(c.extension));
     ASSERT_TRUE(write(path, QLatin1String(c.type), image, original));
     EXPECT_EQ(
-        QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("copy.") + QLatin1String(c.extension)});
+        QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("copy.") + QLatin1String(c.extension)});
 
     auto copy = ImageSource::createWithFile(path);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->type(), QLatin1String(c.type));
     const QVariantMap read = copy->propertiesAtIndex(0);
     EXPECT_EQ(read.value(kPropertyDepth), QVariant(qint64(c.bits)));
+    // Writing the metadata into the encoded file leaves the pixels alone.
+    const gfx::Image decoded = copy->createImageAtIndex(0);
+    ASSERT_FALSE(decoded.isNull());
+    if (QLatin1String(c.type) != QLatin1String(kTypeJPEG)) {
+        EXPECT_EQ(decoded.qimage(), image.qimage());
+    }
     EXPECT_EQ(read.value(kPropertyProfileName), original.value(kPropertyProfileName));
     for (const char* name : {kPropertyExifDictionary, kPropertyGPSDictionary, kPropertyIPTCDictionary}) {
         const QVariantMap expected = dictionary(original, name);
@@ -112,15 +118,15 @@ TEST_P(ImageRoundTrip, KeepsExifGpsIptcAndProfile)
     EXPECT_EQ(tool.value("IFD0:Make").toString(), QStringLiteral("Canon"));
     EXPECT_EQ(tool.value("IPTC:Headline").toString(), QStringLiteral("Morning at the harbour"));
     EXPECT_EQ(tool.value("IPTC:City").toString(), QStringLiteral("Zürich"));
-    EXPECT_EQ(tool.value("IPTC:Keywords").toArray(), (QJsonArray {"boats", "harbour", "Zürich"}));
+    EXPECT_EQ(tool.value("IPTC:Keywords").toArray(), (QJsonArray{"boats", "harbour", "Zürich"}));
     EXPECT_EQ(tool.value("ICC_Profile:ProfileDescription").toString().trimmed(),
         QStringLiteral("Artifex Software A98 ICC Profile"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ImageRoundTrip,
-    ::testing::Values(RoundTripCase {"photo.jpg", kTypeJPEG, "jpg", -33.8688, 151.2093, 8},
-        RoundTripCase {"photo-sw.png", kTypePNG, "png", -34.6037, -58.3816, 8},
-        RoundTripCase {"photo16.tif", kTypeTIFF, "tiff", 64.1466, -21.9426, 16}),
+    ::testing::Values(RoundTripCase{"photo.jpg", kTypeJPEG, "jpg", -33.8688, 151.2093, 8},
+        RoundTripCase{"photo-sw.png", kTypePNG, "png", -34.6037, -58.3816, 8},
+        RoundTripCase{"photo16.tif", kTypeTIFF, "tiff", 64.1466, -21.9426, 16}),
     [](const auto& info) { return std::string(info.param.extension); });
 
 TEST(ImageDestination, BuiltDictionariesAreWrittenWithSignsAndTypes)
@@ -139,16 +145,16 @@ TEST(ImageDestination, BuiltDictionariesAreWrittenWithSignsAndTypes)
     properties.insert(kPropertyDPIWidth, 300);
     properties.insert(kPropertyDPIHeight, 300);
     properties.insert(kPropertyExifDictionary,
-        QVariantMap {{"ExposureTime", 1.0 / 125}, {"ExposureBiasValue", -0.67},
-            {"ISOSpeedRatings", QVariantList {qint64(1600)}}, {"UserComment", QStringLiteral("Grüße")},
+        QVariantMap{{"ExposureTime", 1.0 / 125}, {"ExposureBiasValue", -0.67},
+            {"ISOSpeedRatings", QVariantList{qint64(1600)}}, {"UserComment", QStringLiteral("Grüße")},
             {"FocalLength", 35.0f}});
-    properties.insert(kPropertyExifAuxDictionary, QVariantMap {{"LensModel", "Host Lens"}, {"LensMaxMM", 70}});
+    properties.insert(kPropertyExifAuxDictionary, QVariantMap{{"LensModel", "Host Lens"}, {"LensMaxMM", 70}});
     properties.insert(kPropertyGPSDictionary,
-        QVariantMap {{"GPSVersion", QVariantList {2, 2, 0, 0}}, {"Latitude", -33.9}, {"Longitude", -70.25},
+        QVariantMap{{"GPSVersion", QVariantList{2, 2}}, {"Latitude", -33.9}, {"Longitude", -70.25},
             {"Altitude", 5.0}, {"AltitudeRef", 1}, {"TimeStamp", "10:21:05.50"}});
     properties.insert(kPropertyIPTCDictionary,
-        QVariantMap {{"Keywords", "single"}, {"DateCreated", "20110305"}, {"TimeCreated", "180400+0100"}});
-    properties.insert(kPropertyTIFFDictionary, QVariantMap {{"Software", "Aperture Orvelle"}, {"Compression", 5}});
+        QVariantMap{{"Keywords", "single"}, {"DateCreated", "20110305"}, {"TimeCreated", "180400+0100"}});
+    properties.insert(kPropertyTIFFDictionary, QVariantMap{{"Software", "Aperture Orvelle"}, {"Compression", 5}});
     const QString path = dir.filePath("built.jpg");
     ASSERT_TRUE(write(path, kTypeJPEG, image, properties));
 
@@ -170,9 +176,10 @@ TEST(ImageDestination, BuiltDictionariesAreWrittenWithSignsAndTypes)
     EXPECT_NEAR(gps.value("Longitude").toDouble(), 70.25, 1e-6);
     EXPECT_EQ(gps.value("LongitudeRef").toString(), QStringLiteral("W"));
     EXPECT_EQ(gps.value("AltitudeRef"), QVariant(qint64(1)));
+    EXPECT_EQ(gps.value("GPSVersion").toList(), (QVariantList{qint64(2), qint64(2), qint64(0), qint64(0)}));
     EXPECT_EQ(gps.value("TimeStamp").toString(), QStringLiteral("10:21:05.50"));
     const QVariantMap iptc = dictionary(read, kPropertyIPTCDictionary);
-    EXPECT_EQ(iptc.value("Keywords").toList(), QVariantList {QStringLiteral("single")});
+    EXPECT_EQ(iptc.value("Keywords").toList(), QVariantList{QStringLiteral("single")});
     EXPECT_EQ(iptc.value("DateCreated").toString(), QStringLiteral("20110305"));
     EXPECT_EQ(iptc.value("TimeCreated").toString(), QStringLiteral("180400+0100"));
 
@@ -191,7 +198,7 @@ TEST(ImageDestination, MakerNotesOfTheCamerasMakeAreCopiedAsGiven)
     auto source = ImageSource::createWithFile(fixture("photo.jpg"));  // a Canon photo
     ASSERT_TRUE(source);
     QVariantMap properties = source->propertiesAtIndex(0);
-    const QVariantMap canon {{"OwnerName", "Ana Lopes"}, {"LensModel", "EF50mm f/1.4 USM"}, {"Firmware", "1.0.7"}};
+    const QVariantMap canon{{"OwnerName", "Ana Lopes"}, {"LensModel", "EF50mm f/1.4 USM"}, {"Firmware", "1.0.7"}};
     properties.insert(kPropertyMakerCanonDictionary, canon);
     auto destination = ImageDestination::createWithData(kTypeJPEG);
     ASSERT_TRUE(destination);
@@ -236,7 +243,7 @@ TEST(ImageDestination, QualityAndCompressionLandInTheFile)
     for (const auto& c : compressions) {
         QVariantMap properties;
         if (c.asked.isValid())
-            properties.insert(kPropertyTIFFDictionary, QVariantMap {{"Compression", c.asked}});
+            properties.insert(kPropertyTIFFDictionary, QVariantMap{{"Compression", c.asked}});
         const QString path = dir.filePath(QStringLiteral("c%1.tiff").arg(c.asked.toInt()));
         ASSERT_TRUE(write(path, kTypeTIFF, image, properties));
         EXPECT_EQ(exiftool(path).value("IFD0:Compression").toInt(), c.written) << c.asked.toInt();
@@ -343,7 +350,7 @@ TEST(ImageDestination, FailedWritesLeaveNothingBehindAndKeepTheOldFile)
     QFile after(existing);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), original);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList {"existing.jpg", "plain"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"existing.jpg", "plain"}));
 
     // A successful write over the file it was read from replaces it whole.
     ASSERT_TRUE(write(existing, kTypeJPEG, image, source->propertiesAtIndex(0)));
@@ -351,13 +358,13 @@ TEST(ImageDestination, FailedWritesLeaveNothingBehindAndKeepTheOldFile)
     ASSERT_TRUE(rewritten);
     EXPECT_EQ(dictionary(rewritten->propertiesAtIndex(0), kPropertyIPTCDictionary).value("City").toString(),
         QStringLiteral("Zürich"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList {"existing.jpg", "plain"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"existing.jpg", "plain"}));
 }
 
 TEST(ImageDestination, SourcesAndDestinationsWorkOnSeveralThreadsAtOnce)
 {
     // Export workers read and write photos side by side.
-    std::atomic<int> good {0};
+    std::atomic<int> good{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&good] {

@@ -89,7 +89,7 @@ TEST_P(ImageSourceFixtures, ReadsTypeGeometryAndEveryMappedKeyWithItsType)
     const QVariantMap exif = dictionary(properties, kPropertyExifDictionary);
     EXPECT_DOUBLE_EQ(exif.value("ExposureTime").toDouble(), 0.004);
     EXPECT_DOUBLE_EQ(exif.value("FNumber").toDouble(), 2.8);
-    EXPECT_EQ(exif.value("ISOSpeedRatings").toList(), QVariantList {qint64(200)});
+    EXPECT_EQ(exif.value("ISOSpeedRatings").toList(), QVariantList{qint64(200)});
     EXPECT_EQ(exif.value("DateTimeOriginal").toString(), QStringLiteral("2009:06:14 10:21:05"));
     EXPECT_DOUBLE_EQ(exif.value("FocalLength").toDouble(), 50.0);
     EXPECT_EQ(exif.value("FocalLenIn35mmFilm"), QVariant(qint64(75)));
@@ -112,8 +112,8 @@ TEST_P(ImageSourceFixtures, ReadsTypeGeometryAndEveryMappedKeyWithItsType)
     EXPECT_EQ(iptc.value("Headline").toString(), QStringLiteral("Morning at the harbour"));
     EXPECT_EQ(iptc.value("Caption/Abstract").toString(), QStringLiteral("Boats at first light"));
     EXPECT_EQ(iptc.value("Keywords").toList(),
-        (QVariantList {QStringLiteral("boats"), QStringLiteral("harbour"), QStringLiteral("Zürich")}));
-    EXPECT_EQ(iptc.value("By-line").toList(), QVariantList {QStringLiteral("Ana Lopes")});
+        (QVariantList{QStringLiteral("boats"), QStringLiteral("harbour"), QStringLiteral("Zürich")}));
+    EXPECT_EQ(iptc.value("By-line").toList(), QVariantList{QStringLiteral("Ana Lopes")});
     EXPECT_EQ(iptc.value("CopyrightNotice").toString(), QStringLiteral("(c) 2009 Ana Lopes"));
     EXPECT_EQ(iptc.value("City").toString(), QStringLiteral("Zürich"));
 
@@ -122,15 +122,15 @@ TEST_P(ImageSourceFixtures, ReadsTypeGeometryAndEveryMappedKeyWithItsType)
     EXPECT_EQ(gps.value("LatitudeRef").toString(), QLatin1String(c.latitudeRef));
     EXPECT_NEAR(gps.value("Longitude").toDouble(), c.longitude, 1e-6);
     EXPECT_EQ(gps.value("LongitudeRef").toString(), QLatin1String(c.longitudeRef));
-    EXPECT_EQ(gps.value("GPSVersion").toList(), (QVariantList {qint64(2), qint64(2), qint64(0), qint64(0)}));
+    EXPECT_EQ(gps.value("GPSVersion").toList(), (QVariantList{qint64(2), qint64(2), qint64(0), qint64(0)}));
     EXPECT_TRUE(gps.value("Altitude").isValid());
     EXPECT_TRUE(gps.value("AltitudeRef").isValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ImageSourceFixtures,
-    ::testing::Values(FixtureCase {"photo.jpg", "public.jpeg", 8, 33.8688, "S", 151.2093, "E", 72.0},
-        FixtureCase {"photo-sw.png", "public.png", 8, 34.6037, "S", 58.3816, "W", 25.4},
-        FixtureCase {"photo16.tif", "public.tiff", 16, 64.1466, "N", 21.9426, "W", 300.0}),
+    ::testing::Values(FixtureCase{"photo.jpg", "public.jpeg", 8, 33.8688, "S", 151.2093, "E", 72.0},
+        FixtureCase{"photo-sw.png", "public.png", 8, 34.6037, "S", 58.3816, "W", 25.4},
+        FixtureCase{"photo16.tif", "public.tiff", 16, 64.1466, "N", 21.9426, "W", 300.0}),
     [](const auto& info) {
         std::string name = info.param.file;
         for (char& ch : name)
