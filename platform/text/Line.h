@@ -3,6 +3,9 @@
 // single line that never wraps, hard breaks included) or by a frame.
 //
 // Line space: origin at the pen position on the baseline, x to the right, y up.
+//
+// Lines (and the frames holding them) are cheap to copy but share their layout: use one, and its
+// copies, on one thread at a time. Laying out on any thread is fine.
 #include <QPainterPath>
 #include <memory>
 
