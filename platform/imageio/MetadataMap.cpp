@@ -181,15 +181,6 @@ const MetadataMap::Field* MetadataMap::fieldForKey(const QString& dictionary, co
     return nullptr;
 }
 
-const MetadataMap::Field* MetadataMap::fieldForStoredKey(const QString& storedKey)
-{
-    for (const Field& field : kFields) {
-        if (storedKey == QLatin1String(field.storedKey))
-            return &field;
-    }
-    return nullptr;
-}
-
 const std::vector<const char*>& MetadataMap::dictionaries()
 {
     static const std::vector<const char*> names = {kTIFF, kExif, kAux, kGPS, kIPTC, kCanon, kNikon};

@@ -35,8 +35,6 @@ public:
     static const std::vector<Field>& fields();
     // The field of a dictionary key, or nullptr when the key is not mapped.
     static const Field* fieldForKey(const QString& dictionary, const QString& key);
-    // The first field stored under a library key, or nullptr.
-    static const Field* fieldForStoredKey(const QString& storedKey);
     // The dictionaries that the table fills.
     static const std::vector<const char*>& dictionaries();
 };
