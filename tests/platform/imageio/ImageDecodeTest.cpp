@@ -180,4 +180,32 @@ TEST(ImageDecode, OtherFormatsComeThroughTheLibrarysLoaders)
     EXPECT_EQ(image.qimage().pixelColor(5, 3), QColor(90, 90, 90));
 }
 
+TEST(ImageDecode, CmykPhotosArriveAsSRGB)
+{
+    ASSERT_TRUE(VipsRuntime::ensureStarted());
+    // A red 8x8 picture, separated to CMYK through the library's standard CMYK profile.
+    vips::VImage red = vips::VImage::black(8, 8, vips::VImage::option()->set("bands", 3))
+                           .linear({1.0, 1.0, 1.0}, {200.0, 30.0, 30.0})
+                           .cast(VIPS_FORMAT_UCHAR)
+                           .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    vips::VImage cmyk = red.icc_export(vips::VImage::option()->set("output_profile", "cmyk"));
+    void* buffer = nullptr;
+    size_t length = 0;
+    ASSERT_EQ(vips_jpegsave_buffer(cmyk.get_image(), &buffer, &length, "Q", 95, nullptr), 0);
+    const QByteArray jpeg(static_cast<const char*>(buffer), qsizetype(length));
+    g_free(buffer);
+
+    auto source = ImageSource::createWithData(jpeg);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->propertiesAtIndex(0).value("ColorModel").toString(), QStringLiteral("CMYK"));
+    const gfx::Image image = source->createImageAtIndex(0);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.colorSpace(), gfx::ColorSpace::sRGB());
+    EXPECT_EQ(image.qimage().format(), QImage::Format_RGBA8888_Premultiplied);
+    const QColor pixel = image.qimage().pixelColor(4, 4);
+    EXPECT_NEAR(pixel.red(), 200, 25);
+    EXPECT_NEAR(pixel.green(), 30, 25);
+    EXPECT_NEAR(pixel.blue(), 30, 25);
+}
+
 }  // namespace
