@@ -5,7 +5,7 @@
 //
 // Kinds: a boolean also accepts a number (non-zero is YES); an integer accepts any number and
 // drops the fraction; a real accepts any number; colours and nested dictionaries must be
-// dictionaries, arrays lists. A value of the wrong kind counts as absent.
+// dictionaries, arrays lists, strings strings. A value of the wrong kind counts as absent.
 #include "PropertyValues.h"
 
 #include <QMetaType>
@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-enum class IFAttributeKind { Boolean, Integer, Real, Dictionary, Array };
+enum class IFAttributeKind { Boolean, Integer, Real, Dictionary, Array, String };
 
 template <typename T>
 struct IFAttributeKey {
@@ -57,6 +57,10 @@ inline std::optional<QVariant> normalised(const QVariant& v, IFAttributeKind kin
         return v;
     case IFAttributeKind::Array:
         if (v.typeId() != QMetaType::QVariantList)
+            return std::nullopt;
+        return v;
+    case IFAttributeKind::String:
+        if (v.typeId() != QMetaType::QString)
             return std::nullopt;
         return v;
     }

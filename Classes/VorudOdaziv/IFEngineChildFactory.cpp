@@ -1,6 +1,8 @@
 #include "IFEngineChildFactory.h"
 
 #include "IFBorder.h"
+#include "IFTextObject.h"
+#include "VorudOdaziv.h"
 
 #include <atomic>
 
@@ -9,9 +11,10 @@ std::unique_ptr<IFEngineBorder> IFEngineChildFactory::makeBorder(VorudOdaziv& en
     return IFBorder::makeForEngine(engine);
 }
 
-std::unique_ptr<IFEngineTextObject> IFEngineChildFactory::makeTextObject(const QVariantMap&, VorudOdaziv&) const
+std::unique_ptr<IFEngineTextObject> IFEngineChildFactory::makeTextObject(const QVariantMap& propertyList,
+                                                                       VorudOdaziv& engine) const
 {
-    return nullptr;
+    return IFTextObject::objectWithPropertyListRepresentation(propertyList, &engine);
 }
 
 std::unique_ptr<IFEngineWatermark> IFEngineChildFactory::makeWatermark(VorudOdaziv&, const QVariantMap&) const

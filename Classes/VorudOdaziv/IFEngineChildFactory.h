@@ -1,7 +1,7 @@
 #pragma once
-// Makes the engine's children. Borders are made by the default factory; every other kind is
-// supplied by its own subsystem, which installs a factory with setShared() when the plug-in loads,
-// and until then the factory answers null and the engine simply holds no child of that kind.
+// Makes the engine's children. Borders and text objects are made by the default factory; every
+// other kind is supplied by its own subsystem, which installs a factory with setShared() when the
+// plug-in loads, and until then the factory answers null and the engine simply holds no child of that kind.
 // Tests install fakes.
 #include <QVariantMap>
 #include <memory>

@@ -19,6 +19,7 @@
 #include "IFEngineChildFactory.h"
 #include "IFObject.h"
 #include "IFPresetAttributes.h"
+#include "IFTextObjectEngine.h"
 #include "VorudOdazivAttributeKey.h"
 #include "foundation/Geometry.h"
 #include "gfx/Color.h"
@@ -34,7 +35,7 @@ namespace gfx {
 class Context;
 }
 
-class VorudOdaziv : public QObject, public IFObject, public IFPresetAttributes {
+class VorudOdaziv : public QObject, public IFObject, public IFPresetAttributes, public IFTextObjectEngine {
     Q_OBJECT
     Q_PROPERTY(bool imageChanged READ imageChanged NOTIFY imageChangedChanged)
     Q_PROPERTY(bool shouldSuppressChanges READ shouldSuppressChanges)
@@ -141,7 +142,7 @@ public:
     void setExportImage(IFExportImageRecord* record) { m_exportImage = record; }
     IFExportImageRecord* exportImage() const { return m_exportImage; }
     void setImageTextDelegate(IFTextObjectImageTextDelegate* delegate) { m_imageTextDelegate = delegate; }
-    IFTextObjectImageTextDelegate* imageTextDelegate() const { return m_imageTextDelegate; }
+    IFTextObjectImageTextDelegate* imageTextDelegate() const override { return m_imageTextDelegate; }
     void setMasterImageSize(const foundation::Size& size) { m_masterImageSize = size; }
     foundation::Size masterImageSize() const { return m_masterImageSize; }
 
@@ -173,7 +174,7 @@ public:
     void setOutputImageFormat(quint64 format);
     QString outputImageFormatString() const;
     QString outputDetails() const;
-    qint64 outputDPI() const;
+    qint64 outputDPI() const override;
     // The preset's quality; 0.9 when it lies outside (0, 1].
     float outputQuality() const;
     float outputWidth() const;

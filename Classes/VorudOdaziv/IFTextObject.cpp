@@ -1,0 +1,1313 @@
+#include "IFTextObject.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "CGTextAdditions.h"
+#include "IFArchivedText.h"
+#include "IFColorConversions.h"
+#include "IFUserDefaults.h"
+#include "PropertyValues.h"
+#include "foundation/ColorDictionary.h"
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+#include "text/FontManager.h"
+
+namespace {
+
+const QString kStandardPlaceholder = QStringLiteral("Double-click to edit");
+const QString kMetadataPlaceholder = QStringLiteral("<Metadata>");
+const QString kDefaultGPSFormat = QStringLiteral("<GPSPosition>");
+const QString kDefaultFontName = QStringLiteral("HelveticaNeue");
+
+gfx::Color deviceRGBA(double r, double g, double b, double a)
+{
+    return gfx::Color(gfx::ColorSpace::deviceRGB(), {r, g, b, a});
+}
+
+double roundedToHundredths(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+text::TextAlignment paragraphAlignment(quint64 alignment)
+{
+    return alignment <= quint64(text::TextAlignment::Natural) ? text::TextAlignment(alignment)
+                                                              : text::TextAlignment::Natural;
+}
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// The field-name registry: one list for the process, only growing, behind one lock.
+struct FieldRegistry {
+    std::mutex mutex;
+    QStringList names;
+};
+
+FieldRegistry& registry()
+{
+    static FieldRegistry shared;
+    return shared;
+}
+
+}  // namespace
+
+// --- construction
+
+IFTextObject::IFTextObject(IFTextObjectEngine* vorudOdaziv, quint64 type) : m_parent(vorudOdaziv)
+{
+    m_textType = type == 0 ? quint64(IFTextTypeDefault) : type;
+    m_fontName = kDefaultFontName;
+    m_textColor = deviceRGBA(0.5, 0.5, 0.5, 1.0);
+    m_textStrokeColor = deviceRGBA(0, 0, 0, 1.0);
+    m_textDropShadowColor = deviceRGBA(0, 0, 0, 1.0 / 3.0);
+    m_backgroundColor = deviceRGBA(0, 0, 0, 0.25);
+    m_borderColor = deviceRGBA(1, 1, 1, 1.0);
+    if (m_textType == IFTextTypeMetadata)
+        setTextIPTCFieldString(key(kFieldCaption));
+
+    m_notificationToken = foundation::NotificationCenter::defaultCenter().addObserver(
+        key(IPTCDictionaryChanged), nullptr,
+        [this](const foundation::Notification&) { IPTCDictionaryChangedNotification(); });
+    setDelegate(vorudOdaziv ? vorudOdaziv->imageTextDelegate() : nullptr);
+}
+
+IFTextObject::~IFTextObject()
+{
+    foundation::NotificationCenter::defaultCenter().removeObserver(m_notificationToken);
+}
+
+std::unique_ptr<IFTextObject> IFTextObject::objectWithPropertyListRepresentation(const QVariantMap& propertyList,
+                                                                                 IFTextObjectEngine* vorudOdaziv)
+{
+    // The classes a property list may name; an unknown name never reaches any other code.
+    using Maker = std::function<std::unique_ptr<IFTextObject>(IFTextObjectEngine*)>;
+    static const std::map<QString, Maker> knownClasses = {
+        {QStringLiteral("IFTextObject"), [](IFTextObjectEngine* e) { return std::make_unique<IFTextObject>(e); }},
+    };
+    const QString className = propertyList.value(QStringLiteral("ClassName")).toString();
+    const auto found = knownClasses.find(className);
+    std::unique_ptr<IFTextObject> object =
+        found != knownClasses.end() ? found->second(vorudOdaziv) : std::make_unique<IFTextObject>(vorudOdaziv);
+    object->setAttributes(propertyList);
+    return object;
+}
+
+void IFTextObject::setDelegate(IFTextObjectImageTextDelegate* delegate)
+{
+    m_delegate = delegate;
+    updateTextString();
+}
+
+void IFTextObject::IPTCDictionaryChangedNotification()
+{
+    // The notification comes from the main thread; an object that lives on a worker reads again on
+    // its own thread (when that thread runs an event loop), never while the worker uses it.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { IPTCDictionaryChangedNotification(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_delegate)
+        updateTextString();
+}
+
+double IFTextObject::dpi() const
+{
+    return m_parent ? double(m_parent->outputDPI()) : 72.0;
+}
+
+QVariant IFTextObject::valueForUndefinedKey(const QString&) const
+{
+    return {};
+}
+
+void IFTextObject::setValueForUndefinedKey(const QVariant&, const QString&) {}
+
+void IFTextObject::setNeedsDisplay() const
+{
+    if (m_parent)
+        m_parent->setNeedsDisplay();
+}
+
+gfx::Color IFTextObject::deviceRGB(const gfx::Color& color)
+{
+    if (color.isNull())
+        return color;
+    if (color.colorSpace() == gfx::ColorSpace::deviceRGB() && color.numberOfComponents() == 4)
+        return color;
+    return color.convertedTo(gfx::ColorSpace::deviceRGB());
+}
+
+gfx::Color IFTextObject::deviceRGB(const QColor& color)
+{
+    return IFColorConversions::CGColorFromPlatformColor(color, gfx::ColorSpace::deviceRGB());
+}
+
+// --- style
+
+void IFTextObject::storeRestyledText(const text::AttributedString& restyled)
+{
+    // An empty object shows its placeholder; restyling that never makes it a text.
+    if (isEmpty())
+        return;
+    setAttributedString(restyled);
+}
+
+void IFTextObject::setFontName(const QString& name)
+{
+    m_fontName = name;
+    Q_EMIT fontNameChanged();
+    if (isSimpleAttributedString())
+        storeRestyledText(CGTextAdditions::attributedStringWithFontName(attributedString(), name));
+    setNeedsDisplay();
+}
+
+void IFTextObject::setFontSize(double size)
+{
+    const double rounded = std::round(size);
+    if (rounded <= 0 || rounded == m_fontSize)
+        return;
+    m_fontSize = rounded;
+    Q_EMIT fontSizeChanged();
+    if (isSimpleAttributedString())
+        storeRestyledText(CGTextAdditions::attributedStringWithFontSize(attributedString(), rounded));
+    updateSelectionMarker();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextColor(const gfx::Color& color)
+{
+    m_textColor = deviceRGB(color);
+    Q_EMIT textColorChanged();
+    Q_EMIT textNSColorChanged();
+    Q_EMIT textTransparencyChanged();
+    if (isSimpleAttributedString() && !m_textColor.isNull())
+        storeRestyledText(CGTextAdditions::attributedStringWithForegroundColor(attributedString(), m_textColor));
+    setNeedsDisplay();
+}
+
+QColor IFTextObject::textNSColor() const
+{
+    return IFColorConversions::platformColor(m_textColor, "textNSColor: incorrect number of color components: %lu\n",
+                                             Qt::black);
+}
+
+void IFTextObject::setTextNSColor(const QColor& color)
+{
+    setTextColor(deviceRGB(color));
+}
+
+void IFTextObject::setTextTransparency(double transparency)
+{
+    if (m_textColor.isNull())
+        return;
+    const double alpha = roundedToHundredths(transparency);
+    if (alpha == m_textColor.alpha())
+        return;
+    setTextColor(m_textColor.withAlpha(alpha));
+}
+
+void IFTextObject::setTextAlignment(quint64 alignment)
+{
+    if (alignment == m_textAlignment)
+        return;
+    m_textAlignment = alignment;
+    Q_EMIT textAlignmentChanged();
+    if (isSimpleAttributedString())
+        storeRestyledText(
+            CGTextAdditions::attributedStringWithParagraphAlignment(attributedString(), paragraphAlignment(alignment)));
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextCharacterSpacing(double spacing)
+{
+    if (spacing == m_textCharacterSpacing)
+        return;
+    m_textCharacterSpacing = spacing;
+    Q_EMIT textCharacterSpacingChanged();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextMargin(double margin)
+{
+    const double rounded = std::round(margin);
+    if (rounded == m_textMargin)
+        return;
+    m_textMargin = rounded;
+    Q_EMIT textMarginChanged();
+    if (m_sizeTextToFitFrame)
+        updateFrameToFitText();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextPadding(double padding)
+{
+    const double rounded = std::round(padding);
+    if (rounded == m_textPadding)
+        return;
+    m_textPadding = rounded;
+    Q_EMIT textPaddingChanged();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextVerticalAlignment(quint64 alignment)
+{
+    if (alignment == m_textVerticalAlignment)
+        return;
+    m_textVerticalAlignment = alignment;
+    Q_EMIT textVerticalAlignmentChanged();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextDrawingMode(int mode)
+{
+    if (mode == m_textDrawingMode)
+        return;
+    m_textDrawingMode = mode;
+    Q_EMIT textDrawingModeChanged();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextStrokeWidth(double width)
+{
+    m_textStrokeWidth = width;
+    Q_EMIT textStrokeWidthChanged();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextStrokeColor(const gfx::Color& color)
+{
+    m_textStrokeColor = deviceRGB(color);
+    Q_EMIT textStrokeColorChanged();
+    Q_EMIT textStrokeNSColorChanged();
+    setNeedsDisplay();
+}
+
+QColor IFTextObject::textStrokeNSColor() const
+{
+    return IFColorConversions::platformColor(m_textStrokeColor,
+                                             "textStrokeNSColor: incorrect number of color components: %lu\n", Qt::black);
+}
+
+void IFTextObject::setTextStrokeNSColor(const QColor& color)
+{
+    setTextStrokeColor(deviceRGB(color));
+}
+
+void IFTextObject::setTextDropShadow(bool on)
+{
+    if (on == m_textDropShadow)
+        return;
+    m_textDropShadow = on;
+    Q_EMIT textDropShadowChanged();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextDropShadowOffset(double offset)
+{
+    if (offset == m_textDropShadowOffset)
+        return;
+    m_textDropShadowOffset = offset;
+    Q_EMIT textDropShadowOffsetChanged();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextDropShadowAngle(double angle)
+{
+    const double rounded = std::round(angle);
+    if (rounded == m_textDropShadowAngle)
+        return;
+    m_textDropShadowAngle = rounded;
+    Q_EMIT textDropShadowAngleChanged();
+    Q_EMIT textDropShadowIntegerAngleChanged();
+    setNeedsDisplay();
+}
+
+qint64 IFTextObject::textDropShadowIntegerAngle() const
+{
+    return qint64(std::round(m_textDropShadowAngle));
+}
+
+void IFTextObject::setTextDropShadowBlur(double blur)
+{
+    m_textDropShadowBlur = blur;
+    Q_EMIT textDropShadowBlurChanged();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextDropShadowColor(const gfx::Color& color)
+{
+    m_textDropShadowColor = deviceRGB(color);
+    Q_EMIT textDropShadowColorChanged();
+    Q_EMIT textDropShadowOpacityChanged();
+    Q_EMIT textDropShadowNSColorChanged();
+    setNeedsDisplay();
+}
+
+QColor IFTextObject::textDropShadowNSColor() const
+{
+    return IFColorConversions::platformColor(
+        m_textDropShadowColor, "textDropShadowNSColor: incorrect number of color components: %lu\n", Qt::black);
+}
+
+void IFTextObject::setTextDropShadowNSColor(const QColor& color)
+{
+    setTextDropShadowColor(deviceRGB(color));
+}
+
+void IFTextObject::setTextDropShadowOpacity(double opacity)
+{
+    if (m_textDropShadowColor.isNull())
+        return;
+    setTextDropShadowColor(m_textDropShadowColor.withAlpha(roundedToHundredths(opacity)));
+}
+
+void IFTextObject::setFillBackground(bool on)
+{
+    m_fillBackground = on;
+    Q_EMIT fillBackgroundChanged();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setBackgroundColor(const gfx::Color& color)
+{
+    m_backgroundColor = deviceRGB(color);
+    Q_EMIT backgroundColorChanged();
+    Q_EMIT backgroundNSColorChanged();
+    setNeedsDisplay();
+}
+
+QColor IFTextObject::backgroundNSColor() const
+{
+    return IFColorConversions::platformColor(m_backgroundColor,
+                                             "backgroundNSColor: incorrect number of color components: %lu\n", Qt::black);
+}
+
+void IFTextObject::setBackgroundNSColor(const QColor& color)
+{
+    setBackgroundColor(deviceRGB(color));
+}
+
+void IFTextObject::setStrokeBorder(bool on)
+{
+    m_strokeBorder = on;
+    Q_EMIT strokeBorderChanged();
+    // A stroked box outline already shows where the box is.
+    if (m_selectionMarker)
+        m_selectionMarker->setDrawSelectionFrame(!on);
+    setNeedsDisplay();
+}
+
+void IFTextObject::setBorderWidth(double width)
+{
+    m_borderWidth = width;
+    Q_EMIT borderWidthChanged();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setBorderRadius(double radius)
+{
+    m_borderRadius = radius;
+    Q_EMIT borderRadiusChanged();
+    setNeedsDisplay();
+}
+
+double IFTextObject::maxBorderRadius() const
+{
+    const foundation::Rect box = m_frame.standardized();
+    return std::floor(std::min(box.size.width, box.size.height) / 2.0);
+}
+
+void IFTextObject::setBorderColor(const gfx::Color& color)
+{
+    m_borderColor = deviceRGB(color);
+    Q_EMIT borderColorChanged();
+    Q_EMIT borderNSColorChanged();
+    setNeedsDisplay();
+}
+
+QColor IFTextObject::borderNSColor() const
+{
+    return IFColorConversions::platformColor(m_borderColor,
+                                             "borderNSColor: incorrect number of color components: %lu\n", Qt::white);
+}
+
+void IFTextObject::setBorderNSColor(const QColor& color)
+{
+    setBorderColor(deviceRGB(color));
+}
+
+void IFTextObject::setDrawText(bool on)
+{
+    m_drawText = on;
+    Q_EMIT drawTextChanged();
+    setNeedsDisplay();
+}
+
+// --- layout
+
+void IFTextObject::setTextType(quint64 type)
+{
+    m_textType = type;
+    Q_EMIT textTypeChanged();
+    Q_EMIT imageOnlyTextChanged();
+}
+
+void IFTextObject::setTextPlacement(quint64 placement)
+{
+    if (placement == m_textPlacement)
+        return;
+    m_textPlacement = placement;
+    Q_EMIT textPlacementChanged();
+    Q_EMIT textRotatableChanged();
+    if (m_selectionMarker) {
+        m_selectionMarker->setCanSelect(false);
+        if (m_selectionMarker->trackingMode() == IFTextObjectMarker::trackingModeSelecting)
+            m_selectionMarker->setTrackingMode(IFTextObjectMarker::trackingModeNone);
+        m_selectionMarker->setSelectedRect(selectionFrame());
+    }
+    updateSelectionMarker();
+    setNeedsDisplay();
+}
+
+void IFTextObject::setTextBoxAnchor(quint64 anchor)
+{
+    if (anchor == m_textBoxAnchor)
+        return;
+    m_textBoxAnchor = anchor;
+    Q_EMIT textBoxAnchorChanged();
+    if (m_frame.size.width != 0 || m_frame.size.height != 0)
+        updateOrigin();
+}
+
+void IFTextObject::setTextBoxAnchorPosition(quint64 position)
+{
+    if (position == m_textBoxAnchorPosition)
+        return;
+    m_textBoxAnchorPosition = position;
+    Q_EMIT textBoxAnchorPositionChanged();
+    if (m_frame.size.width != 0 || m_frame.size.height != 0)
+        updateOrigin();
+}
+
+void IFTextObject::setTextBoxAnchorBoundsIndex(quint64 index)
+{
+    if (index == m_anchorBoundsIndex)
+        return;
+    m_anchorBoundsIndex = index;
+    Q_EMIT textBoxAnchorBoundsIndexChanged();
+    if (m_frame.size.width != 0 || m_frame.size.height != 0)
+        updateOrigin();
+    if (m_selectionMarker && m_parent)
+        if (std::optional<foundation::Rect> bounds = m_parent->boundsRectForBorderAtIndex(index))
+            m_selectionMarker->setOuterBoundsRect(*bounds);
+    setNeedsDisplay();
+}
+
+double IFTextObject::normalizedRotation(double degrees)
+{
+    float r = float(degrees);
+    if (r < 0)
+        r = r + 360.0f * std::ceil(std::fabs(r) / 360.0f);
+    r = std::round(r * 10.0f) / 10.0f;
+    if (r > 360.0f)
+        r = r - 360.0f * std::floor(r / 360.0f);
+    return double(r);
+}
+
+void IFTextObject::setTextRotation(double degrees)
+{
+    m_textRotation = normalizedRotation(degrees);
+    Q_EMIT textRotationChanged();
+    Q_EMIT textRotationDiscreteChanged();
+    if (m_selectionMarker)
+        m_selectionMarker->setSelectedRect(selectionFrame());
+    updateSelectionMarker();
+    setNeedsDisplay();
+}
+
+double IFTextObject::textRotationDiscrete() const
+{
+    if (m_textRotation == 90.0 || m_textRotation == 270.0)
+        return m_textRotation;
+    return 0;
+}
+
+void IFTextObject::setTextRotationDiscrete(double degrees)
+{
+    setTextRotation(degrees == 90.0 || degrees == 270.0 ? degrees : 0.0);
+}
+
+void IFTextObject::setFrame(const foundation::Rect& frame)
+{
+    m_frame = frame;
+    Q_EMIT maxBorderRadiusChanged();
+}
+
+void IFTextObject::setSelectionMarker(std::unique_ptr<IFTextObjectMarker> marker)
+{
+    m_selectionMarker = std::move(marker);
+}
+
+// --- text source
+
+QString IFTextObject::string() const
+{
+    return m_attributedText ? m_attributedText->string() : QString();
+}
+
+void IFTextObject::setString(const QString& string)
+{
+    if (string.isNull())
+        return;
+    setAttributedString(CGTextAdditions::attributedStringWithString(string, attributedStringAttributes()));
+}
+
+text::AttributedString IFTextObject::attributedString() const
+{
+    if (!isEmpty())
+        return *m_attributedText;
+    return CGTextAdditions::attributedStringWithString(placeholderString(), attributedStringAttributes());
+}
+
+void IFTextObject::setAttributedString(const std::optional<text::AttributedString>& string)
+{
+    // A text equal to the placeholder is still a text: only the restyling of a shown placeholder
+    // (storeRestyledText) keeps an empty object empty.
+    m_attributedText = string;
+    if (m_textType == IFTextTypeCustom) {
+        m_presetTextString = string;
+    } else if (m_textType == IFTextTypePerPhoto && m_delegate) {
+        m_delegate->setAttributedStringWithTag(string.value_or(text::AttributedString()), m_placeholderTag);
+    }
+    if (m_isEditable && m_textIPTCFieldString == key(kFieldCopyright) && string && !string->isEmpty())
+        IFUserDefaults::standardUserDefaults().setObject(IFArchivedText::dataWithAttributedString(*string),
+                                                         key(IFDefaultsKey::CopyrightNotice));
+    Q_EMIT simpleAttributedStringChanged();
+    Q_EMIT stringChanged();
+    if (m_sizeTextToFitFrame)
+        updateFrameToFitText();
+    setNeedsDisplay();
+}
+
+bool IFTextObject::isSimpleAttributedString() const
+{
+    return !m_attributedText || CGTextAdditions::isSimpleAttributedString(*m_attributedText);
+}
+
+bool IFTextObject::isTextEditable() const
+{
+    return isCustomText() || m_isEditable;
+}
+
+bool IFTextObject::isCustomText() const
+{
+    return m_textType == IFTextTypeCustom || m_textType == IFTextTypePerPhoto;
+}
+
+bool IFTextObject::hasOptionsMenu() const
+{
+    return m_textType == IFTextTypeMetadata
+           && (m_textIPTCFieldString == key(kFieldDate) || m_textIPTCFieldString == key(kFieldEXIF)
+               || m_textIPTCFieldString == key(kFieldGPS));
+}
+
+void IFTextObject::setImageOnlyText(bool on)
+{
+    if (m_textType != IFTextTypeCustom && m_textType != IFTextTypePerPhoto)
+        return;
+    // The shown placeholder of an empty object is never taken for its text.
+    const std::optional<text::AttributedString> current =
+        isEmpty() ? std::optional<text::AttributedString>() : m_attributedText;
+    if (on) {
+        setTextType(IFTextTypeCustom);
+        m_presetTextString = current.value_or(text::AttributedString());
+    } else {
+        setTextType(IFTextTypePerPhoto);
+        if (m_placeholderTag == 0)
+            foundation::logMessage("%@:placeholderTag is zero.\n", {className()});
+        if (current)
+            setAttributedString(current);
+    }
+}
+
+void IFTextObject::setTextIPTCFieldString(const QString& name)
+{
+    if (m_textIPTCFieldString == key(kFieldGPS) || m_textIPTCFieldString == key(kFieldEXIF)) {
+        // A format belongs to its kind of line: never read an EXIF line with a GPS format.
+        m_format.clear();
+        Q_EMIT formatChanged();
+    }
+    m_textIPTCFieldString = name;
+    m_textIPTCField = tagForIPTCFieldName(name);
+    Q_EMIT textIPTCFieldStringChanged();
+    Q_EMIT textIPTCFieldChanged();
+    updateTextString();
+}
+
+void IFTextObject::setTextIPTCField(qint64 tag)
+{
+    setTextIPTCFieldString(IPTCFieldNameWithTag(tag));
+}
+
+void IFTextObject::setFormat(const QString& format)
+{
+    m_format = format;
+    Q_EMIT formatChanged();
+    updateTextString();
+}
+
+void IFTextObject::setPlaceholderTag(qint64 tag)
+{
+    m_placeholderTag = tag;
+    Q_EMIT placeholderTagChanged();
+}
+
+QString IFTextObject::placeholderString() const
+{
+    if (!m_placeholderString.isNull())
+        return m_placeholderString;
+    if (isCustomText())
+        return kStandardPlaceholder;
+    if (m_textIPTCFieldString.isEmpty())
+        return kMetadataPlaceholder;
+    return QLatin1Char('<') + m_textIPTCFieldString + QLatin1Char('>');
+}
+
+void IFTextObject::setPlaceholderString(const QString& placeholder)
+{
+    m_placeholderString = placeholder;
+    Q_EMIT placeholderStringChanged();
+}
+
+text::AttributedString IFTextObject::placeholderAttributedString() const
+{
+    return text::AttributedString(placeholderString());
+}
+
+void IFTextObject::updateTextString()
+{
+    m_isEditable = false;
+    switch (m_textType) {
+    case IFTextTypeCustom:
+        setAttributedString(m_presetTextString ? *m_presetTextString : text::AttributedString());
+        m_isEditable = true;
+        break;
+    case IFTextTypePerPhoto: {
+        std::optional<std::optional<text::AttributedString>> answer;
+        if (m_delegate)
+            answer = m_delegate->attributedStringWithTag(m_placeholderTag);
+        if (answer) {
+            setAttributedString(*answer);
+        } else {
+            foundation::logMessage("%@.updateTextString: No delegate set for Placeholder Text.\n", {className()});
+            setAttributedString(text::AttributedString());
+        }
+        m_isEditable = true;
+        break;
+    }
+    default:
+        updateMetadataText();
+        break;
+    }
+    Q_EMIT customTextChanged();
+    Q_EMIT simpleAttributedStringChanged();
+    Q_EMIT textEditableChanged();
+    Q_EMIT hasOptionsMenuChanged();
+    setNeedsDisplay();
+}
+
+void IFTextObject::updateMetadataText()
+{
+    const text::AttributedString emptyText;
+    // A text answer takes the object's style; none gives the empty text.
+    auto setAnswer = [&](const std::optional<QString>& answer) {
+        if (answer && !answer->isNull())
+            setString(*answer);
+        else
+            setAttributedString(emptyText);
+    };
+    IFUserDefaults& defaults = IFUserDefaults::standardUserDefaults();
+    const QString& field = m_textIPTCFieldString;
+
+    if (field == key(kFieldDate)) {
+        std::optional<QString> answer;
+        if (m_delegate)
+            answer = m_delegate->textStringFromEXIFField(QStringLiteral("ImageDate"));
+        setAnswer(answer);
+    } else if (field == key(kFieldEXIF)) {
+        if (m_format.isEmpty()) {
+            m_format = defaults.stringForKey(key(IFDefaultsKey::EXIFFormat));
+            Q_EMIT formatChanged();
+        }
+        std::optional<QString> answer;
+        if (m_delegate && !m_format.isEmpty())
+            answer = m_delegate->textStringFromEXIFWithFormat(m_format);
+        if (!answer && m_delegate)
+            answer = m_delegate->textStringFromEXIF();
+        setAnswer(answer);
+    } else if (field == key(kFieldGPS)) {
+        if (m_format.isEmpty()) {
+            const QString stored = defaults.stringForKey(key(IFDefaultsKey::GPSFormat));
+            m_format = stored.isEmpty() ? kDefaultGPSFormat : stored;
+            Q_EMIT formatChanged();
+        }
+        std::optional<QString> answer;
+        if (m_delegate)
+            answer = m_delegate->textStringFromEXIFWithFormat(m_format);
+        setAnswer(answer);
+    } else {
+        const bool copyright = field == key(kFieldCopyright);
+        std::optional<QString> answer;
+        if (m_delegate)
+            answer = m_delegate->textStringFromIPTCField(field);
+        if (answer && !answer->isEmpty()) {
+            setString(*answer);
+            return;
+        }
+        if (answer && copyright)
+            readCopyrightNotice();
+        else
+            setAttributedString(emptyText);
+        // Marked only now, so that reading the stored notice never writes it back.
+        if (copyright)
+            m_isEditable = true;
+    }
+}
+
+void IFTextObject::readCopyrightNotice()
+{
+    const QVariant stored = IFUserDefaults::standardUserDefaults().objectForKey(key(IFDefaultsKey::CopyrightNotice));
+    if (stored.typeId() == QMetaType::QByteArray) {
+        setAttributedString(IFArchivedText::attributedStringWithData(stored.toByteArray(), attributedStringAttributes())
+                                .value_or(text::AttributedString()));
+    } else if (stored.typeId() == QMetaType::QString) {
+        setString(stored.toString());
+    } else {
+        setAttributedString(text::AttributedString());
+    }
+}
+
+// --- range styling
+
+text::Attributes IFTextObject::attributedStringAttributes() const
+{
+    text::Attributes attributes;
+    attributes.font = text::Font::withName(m_fontName, m_fontSize);
+    if (!m_textColor.isNull())
+        attributes.foregroundColor = m_textColor;
+    attributes.kern = float(m_textCharacterSpacing);
+    return attributes;
+}
+
+bool IFTextObject::isWholeTextRequest(text::Range range) const
+{
+    return isSimpleAttributedString() && (range.isNotFound() || range.length == attributedString().length());
+}
+
+void IFTextObject::applyToRange(const text::Attributes& attributes, text::Range range)
+{
+    text::AttributedString restyled = attributedString();
+    restyled.addAttributes(attributes, range);
+    storeRestyledText(restyled);
+}
+
+void IFTextObject::setFontNameRange(const QString& postScriptName, text::Range range)
+{
+    if (isWholeTextRequest(range)) {
+        setFontName(postScriptName);
+    } else {
+        const text::AttributedString shown = attributedString();
+        if (!range.isNotFound() && range.location >= 0 && range.location < shown.length()) {
+            const std::optional<text::Font> current = shown.fontAt(range.location);
+            const double size = current ? current->pointSize() : m_fontSize;
+            if (std::optional<text::Font> named = text::FontManager::shared().fontWithPostScriptName(postScriptName, size)) {
+                text::Attributes attributes;
+                attributes.font = *named;
+                applyToRange(attributes, range);
+            }
+        }
+    }
+    if (m_sizeTextToFitFrame)
+        updateFrameToFitText();
+}
+
+void IFTextObject::setFontFamilyRange(const QString& family, text::Range range)
+{
+    text::FontManager& fonts = text::FontManager::shared();
+    if (isWholeTextRequest(range)) {
+        if (std::optional<text::Font> converted =
+                fonts.convertFontToFamily(text::Font::withName(m_fontName, m_fontSize), family))
+            setFontName(converted->postScriptName());
+    } else {
+        const text::AttributedString shown = attributedString();
+        if (!range.isNotFound() && range.location >= 0 && range.location < shown.length()) {
+            if (std::optional<text::Font> current = shown.fontAt(range.location)) {
+                if (std::optional<text::Font> converted = fonts.convertFontToFamily(*current, family)) {
+                    text::Attributes attributes;
+                    attributes.font = *converted;
+                    applyToRange(attributes, range);
+                }
+            }
+        }
+    }
+    if (m_sizeTextToFitFrame)
+        updateFrameToFitText();
+}
+
+void IFTextObject::setFontSizeRange(double size, text::Range range)
+{
+    if (isWholeTextRequest(range)) {
+        setFontSize(size);
+    } else {
+        const text::AttributedString shown = attributedString();
+        if (size > 0 && !range.isNotFound() && range.location >= 0 && range.location < shown.length()) {
+            if (std::optional<text::Font> current = shown.fontAt(range.location)) {
+                text::Attributes attributes;
+                attributes.font = text::FontManager::shared().convertFontToSize(*current, size);
+                applyToRange(attributes, range);
+            }
+        }
+    }
+    if (m_sizeTextToFitFrame)
+        updateFrameToFitText();
+}
+
+void IFTextObject::setTextColorRange(const QColor& color, text::Range range)
+{
+    if (isWholeTextRequest(range)) {
+        setTextNSColor(color);
+        return;
+    }
+    const text::AttributedString shown = attributedString();
+    if (!range.isNotFound() && range.location >= 0 && range.location < shown.length()) {
+        text::Attributes attributes;
+        attributes.foregroundColor = deviceRGB(color);
+        applyToRange(attributes, range);
+    }
+}
+
+void IFTextObject::setTextAlignmentRange(quint64 alignment, text::Range range)
+{
+    const text::AttributedString shown = attributedString();
+    const bool simple = isSimpleAttributedString();
+    if (CGTextAdditions::numberOfHardLinebreaks(shown) <= 1 || (simple && (range.isNotFound() || range.length == 0))
+        || (simple && range.location == 0 && range.length == shown.length())) {
+        setTextAlignment(alignment);
+        return;
+    }
+    if (!range.isNotFound() && range.location >= 0 && range.location < shown.length()) {
+        text::AttributedString aligned = shown;
+        aligned.setAlignment(paragraphAlignment(alignment), range);
+        storeRestyledText(aligned);
+    }
+}
+
+void IFTextObject::fontAttributesChanged(const std::optional<text::Font>& font)
+{
+    if (!font || font->isNull())
+        return;
+    // The name the font was asked by: a font whose face is a fallback keeps the object's name.
+    if (font->requestedName() != m_fontName)
+        setFontName(font->requestedName());
+    if (font->pointSize() != m_fontSize)
+        setFontSize(font->pointSize());
+}
+
+// --- field-name registry
+
+QStringList IFTextObject::standardFieldNameArray()
+{
+    FieldRegistry& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    return shared.names;
+}
+
+qint64 IFTextObject::tagForIPTCFieldName(const QString& name)
+{
+    if (name.isEmpty())
+        return -1;
+    FieldRegistry& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    const qsizetype index = shared.names.indexOf(name);
+    if (index >= 0)
+        return index;
+    shared.names.append(name);
+    return shared.names.size() - 1;
+}
+
+QString IFTextObject::IPTCFieldNameWithTag(qint64 tag)
+{
+    FieldRegistry& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    if (tag < 0 || tag >= shared.names.size())
+        return {};
+    return shared.names.at(tag);
+}
+
+std::set<qint64> IFTextObject::IPTCFieldTagIndexSet()
+{
+    FieldRegistry& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    std::set<qint64> tags;
+    for (qint64 tag = 0; tag < shared.names.size(); ++tag)
+        tags.insert(tag);
+    return tags;
+}
+
+qint64 IFTextObject::nextPlaceholderTag(const std::vector<const IFTextObject*>& objects)
+{
+    qint64 largest = 0;
+    for (const IFTextObject* object : objects)
+        if (object && object->textType() == IFTextTypePerPhoto)
+            largest = std::max(largest, object->placeholderTag());
+    return largest + 1;
+}
+
+// --- attribute dictionaries
+
+namespace {
+
+using Kind = IFAttributeKind;
+namespace values = IFAttributeValues;
+
+const QString kOlderStyleKey = QStringLiteral("TextAttributes");
+
+// The value of a key inside the older style sub-dictionary, normalised to its kind.
+std::optional<QVariant> olderValue(const QVariantMap& dictionary, const char* name, Kind kind)
+{
+    const std::optional<QVariantMap> older = propertyvalues::readMap(dictionary, kOlderStyleKey);
+    if (!older)
+        return std::nullopt;
+    const auto found = older->constFind(key(name));
+    if (found == older->constEnd())
+        return std::nullopt;
+    return values::normalised(*found, kind);
+}
+
+// The top-level value, else the older key's.
+std::optional<QVariant> withOlder(const QVariant* value, const QVariantMap& dictionary, const char* olderName, Kind kind)
+{
+    if (value)
+        return *value;
+    return olderValue(dictionary, olderName, kind);
+}
+
+// A colour dictionary as a device-RGB colour; none when it holds no colour.
+std::optional<gfx::Color> colorFrom(const QVariant& value)
+{
+    double r = 0, g = 0, b = 0, a = 0;
+    if (!foundation::colorFromDictionary(value.toMap(), r, g, b, a))
+        return std::nullopt;
+    return deviceRGBA(r, g, b, a);
+}
+
+std::optional<QVariant> colorValue(const gfx::Color& color)
+{
+    if (std::optional<QVariantMap> dictionary = IFColorConversions::dictionaryWithCGColor(color))
+        return QVariant(*dictionary);
+    return std::nullopt;
+}
+
+}  // namespace
+
+const std::vector<IFAttributeKey<IFTextObject>>& IFTextObject::attributeKeys()
+{
+    using T = IFTextObject;
+    using Value = const QVariant*;
+    using Dict = const QVariantMap&;
+    // An entry that reads a style key with its older spelling inside "TextAttributes".
+    auto styled = [](const char* name, const char* olderName, Kind kind, std::function<std::optional<QVariant>(const T&)> write,
+                     int step, std::function<void(T&, const QVariant&)> apply) {
+        return IFAttributeKey<T>{name, kind, std::move(write), step, [olderName, kind, apply](T& o, Value v, Dict d) {
+                                     if (std::optional<QVariant> found = withOlder(v, d, olderName, kind))
+                                         apply(o, *found);
+                                 }};
+    };
+    auto applyColor = [](void (T::*setter)(const gfx::Color&)) {
+        return [setter](T& o, const QVariant& v) {
+            // A dictionary that holds no colour leaves the colour as it is.
+            if (std::optional<gfx::Color> color = colorFrom(v))
+                (o.*setter)(*color);
+        };
+    };
+
+    static const std::vector<IFAttributeKey<T>> table = {
+        {"ClassName", Kind::String, [](const T& o) { return std::optional<QVariant>(o.className()); }, 0, nullptr},
+        {"TextType", Kind::Integer, [](const T& o) { return std::optional(values::integer(qint64(o.m_textType))); }, 10,
+         [](T& o, Value v, Dict) {
+             const qint64 type = v ? v->toLongLong() : 0;
+             o.m_textType = type == 0 ? quint64(IFTextTypeDefault) : quint64(type);
+         }},
+        styled("TextBoxPlacement", "TextPlacement", Kind::Integer,
+               [](const T& o) { return std::optional(values::integer(qint64(o.m_textPlacement))); }, 22,
+               [](T& o, const QVariant& v) { o.m_textPlacement = quint64(v.toLongLong()); }),
+        {"TextBoxAnchor", Kind::Integer, [](const T& o) { return std::optional(values::integer(qint64(o.m_textBoxAnchor))); },
+         24, [](T& o, Value v, Dict) { o.m_textBoxAnchor = v ? quint64(v->toLongLong()) : 0; }},
+        {"TextBoxAnchorBoundsIndex", Kind::Integer,
+         [](const T& o) { return std::optional(values::integer(qint64(o.m_anchorBoundsIndex))); }, 23,
+         [](T& o, Value v, Dict) {
+             const qint64 index = v ? v->toLongLong() : 0;
+             o.m_anchorBoundsIndex = index == 1 ? 1 : 0;
+         }},
+        {"TextBoxAnchorPosition", Kind::Integer,
+         [](const T& o) { return std::optional(values::integer(qint64(o.m_textBoxAnchorPosition))); }, 21,
+         [](T& o, Value v, Dict) { o.m_textBoxAnchorPosition = v ? quint64(v->toLongLong()) : 0; }},
+        {"TextRotation", Kind::Real, [](const T& o) { return std::optional(values::real(o.m_textRotation)); }, 70,
+         [](T& o, Value v, Dict) { o.setTextRotation(v ? v->toDouble() : 0.0); }},
+        styled("TextMargin", "TextMargin", Kind::Real, [](const T& o) { return std::optional(values::real(o.m_textMargin)); },
+               31, [](T& o, const QVariant& v) { o.m_textMargin = v.toDouble(); }),
+        styled("TextPadding", "TextPadding", Kind::Real,
+               [](const T& o) { return std::optional(values::real(o.m_textPadding)); }, 32,
+               [](T& o, const QVariant& v) { o.m_textPadding = v.toDouble(); }),
+        styled("FontName", "FontName", Kind::String, [](const T& o) { return std::optional<QVariant>(o.m_fontName); }, 41,
+               [](T& o, const QVariant& v) {
+                   if (!v.toString().isEmpty())
+                       o.setFontName(v.toString());
+               }),
+        styled("FontSize", "FontSize", Kind::Real, [](const T& o) { return std::optional(values::real(o.m_fontSize)); }, 42,
+               [](T& o, const QVariant& v) { o.setFontSize(v.toDouble()); }),
+        styled("TextAlignment", "TextAlignment", Kind::Integer,
+               [](const T& o) { return std::optional(values::integer(qint64(o.m_textAlignment))); }, 44,
+               [](T& o, const QVariant& v) { o.setTextAlignment(quint64(v.toLongLong())); }),
+        styled("TextCharacterSpacing", "TextCharacterSpacing", Kind::Real,
+               [](const T& o) { return std::optional(values::real(o.m_textCharacterSpacing)); }, 45,
+               [](T& o, const QVariant& v) { o.setTextCharacterSpacing(v.toDouble()); }),
+        styled("TextColor", "TextColor", Kind::Dictionary, [](const T& o) { return colorValue(o.m_textColor); }, 43,
+               applyColor(&T::setTextColor)),
+        styled("TextVerticalAlignment", "TextVAlignment", Kind::Integer,
+               [](const T& o) { return std::optional(values::integer(qint64(o.m_textVerticalAlignment))); }, 33,
+               [](T& o, const QVariant& v) { o.m_textVerticalAlignment = quint64(v.toLongLong()); }),
+        styled("TextDrawingMode", "TextDrawingMode", Kind::Integer,
+               [](const T& o) { return std::optional(values::integer(o.m_textDrawingMode)); }, 46,
+               [](T& o, const QVariant& v) { o.m_textDrawingMode = int(v.toLongLong()); }),
+        styled("TextStrokeWidth", "TextStrokeWidth", Kind::Real,
+               [](const T& o) { return std::optional(values::real(o.m_textStrokeWidth)); }, 47,
+               [](T& o, const QVariant& v) { o.m_textStrokeWidth = v.toDouble(); }),
+        styled("TextStrokeColor", "TextStrokeColor", Kind::Dictionary,
+               [](const T& o) { return colorValue(o.m_textStrokeColor); }, 48, applyColor(&T::setTextStrokeColor)),
+        styled("TextDropShadow", "TextDropShadow", Kind::Boolean,
+               [](const T& o) { return std::optional(values::boolean(o.m_textDropShadow)); }, 131,
+               [](T& o, const QVariant& v) { o.m_textDropShadow = v.toBool(); }),
+        styled("TextDropShadowOffset", "TextDropShadowOffset", Kind::Real,
+               [](const T& o) { return std::optional(values::real(o.m_textDropShadowOffset)); }, 132,
+               [](T& o, const QVariant& v) { o.m_textDropShadowOffset = v.toDouble(); }),
+        styled("TextDropShadowAngle", "TextDropShadowAngle", Kind::Real,
+               [](const T& o) { return std::optional(values::real(o.m_textDropShadowAngle)); }, 133,
+               [](T& o, const QVariant& v) { o.m_textDropShadowAngle = v.toDouble(); }),
+        styled("TextDropShadowBlur", "TextDropShadowBlur", Kind::Real,
+               [](const T& o) { return std::optional(values::real(o.m_textDropShadowBlur)); }, 134,
+               [](T& o, const QVariant& v) { o.m_textDropShadowBlur = v.toDouble(); }),
+        styled("TextDropShadowColor", "TextDropShadowColor", Kind::Dictionary,
+               [](const T& o) { return colorValue(o.m_textDropShadowColor); }, 135, applyColor(&T::setTextDropShadowColor)),
+        {"FillBackground", Kind::Boolean, [](const T& o) { return std::optional(values::boolean(o.m_fillBackground)); }, 141,
+         [](T& o, Value v, Dict) { o.setFillBackground(v && v->toBool()); }},
+        styled("BackgroundColor", "TextBackgroundColor", Kind::Dictionary,
+               [](const T& o) { return colorValue(o.m_backgroundColor); }, 142, applyColor(&T::setBackgroundColor)),
+        {"StrokeBorder", Kind::Boolean, [](const T& o) { return std::optional(values::boolean(o.m_strokeBorder)); }, 143,
+         [](T& o, Value v, Dict) { o.setStrokeBorder(v && v->toBool()); }},
+        {"BorderWidth", Kind::Real, [](const T& o) { return std::optional(values::real(o.m_borderWidth)); }, 144,
+         [](T& o, Value v, Dict) { o.setBorderWidth(v ? v->toDouble() : 1.0); }},
+        {"BorderRadius", Kind::Real, [](const T& o) { return std::optional(values::real(o.m_borderRadius)); }, 145,
+         [](T& o, Value v, Dict) { o.setBorderRadius(v ? v->toDouble() : 0.0); }},
+        {"TextFrame", Kind::String, [](const T& o) { return std::optional<QVariant>(foundation::toString(o.m_frame)); }, 121,
+         [](T& o, Value v, Dict) {
+             if (v)
+                 o.m_frame = foundation::rectFromString(v->toString());
+             else
+                 foundation::logMessage("frameString is nil, for key: %@\n", {QStringLiteral("TextFrame")});
+         }},
+        {"UnitOrigin", Kind::String,
+         [](const T& o) { return std::optional<QVariant>(foundation::toString(o.m_unitOrigin)); }, 122,
+         [](T& o, Value v, Dict) { o.m_unitOrigin = v ? foundation::pointFromString(v->toString()) : foundation::Point{}; }},
+        {"BorderColor", Kind::Dictionary, [](const T& o) { return colorValue(o.m_borderColor); }, 146,
+         [applyColor](T& o, Value v, Dict) {
+             if (v)
+                 applyColor(&T::setBorderColor)(o, *v);
+         }},
+        {"PresetText", Kind::String,
+         [](const T& o) -> std::optional<QVariant> {
+             if (o.m_textType != IFTextTypeCustom)
+                 return std::nullopt;
+             return QVariant(IFArchivedText::dataWithAttributedString(o.m_presetTextString.value_or(text::AttributedString())));
+         },
+         90, [](T& o, Value, Dict d) { o.setPresetTextFromData(d.value(QStringLiteral("PresetText"))); }},
+        {"PlaceholderTag", Kind::Integer,
+         [](const T& o) -> std::optional<QVariant> {
+             if (o.m_textType != IFTextTypePerPhoto)
+                 return std::nullopt;
+             return values::integer(o.m_placeholderTag);
+         },
+         50,
+         [](T& o, Value v, Dict) {
+             if (o.m_textType == IFTextTypePerPhoto)
+                 o.m_placeholderTag = v ? v->toLongLong() : 0;
+         }},
+        {"IPTCFieldString", Kind::String,
+         [](const T& o) -> std::optional<QVariant> {
+             if (o.m_textType != IFTextTypeMetadata || o.m_textIPTCFieldString.isEmpty())
+                 return std::nullopt;
+             return QVariant(o.m_textIPTCFieldString);
+         },
+         100,
+         [](T& o, Value v, Dict d) {
+             if (v)
+                 o.setTextIPTCFieldString(v->toString());
+             else
+                 o.readOlderTextSource(d);
+         }},
+        {"CustomFormat", Kind::String,
+         [](const T& o) -> std::optional<QVariant> {
+             if (o.m_textType != IFTextTypeMetadata || o.m_format.isEmpty())
+                 return std::nullopt;
+             return QVariant(o.m_format);
+         },
+         110, [](T& o, Value v, Dict) { o.setFormat(v ? v->toString() : QString()); }},
+        // Read from older dictionaries only.
+        {"DrawText", Kind::Boolean, nullptr, 60,
+         [](T& o, Value v, Dict) {
+             if (v)
+                 o.setDrawText(v->toBool());
+         }},
+    };
+    return table;
+}
+
+void IFTextObject::setPresetTextFromData(const QVariant& value)
+{
+    std::optional<text::AttributedString> preset;
+    if (value.typeId() == QMetaType::QString)
+        preset = CGTextAdditions::attributedStringWithString(value.toString(), attributedStringAttributes());
+    else if (value.typeId() == QMetaType::QByteArray)
+        preset = IFArchivedText::attributedStringWithData(value.toByteArray(), attributedStringAttributes());
+    if (!preset)
+        return;
+    m_presetTextString = std::move(preset);
+    m_isEditable = true;
+}
+
+void IFTextObject::readOlderTextSource(const QVariantMap& dictionary)
+{
+    const std::optional<qint64> code = propertyvalues::readInteger(dictionary, QStringLiteral("IPTCField"));
+    if (!code)
+        return;
+    auto metadataField = [this](const char* field) {
+        setTextType(IFTextTypeMetadata);
+        setTextIPTCFieldString(key(field));
+    };
+    switch (*code) {
+    case 4:
+        metadataField(kFieldCopyright);
+        break;
+    case 7:
+        metadataField("Version");
+        break;
+    case 8:
+        metadataField(kFieldEXIF);
+        break;
+    case 9:
+        metadataField(kFieldDate);
+        break;
+    case 10: {
+        if (m_textType != 3 && m_textType != 4)
+            return;
+        if (std::optional<QString> custom = propertyvalues::readString(dictionary, QStringLiteral("CustomText"))) {
+            setTextType(IFTextTypeCustom);
+            const text::AttributedString typed =
+                CGTextAdditions::attributedStringWithString(*custom, attributedStringAttributes());
+            m_presetTextString = typed;
+            setAttributedString(typed);
+            foundation::logMessage("Init with old style custom text, '%@'\n", {*custom});
+        } else {
+            setTextType(IFTextTypePerPhoto);
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    setDrawText(true);
+}
+
+QVariantMap IFTextObject::attributes() const
+{
+    return IFAttributesFromTable(attributeKeys(), *this);
+}
+
+void IFTextObject::setAttributes(const QVariantMap& attributes)
+{
+    IFApplyAttributesFromTable(attributeKeys(), *this, attributes);
+}
+
+const QStringList& IFTextObject::textAttributeKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("TextBoxPlacement"),     QStringLiteral("TextMargin"),          QStringLiteral("TextPadding"),
+        QStringLiteral("FontName"),             QStringLiteral("FontSize"),            QStringLiteral("TextAlignment"),
+        QStringLiteral("TextVerticalAlignment"), QStringLiteral("TextCharacterSpacing"), QStringLiteral("TextColor"),
+        QStringLiteral("TextDrawingMode"),      QStringLiteral("TextStrokeWidth"),     QStringLiteral("TextStrokeColor"),
+        QStringLiteral("TextDropShadow"),       QStringLiteral("TextDropShadowOffset"), QStringLiteral("TextDropShadowAngle"),
+        QStringLiteral("TextDropShadowBlur"),   QStringLiteral("TextDropShadowColor"),
+    };
+    return keys;
+}
+
+QVariantMap IFTextObject::textAttributes() const
+{
+    QVariantMap result;
+    for (const IFAttributeKey<IFTextObject>& entry : attributeKeys())
+        if (entry.write && textAttributeKeys().contains(key(entry.key)))
+            if (std::optional<QVariant> value = entry.write(*this))
+                result.insert(key(entry.key), *value);
+    return result;
+}
+
+void IFTextObject::setTextAttributes(const QVariantMap& attributes)
+{
+    using T = IFTextObject;
+    // Present keys only, in this order; no older keys; direct stores announce nothing.
+    struct StyleKey {
+        const char* key;
+        Kind kind;
+        std::function<void(T&, const QVariant&)> apply;
+    };
+    auto color = [](void (T::*setter)(const gfx::Color&)) {
+        return [setter](T& o, const QVariant& v) {
+            if (std::optional<gfx::Color> c = colorFrom(v))
+                (o.*setter)(*c);
+        };
+    };
+    static const std::vector<StyleKey> order = {
+        {"FontName", Kind::String, [](T& o, const QVariant& v) { o.setFontName(v.toString()); }},
+        {"FontSize", Kind::Real, [](T& o, const QVariant& v) { o.setFontSize(v.toDouble()); }},
+        {"TextColor", Kind::Dictionary, color(&T::setTextColor)},
+        {"TextBoxPlacement", Kind::Integer, [](T& o, const QVariant& v) { o.m_textPlacement = quint64(v.toLongLong()); }},
+        {"TextMargin", Kind::Real, [](T& o, const QVariant& v) { o.m_textMargin = v.toDouble(); }},
+        {"TextPadding", Kind::Real, [](T& o, const QVariant& v) { o.m_textPadding = v.toDouble(); }},
+        {"TextAlignment", Kind::Integer, [](T& o, const QVariant& v) { o.setTextAlignment(quint64(v.toLongLong())); }},
+        {"TextVerticalAlignment", Kind::Integer,
+         [](T& o, const QVariant& v) { o.m_textVerticalAlignment = quint64(v.toLongLong()); }},
+        {"TextCharacterSpacing", Kind::Real, [](T& o, const QVariant& v) { o.setTextCharacterSpacing(v.toDouble()); }},
+        {"TextDrawingMode", Kind::Integer, [](T& o, const QVariant& v) { o.m_textDrawingMode = int(v.toLongLong()); }},
+        {"TextStrokeWidth", Kind::Real, [](T& o, const QVariant& v) { o.m_textStrokeWidth = v.toDouble(); }},
+        {"TextStrokeColor", Kind::Dictionary, color(&T::setTextStrokeColor)},
+        {"TextDropShadow", Kind::Boolean, [](T& o, const QVariant& v) { o.m_textDropShadow = v.toBool(); }},
+        {"TextDropShadowOffset", Kind::Real, [](T& o, const QVariant& v) { o.m_textDropShadowOffset = v.toDouble(); }},
+        {"TextDropShadowAngle", Kind::Real, [](T& o, const QVariant& v) { o.m_textDropShadowAngle = v.toDouble(); }},
+        {"TextDropShadowBlur", Kind::Real, [](T& o, const QVariant& v) { o.m_textDropShadowBlur = v.toDouble(); }},
+        {"TextDropShadowColor", Kind::Dictionary, color(&T::setTextDropShadowColor)},
+    };
+    for (const StyleKey& entry : order) {
+        const auto found = attributes.constFind(key(entry.key));
+        if (found == attributes.constEnd())
+            continue;
+        if (std::optional<QVariant> value = values::normalised(*found, entry.kind))
+            entry.apply(*this, *value);
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What a text object needs of the engine that holds it: redraw requests, the output resolution,
+// the metadata source new objects start with, and the rectangles anchored boxes are placed in.
+// The engine owns its text objects; an object keeps a plain pointer back to it.
+#include <QtGlobal>
+#include <optional>
+
+#include "foundation/Geometry.h"
+
+class IFTextObjectImageTextDelegate;
+
+class IFTextObjectEngine {
+public:
+    virtual ~IFTextObjectEngine() = default;
+    virtual void setNeedsDisplay() = 0;
+    virtual qint64 outputDPI() const = 0;
+    virtual IFTextObjectImageTextDelegate* imageTextDelegate() const = 0;
+    // For 0 the frame rectangle, for n >= 1 the inner rectangle of the n-th drawn border counted
+    // from the innermost outwards; none while the engine cannot tell.
+    virtual std::optional<foundation::Rect> boundsRectForBorderAtIndex(quint64) const { return std::nullopt; }
+};

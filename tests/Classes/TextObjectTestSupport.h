@@ -1,0 +1,147 @@
+#pragma once
+// Stand-ins around a text object: an engine that counts redraw requests, a metadata source whose
+// every answer is optional, a marker that records what it is told, and a private preference domain.
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "IFTextObject.h"
+#include "IFUserDefaults.h"
+#include "foundation/Log.h"
+
+namespace texttest {
+
+struct FakeEngine : IFTextObjectEngine {
+    int redraws = 0;
+    qint64 dpi = 72;
+    IFTextObjectImageTextDelegate* delegate = nullptr;
+    std::optional<foundation::Rect> bounds;
+    void setNeedsDisplay() override { ++redraws; }
+    qint64 outputDPI() const override { return dpi; }
+    IFTextObjectImageTextDelegate* imageTextDelegate() const override { return delegate; }
+    std::optional<foundation::Rect> boundsRectForBorderAtIndex(quint64) const override { return bounds; }
+};
+
+// Answers only what it was given; records what it was asked.
+struct FakeDelegate : IFTextObjectImageTextDelegate {
+    std::optional<std::map<qint64, std::optional<text::AttributedString>>> taggedTexts;
+    bool acceptsTaggedTexts = false;
+    std::optional<QString> date;
+    std::optional<QString> exifSummary;
+    bool answersFormats = false;
+    std::optional<std::map<QString, QString>> fields;
+    QStringList asked;
+
+    std::optional<std::optional<text::AttributedString>> attributedStringWithTag(qint64 tag) override
+    {
+        if (!taggedTexts)
+            return std::nullopt;
+        const auto found = taggedTexts->find(tag);
+        return found == taggedTexts->end() ? std::optional<text::AttributedString>() : found->second;
+    }
+    bool setAttributedStringWithTag(const text::AttributedString& string, qint64 tag) override
+    {
+        if (!acceptsTaggedTexts)
+            return false;
+        if (!taggedTexts)
+            taggedTexts.emplace();
+        (*taggedTexts)[tag] = string;
+        return true;
+    }
+    std::optional<QString> textStringFromEXIFField(const QString& field) override
+    {
+        asked << QStringLiteral("date:") + field;
+        return date;
+    }
+    std::optional<QString> textStringFromEXIFWithFormat(const QString& format) override
+    {
+        if (!answersFormats)
+            return std::nullopt;
+        asked << QStringLiteral("format:") + format;
+        return QStringLiteral("formatted ") + format;
+    }
+    std::optional<QString> textStringFromEXIF() override { return exifSummary; }
+    std::optional<QString> textStringFromIPTCField(const QString& field) override
+    {
+        if (!fields)
+            return std::nullopt;
+        asked << QStringLiteral("field:") + field;
+        const auto found = fields->find(field);
+        return found == fields->end() ? QString() : found->second;
+    }
+};
+
+struct MarkerLog {
+    int trackingMode = 0;
+    std::optional<bool> canSelect;
+    std::optional<bool> drawSelectionFrame;
+    std::vector<foundation::Rect> selectedRects;
+    std::vector<foundation::Rect> outerBounds;
+    int calls = 0;
+};
+
+struct FakeMarker : IFTextObjectMarker {
+    explicit FakeMarker(MarkerLog& log) : log(log) {}
+    MarkerLog& log;
+    int trackingMode() const override { return log.trackingMode; }
+    void setTrackingMode(int mode) override { ++log.calls, log.trackingMode = mode; }
+    void setCanSelect(bool on) override { ++log.calls, log.canSelect = on; }
+    void setSelectedRect(const foundation::Rect& r) override { ++log.calls, log.selectedRects.push_back(r); }
+    foundation::Rect selectedRect() const override
+    {
+        return log.selectedRects.empty() ? foundation::Rect{} : log.selectedRects.back();
+    }
+    void setDrawSelectionFrame(bool on) override { ++log.calls, log.drawSelectionFrame = on; }
+    void setOuterBoundsRect(const foundation::Rect& r) override { ++log.calls, log.outerBounds.push_back(r); }
+    void setAngle(double) override { ++log.calls; }
+};
+
+// Counts the refits the placement code would do.
+class RefitCountingTextObject : public IFTextObject {
+public:
+    using IFTextObject::IFTextObject;
+    int refits = 0;
+    void updateFrameToFitText() override { ++refits; }
+};
+
+// A preference domain of its own for the duration of a test, and the log lines written meanwhile.
+class PreferencesAndLog {
+public:
+    PreferencesAndLog();
+    ~PreferencesAndLog();
+    static QStringList& lines();
+    static IFUserDefaults& defaults() { return IFUserDefaults::standardUserDefaults(); }
+};
+
+class MemoryPreferencesService : public IFPreferencesService {
+public:
+    QVariantMap persistentDomainForName(const QString&) override { return {}; }
+    void setPersistentDomain(const QVariantMap&, const QString&) override {}
+    bool synchronize() override { return true; }
+};
+
+inline QStringList& PreferencesAndLog::lines()
+{
+    static QStringList captured;
+    return captured;
+}
+
+inline PreferencesAndLog::PreferencesAndLog()
+{
+    lines().clear();
+    foundation::setLogSink([](const QString& line) { PreferencesAndLog::lines() << line.trimmed(); });
+    defaults().setPreferencesService(std::make_unique<MemoryPreferencesService>());
+    defaults().setPersistentDomainForName(QStringLiteral("org.orvelle.textobject-test"));
+}
+
+inline PreferencesAndLog::~PreferencesAndLog()
+{
+    defaults().setPersistentDomainForName({});
+    defaults().setPreferencesService(nullptr);
+    foundation::setLogSink(nullptr);
+}
+
+}  // namespace texttest
