@@ -9,6 +9,7 @@
 #include "CGTextAdditions.h"
 #include "IFArchivedText.h"
 #include "IFColorConversions.h"
+#include "NSDictionaryCGColor.h"
 #include "IFUserDefaults.h"
 #include "PropertyValues.h"
 #include "foundation/ColorDictionary.h"
@@ -1010,7 +1011,7 @@ std::optional<gfx::Color> colorFrom(const QVariant& value)
 
 std::optional<QVariant> colorValue(const gfx::Color& color)
 {
-    if (std::optional<QVariantMap> dictionary = IFColorConversions::dictionaryWithCGColor(color))
+    if (std::optional<QVariantMap> dictionary = dictionaryWithCGColor(color))
         return QVariant(*dictionary);
     return std::nullopt;
 }
