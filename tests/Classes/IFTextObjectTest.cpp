@@ -1,6 +1,7 @@
 #include "IFTextObject.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -328,6 +329,27 @@ TEST_F(IFTextObjectTest, MovingToAPhotoWithoutADateEmptiesTheDateLine)
     EXPECT_EQ(object.string(), "2 June 2020");
 }
 
+TEST_F(IFTextObjectTest, ObjectsOfAWorkerReadAgainOnlyOnTheirOwnThread)
+{
+    FakeDelegate delegate;
+    delegate.date = QStringLiteral("before");
+    IFTextObject object(&engine, IFTextObject::IFTextTypeMetadata);
+    object.setTextIPTCFieldString(QStringLiteral("IFImagePropertyDate"));
+    object.setDelegate(&delegate);
+    QThread worker;
+    object.moveToThread(&worker);
+
+    delegate.date = QStringLiteral("after");
+    foundation::NotificationCenter::defaultCenter().postNotification(IPTCDictionaryChanged);
+    EXPECT_EQ(object.string(), "before");  // not touched from the posting thread
+
+    worker.start();
+    QMetaObject::invokeMethod(&object, [] {}, Qt::BlockingQueuedConnection);  // after the queued read
+    worker.quit();
+    worker.wait();
+    EXPECT_EQ(object.string(), "after");
+}
+
 TEST_F(IFTextObjectTest, CopyrightLineFallsBackToTheStoredNoticeAndWritesEditsBack)
 {
     IFUserDefaults& defaults = PreferencesAndLog::defaults();
@@ -455,6 +477,13 @@ TEST_F(IFTextObjectTest, RegistryTagsAreStableAndDistinctAcrossThreads)
     EXPECT_TRUE(IFTextObject::IPTCFieldNameWithTag(-1).isNull());
     EXPECT_TRUE(IFTextObject::IPTCFieldNameWithTag(1 << 30).isNull());
     EXPECT_EQ(IFTextObject::tagForIPTCFieldName(QString()), -1);
+
+    IFTextObject byTag(&engine, IFTextObject::IFTextTypeMetadata);
+    byTag.setTextIPTCField(first);
+    EXPECT_EQ(byTag.textIPTCFieldString(), "registry-test-a");
+    byTag.setTextIPTCField(1 << 30);  // outside the registry: no field name, nothing registered
+    EXPECT_TRUE(byTag.textIPTCFieldString().isEmpty());
+    EXPECT_EQ(byTag.placeholderString(), "<Metadata>");
 
     std::vector<qint64> tagsA(50), tagsB(50);
     std::thread a([&] {
