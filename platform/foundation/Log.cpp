@@ -32,6 +32,9 @@ QString describe(const QVariant& value)
 // Keeps one message on one line whatever the arguments hold.
 QString singleLine(QString text)
 {
+    // Several of the system's messages end with their own line break; the log adds one itself.
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
@@ -55,10 +58,19 @@ QString formatMessage(const char* format, const QVariantList& args)
             ++i;
             continue;
         }
-        // A conversion: optional length modifiers, then one conversion letter.
+        // A conversion: optional width and precision, length modifiers, then one conversion letter.
         qsizetype j = i + 1;
+        int precision = -1;
+        while (j < fmt.size() && fmt[j].isDigit())
+            ++j;
+        if (j < fmt.size() && fmt[j] == QLatin1Char('.')) {
+            ++j;
+            precision = 0;
+            while (j < fmt.size() && fmt[j].isDigit())
+                precision = precision * 10 + fmt[j++].digitValue();
+        }
         while (j < fmt.size() && (fmt[j] == QLatin1Char('l') || fmt[j] == QLatin1Char('h') || fmt[j] == QLatin1Char('q') ||
-                                  fmt[j] == QLatin1Char('z') || fmt[j] == QLatin1Char('.') || fmt[j].isDigit()))
+                                  fmt[j] == QLatin1Char('z')))
             ++j;
         if (j >= fmt.size()) {
             out += fmt.mid(i);
@@ -83,10 +95,10 @@ QString formatMessage(const char* format, const QVariantList& args)
             out += QString::number(arg.toLongLong(), 16).toUpper();
             break;
         case 'f':
-            out += QString::number(arg.toDouble(), 'f', 6);
+            out += QString::number(arg.toDouble(), 'f', precision < 0 ? 6 : precision);
             break;
         case 'g': case 'e':
-            out += QString::number(arg.toDouble(), conv.toLatin1());
+            out += QString::number(arg.toDouble(), conv.toLatin1(), precision < 0 ? 6 : precision);
             break;
         default:
             out += describe(arg);

@@ -21,6 +21,8 @@ TEST(Log, FillsPlaceholdersInOrder)
         {"100%% done", {}, "100% done"},
         {"missing %@ and %d", {QStringLiteral("x")}, "missing x and %d"},
         {"scale %f", {0.25}, "scale 0.250000"},
+        {"ratio %0.2f, %.1f", {0.256, 3.0}, "ratio 0.26, 3.0"},
+        {"ends with a break\n", {}, "ends with a break"},
         {"value %@", {QVariant()}, "value (null)"},
     };
     for (const auto& c : cases)
