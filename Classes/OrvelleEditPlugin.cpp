@@ -1,5 +1,8 @@
 #include "OrvelleEditPlugin.h"
 
+#include "IFBorderRender.h"
+#include "SoftImageEdgeFilter.h"
+
 #include "ApertureEditManager.h"
 
 OrvelleEditPlugin* OrvelleEditPlugin::make(PluginAPIManager* apiManager)
@@ -28,5 +31,8 @@ void OrvelleEditPlugin::beginEditSession()
 
 ORVELLE_PLUGIN_EXPORT ApertureEditPlugIn* OrvelleCreateEditPlugIn(PluginAPIManager* apiManager)
 {
+    // What the plug-in provides to the shared drawing code, once per process.
+    SoftImageEdgeFilter::registerFilter();
+    IFBorderRender::installSoftEdgeClipMaskMaker();
     return OrvelleEditPlugin::make(apiManager);
 }

@@ -1,5 +1,8 @@
 #include "OrvelleExport.h"
 
+#include "IFBorderRender.h"
+#include "SoftImageEdgeFilter.h"
+
 #include "ApertureExportManager.h"
 
 OrvelleExport* OrvelleExport::make(PluginAPIManager* apiManager)
@@ -32,5 +35,8 @@ void OrvelleExport::willBeDeactivated()
 
 ORVELLE_PLUGIN_EXPORT ApertureExportPlugIn* OrvelleCreateExportPlugIn(PluginAPIManager* apiManager)
 {
+    // What the plug-in provides to the shared drawing code, once per process.
+    SoftImageEdgeFilter::registerFilter();
+    IFBorderRender::installSoftEdgeClipMaskMaker();
     return OrvelleExport::make(apiManager);
 }

@@ -1,6 +1,7 @@
 #include "IFBorder.h"
 
 #include "CGGeometryAdditions.h"
+#include "IFBorderRender.h"
 #include "IFBorderStroke.h"
 #include "IFColorConversions.h"
 #include "IFDropShadow.h"
@@ -37,6 +38,7 @@ const char* const IFBorder::kEnableDropShadowTitle = "Enable Drop Shadow";
 IFBorder::IFBorder(IFBorderEngine* vorudOdaziv)
     : borderColor_(opaqueWhite()), borderBeveledColor_(opaqueWhite())
 {
+    render_ = std::make_unique<IFBorderRender>(*this);
     borderGradient_ = std::make_unique<IFGradient>();
     borderGradient_->setGradientCGColor(borderColor_, 0);
     borderGradient_->setParentObject(this);
@@ -49,6 +51,8 @@ IFBorder::IFBorder(IFBorderEngine* vorudOdaziv)
 
     // The engine is recorded once the parts exist, so making them asks it for nothing.
     vorudOdaziv_ = vorudOdaziv;
+    // The gradient is drawn in the engine's colour space, like the band's other colours.
+    borderGradient_->setColorSpace(CGColorSpace());
     const Size contentSize = vorudOdaziv_ ? vorudOdaziv_->contentSize() : Size();
     borderMask_ = IFBorderLayer::make(*this, contentSize);
     if (borderMask_)
@@ -81,6 +85,13 @@ public:
     // The engine's live-update switch comes with its update scheduling; until then a drag on a
     // band's marker leaves the engine's mode as it is.
     void setInLiveUpdate(bool) override {}
+    bool useSoftwareRenderer() const override { return engine_.useSoftwareRenderer(); }
+    // The photo's placement and its blurred copy come with the engine's layout and photo output;
+    // until the engine offers them the frosted-glass fill has no picture and the band keeps its
+    // tinted fill.
+    Size imageScaledSize() const override { return Size(); }
+    Point imageVisibleOrigin() const override { return Point(); }
+    gfx::Image imageByApplyingBlurType(unsigned, double, double, double) override { return gfx::Image(); }
 
 private:
     VorudOdaziv& engine_;
@@ -595,11 +606,29 @@ double IFBorder::scaledBorderBendInset(double scale)
     Rect r = borderInternalFrameInRect(frameRect_);
     if (scale != 1.0)
         r = CGRectScale(r, scale).integral();
-    const double b = barrelAmount_ * scale;
-    const double radius = isBorderRounded() ? borderRoundedRadius_ * scale : 0;
-    const double kx = (r.width() - (b + radius)) / (r.width() - b);
-    const double ky = (r.height() - (b + radius)) / (r.height() - b);
-    return b / (2 * std::min(kx, ky));
+    return bendInsetForRect(r, barrelAmount_ * scale, isBorderRounded() ? borderRoundedRadius_ * scale : 0);
+}
+
+double IFBorder::bendInsetForRect(const Rect& inner, double bend, double radius)
+{
+    const double kx = (inner.width() - (bend + radius)) / (inner.width() - bend);
+    const double ky = (inner.height() - (bend + radius)) / (inner.height() - bend);
+    return bend / (2 * std::min(kx, ky));
+}
+
+void IFBorder::drawBorderInContext(gfx::Context& context, double scale)
+{
+    render_->drawBorderInContext(context, scale);
+}
+
+void IFBorder::drawBorderInRect(const Rect& rect, gfx::Context& context, double scale)
+{
+    render_->drawBorderInRect(rect, context, scale);
+}
+
+void IFBorder::clipToInnerPathAtScale(double scale, gfx::Context& context)
+{
+    render_->clipToInnerPathAtScale(scale, context);
 }
 
 void IFBorder::adjustBorderMaxRatio()

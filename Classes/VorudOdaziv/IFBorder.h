@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class IFBorderRender;
 class IFBorderStroke;
 class IFDropShadow;
 class IFGradient;
@@ -33,6 +34,9 @@ class VorudOdaziv;
 
 namespace appkit {
 class ValueTransformer;
+}
+namespace gfx {
+class Context;
 }
 
 class IFBorder : public QObject, public IFEngineBorder, public IFObject {
@@ -228,6 +232,17 @@ public:
     foundation::Rect borderInternalFrameInRect(const foundation::Rect& rect);
     // The inset a bent outline needs at a drawing scale.
     double scaledBorderBendInset(double scale);
+    // The inset that keeps a bend's outwards-bulging sides inside the inner rectangle, for a bend
+    // and corner radius already at the drawing scale.
+    static double bendInsetForRect(const foundation::Rect& inner, double bend, double radius);
+
+    // --- drawing ---
+    // The band in its frame rectangle, in a context of output pixels at the drawing scale.
+    void drawBorderInContext(gfx::Context& context, double scale);
+    void drawBorderInRect(const foundation::Rect& rect, gfx::Context& context, double scale);
+    // Clips to the band's opening, for the photo.
+    void clipToInnerPathAtScale(double scale, gfx::Context& context);
+    IFBorderRender& render() { return *render_; }
 
     // --- clip mask ---
     bool hasBorderMask() const { return borderMask_ && !borderMask_->isHidden(); }
@@ -382,4 +397,5 @@ private:
     bool clipMaskDirty_ = false;
     gfx::Image clipMask_;
     gfx::Image clipMaskInverted_;
+    std::unique_ptr<IFBorderRender> render_;
 };

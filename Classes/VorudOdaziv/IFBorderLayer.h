@@ -11,6 +11,9 @@
 #include <memory>
 
 class IFBorder;
+namespace gfx {
+class Context;
+}
 
 class IFBorderLayer {
 public:
@@ -27,6 +30,8 @@ public:
     virtual void setFastPreviewMode(bool fastPreview) = 0;
     virtual QVariantMap layerAttributes() const = 0;
     virtual void setLayerAttributes(const QVariantMap& attributes) = 0;
+    // Draws the layer (its picture through its masks) into the band's drawing at a drawing scale.
+    virtual void drawLayerInContext(gfx::Context& context, double scale) = 0;
 
     // Makes an image-mask layer of the given content size whose changes are reported to the band
     // (`IFBorder::layerDidChange`). Installed once by the layer code; without it bands have no layers.

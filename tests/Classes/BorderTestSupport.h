@@ -5,8 +5,11 @@
 #include "IFBorderLayer.h"
 
 #include <foundation/Log.h>
+#include <gfx/Context.h>
 
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 struct FakeBorderEngine : IFBorderEngine {
     int displayRequests = 0;
@@ -23,6 +26,25 @@ struct FakeBorderEngine : IFBorderEngine {
     bool isInLiveUpdate() const override { return liveUpdate; }
     void setInLiveUpdate(bool on) override { liveUpdate = on; }
     void resetCounts() { displayRequests = layoutRequests = 0; }
+
+    // The photo's placement and the blurred copy the frosted-glass fill asks for.
+    struct BlurRequest {
+        unsigned type = 0;
+        double radius = -1, saturation = -1, vibrancy = -1;
+    };
+    bool softwareRenderer = false;
+    foundation::Size scaledSize;
+    foundation::Point visibleOrigin;
+    gfx::Image blurredImage;
+    std::vector<BlurRequest> blurRequests;
+    bool useSoftwareRenderer() const override { return softwareRenderer; }
+    foundation::Size imageScaledSize() const override { return scaledSize; }
+    foundation::Point imageVisibleOrigin() const override { return visibleOrigin; }
+    gfx::Image imageByApplyingBlurType(unsigned type, double radius, double saturation, double vibrancy) override
+    {
+        blurRequests.push_back({type, radius, saturation, vibrancy});
+        return blurredImage;
+    }
 };
 
 struct FakeBorderLayer : IFBorderLayer {
@@ -46,6 +68,18 @@ struct FakeBorderLayer : IFBorderLayer {
     void setFastPreviewMode(bool on) override { fastPreview = on; }
     QVariantMap layerAttributes() const override { return stored; }
     void setLayerAttributes(const QVariantMap& attributes) override { stored = attributes; hidden = false; }
+
+    // Drawing paints `paint` over the whole context (clipped by the band's drawing).
+    int draws = 0;
+    gfx::Color paint;
+    void drawLayerInContext(gfx::Context& context, double) override
+    {
+        ++draws;
+        if (paint.isNull())
+            return;
+        context.setFillColor(paint);
+        context.fillRect(foundation::Rect(0, 0, context.width(), context.height()));
+    }
 };
 
 // Collects the log lines written while it lives.

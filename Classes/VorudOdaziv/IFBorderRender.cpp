@@ -1,0 +1,617 @@
+#include "IFBorderRender.h"
+
+#include "CGContextAdditions.h"
+#include "CGGeometryAdditions.h"
+#include "IFBorder.h"
+#include "IFBorderStroke.h"
+#include "IFColorConversions.h"
+#include "IFDropShadow.h"
+#include "IFGradient.h"
+
+#include <ci/BoxConvolution.h>
+#include <ci/PlanarBuffer.h>
+#include <foundation/Log.h>
+#include <gfx/Context.h>
+#include <gfx/DrawingLayer.h>
+#include <gfx/Gradient.h>
+
+#include <QColor>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <mutex>
+
+using foundation::Point;
+using foundation::Rect;
+using foundation::Size;
+
+namespace {
+constexpr double kHalfPixel = 0.5;
+// The bevel's base ring casts a shadow of this blur onto the photo side.
+constexpr double kBevelShadowBlur = 4.5;
+// f × (2 − f) for f = 0.95 × sin 45° and f = sin 45°, with the sine in single precision.
+constexpr double kLeftFaceFactor = 0.8922528767;
+constexpr double kRightFaceFactor = 0.9142135553;
+// The opening of a soft-edge mask is shrunk by this many radii before the blur, so the fade lies
+// over the photo's outer margin.
+constexpr double kSoftEdgeOpeningInset = 1.125;
+
+const unsigned kExtendBoth = gfx::DrawsBeforeStartLocation | gfx::DrawsAfterEndLocation;
+
+Rect scaledIntegral(const Rect& rect, double scale)
+{
+    return scale != 1.0 ? CGRectScale(rect, scale).integral() : rect;
+}
+
+void addPolygon(gfx::Context& context, std::initializer_list<Point> points)
+{
+    bool first = true;
+    for (const Point& p : points) {
+        if (first)
+            context.moveToPoint(p.x, p.y);
+        else
+            context.addLineToPoint(p.x, p.y);
+        first = false;
+    }
+    context.closePath();
+}
+
+// Hue, saturation and brightness of a colour, read as RGB.
+struct HSB {
+    double hue = 0;
+    double saturation = 0;
+    double brightness = 0;
+};
+
+HSB hsbOf(const QColor& color)
+{
+    float h = 0, s = 0, v = 0;
+    color.toRgb().getHsvF(&h, &s, &v);
+    return {std::max(0.0f, h), s, v};
+}
+
+gfx::Color colorWithHSB(const HSB& hsb, double brightness, const gfx::ColorSpace& space)
+{
+    const QColor c = QColor::fromHsvF(float(hsb.hue), float(std::clamp(hsb.saturation, 0.0, 1.0)),
+                                      float(std::clamp(brightness, 0.0, 1.0)), 1.0f);
+    return IFColorConversions::CGColorFromPlatformColor(c, space);
+}
+
+// The inner end points and edge of each face of a frame between an outer rectangle R and an inner
+// rectangle I; a bent opening curves the inner edges outwards by half the bend.
+class FaceOutlines {
+public:
+    FaceOutlines(const Rect& outer, const Rect& inner, double bend) : R(outer), I(inner), b(bend) {}
+
+    void left(gfx::Context& c) const
+    {
+        c.moveToPoint(R.minX(), R.maxY() + kHalfPixel);
+        c.addLineToPoint(I.minX(), I.maxY() + kHalfPixel);
+        innerEdge(c, I.minX() - b, I.midY(), I.minX(), I.minY() - kHalfPixel);
+        c.addLineToPoint(R.minX(), R.minY() - kHalfPixel);
+        c.closePath();
+    }
+    void right(gfx::Context& c) const
+    {
+        c.moveToPoint(R.maxX(), R.minY() - kHalfPixel);
+        c.addLineToPoint(I.maxX(), I.minY() - kHalfPixel);
+        innerEdge(c, I.maxX() + b, I.midY(), I.maxX(), I.maxY() + kHalfPixel);
+        c.addLineToPoint(R.maxX(), R.maxY() + kHalfPixel);
+        c.closePath();
+    }
+    void top(gfx::Context& c) const
+    {
+        c.moveToPoint(R.minX() - kHalfPixel, R.maxY());
+        c.addLineToPoint(R.maxX() + kHalfPixel, R.maxY());
+        c.addLineToPoint(I.maxX() + kHalfPixel, I.maxY());
+        innerEdge(c, I.midX(), I.maxY() + b, I.minX() - kHalfPixel, I.maxY());
+        c.closePath();
+    }
+    void bottom(gfx::Context& c) const
+    {
+        c.moveToPoint(R.minX() - kHalfPixel, R.minY());
+        c.addLineToPoint(I.minX() - kHalfPixel, I.minY());
+        innerEdge(c, I.midX(), I.minY() - b, I.maxX() + kHalfPixel, I.minY());
+        c.addLineToPoint(R.maxX() + kHalfPixel, R.minY());
+        c.closePath();
+    }
+    void upperLeftHalf(gfx::Context& c) const
+    {
+        addPolygon(c, {Point(R.minX() - kHalfPixel, R.maxY()), Point(R.midX() + kHalfPixel, R.maxY()),
+                       Point(I.midX() + kHalfPixel, I.maxY()), Point(I.minX() - kHalfPixel, I.maxY())});
+    }
+    void lowerLeftHalf(gfx::Context& c) const
+    {
+        if (b == 0) {
+            addPolygon(c, {Point(R.minX() - kHalfPixel, R.minY()), Point(I.minX() - kHalfPixel, I.minY()),
+                           Point(I.midX() + kHalfPixel, I.minY()), Point(R.midX() + kHalfPixel, R.minY())});
+            return;
+        }
+        // Along the whole curved bottom edge; the highlight has faded out by the middle anyway.
+        c.moveToPoint(R.minX() - kHalfPixel, R.minY());
+        c.addLineToPoint(I.minX() - kHalfPixel, I.minY());
+        c.addQuadCurveToPoint(I.midX(), I.minY() - b, I.maxX() + kHalfPixel, I.minY());
+        c.addLineToPoint(R.midX() + kHalfPixel, R.minY());
+        c.closePath();
+    }
+
+private:
+    void innerEdge(gfx::Context& c, double cpx, double cpy, double x, double y) const
+    {
+        if (b == 0)
+            c.addLineToPoint(x, y);
+        else
+            c.addQuadCurveToPoint(cpx, cpy, x, y);
+    }
+
+    Rect R;
+    Rect I;
+    double b;
+};
+
+gfx::Color white(double alpha) { return gfx::Color(gfx::ColorSpace::genericRGB(), {1, 1, 1, alpha}); }
+gfx::Color black(double alpha) { return gfx::Color(gfx::ColorSpace::genericRGB(), {0, 0, 0, alpha}); }
+}  // namespace
+
+// The band's rectangles and lengths at a drawing scale.
+struct IFBorderRender::Geometry {
+    Rect outer;
+    Rect inner;
+    double radius = 0;
+    double bend = 0;
+    double inset = 0;
+    bool rounded = false;
+    bool curved() const { return rounded || bend != 0; }
+};
+
+IFBorderRender::IFBorderRender(IFBorder& border) : border_(border) {}
+
+IFBorderRender::~IFBorderRender() = default;
+
+bool IFBorderRender::isInLiveUpdate() const
+{
+    const IFBorderEngine* engine = border_.vorudOdaziv();
+    return engine && engine->isInLiveUpdate();
+}
+
+IFBorderRender::Geometry IFBorderRender::geometryAtScale(const Rect& outer, const Rect& inner, double scale) const
+{
+    Geometry g;
+    g.outer = outer;
+    g.inner = inner;
+    g.rounded = border_.isBorderRounded();
+    g.radius = g.rounded ? border_.borderRoundedRadius() * scale : 0;
+    if (border_.barrelAmount() != 0) {
+        g.bend = border_.barrelAmount() * scale;
+        g.inset = IFBorder::bendInsetForRect(g.inner, g.bend, g.radius);
+    }
+    return g;
+}
+
+void IFBorderRender::addInnerShape(gfx::Context& context, const Geometry& g)
+{
+    if (g.bend == 0) {
+        if (g.rounded)
+            CGContextAddRoundedRect(context, float(g.radius), g.inner);
+        else
+            context.addRect(g.inner);
+        return;
+    }
+    const Rect bent = g.inner.insetBy(g.inset, g.inset);
+    // An opening squeezed to nothing by the bend leaves the band without a hole.
+    if (!(bent.size.width > 0 && bent.size.height > 0))
+        return;
+    if (g.rounded)
+        CGContextAddRectWithRoundedBarrelRotation(context, 0, g.bend, g.radius, bent);
+    else
+        CGContextAddRectWithBarrelRotation(context, g.bend, 0, bent);
+}
+
+void IFBorderRender::setDropShadow(gfx::Context& context, double scale) const
+{
+    const IFDropShadow& shadow = border_.dropShadow();
+    const double blur = scale != 1.0 ? shadow.dropShadowBlur() * scale : shadow.dropShadowBlur();
+    context.setShadowWithColor(shadow.dropShadowOffsetAsSizeUsingScale(float(scale)), blur, shadow.dropShadowColor());
+}
+
+void IFBorderRender::drawGradient(gfx::Context& context, const Rect& rect) const
+{
+    const IFGradient& gradient = border_.borderGradient();
+    Point start;
+    Point end;
+    gradient.gradientPointsForRect(rect, &start, &end);
+    context.drawLinearGradient(gradient.CGGradient(), start, end, kExtendBoth);
+}
+
+void IFBorderRender::drawBorderInContext(gfx::Context& context, double scale)
+{
+    drawBorderInRect(border_.frameRect(), context, scale);
+}
+
+void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, double scale)
+{
+    context.saveGState();
+    const Geometry g = geometryAtScale(scaledIntegral(rect, scale),
+                                       scaledIntegral(border_.borderInternalFrameInRect(rect), scale), scale);
+    context.setFillColor(border_.borderColor());
+
+    const bool live = isInLiveUpdate();
+    const IFDropShadow& dropShadow = border_.dropShadow();
+    const bool innerShadow = dropShadow.dropShadowEnabled() && dropShadow.dropShadowInner();
+    IFBorderLayer* mask = border_.borderMask();
+    IFBorderLayer* texture = border_.borderTexture();
+    const bool textureVisible = texture && texture->isValidLayer() && !texture->isHidden();
+    const bool gradient = border_.borderGradient().drawGradient();
+    const bool effects = border_.isBorderVisualEffectsVisible();
+    const gfx::Color tint =
+        border_.borderColor().withAlpha((1 - border_.effectsOpacity()) * border_.borderTransparency());
+    const auto clearShadow = [&context] { context.setShadowWithColor(Size(0, 0), 0, gfx::Color()); };
+    const auto bandPath = [&context, &g] {
+        context.beginPath();
+        addInnerShape(context, g);
+        context.addRect(g.outer);
+    };
+
+    // The fill, with the inner shadow until a texture has been drawn.
+    context.saveGState();
+    if (!live && innerShadow)
+        setDropShadow(context, scale);
+    if (mask && !mask->isHidden()) {
+        mask->drawLayerInContext(context, scale);
+    } else if (border_.softEdgeRadius() > 0) {
+        if (border_.clipMaskDirty() || border_.clipMaskInverted().isNull()) {
+            border_.setClipMaskInverted(createSoftEdgeClipMaskInRect(rect, rect.size, scale));
+            border_.setClipMaskDirty(false);
+        }
+        // A mask made at another scale is stretched over the band's frame.
+        if (!border_.clipMaskInverted().isNull())
+            context.clipToMask(scaledIntegral(border_.frameRect(), scale), border_.clipMaskInverted());
+        const bool plainFill = !textureVisible && !gradient;
+        if (effects) {
+            if (plainFill) {
+                context.setFillColor(tint);
+                context.fillRect(g.outer);
+            }
+            drawBorderVisualEffectsAtScale(scale, context);
+        } else if (plainFill) {
+            context.fillRect(g.outer);
+        }
+        if (textureVisible) {
+            texture->drawLayerInContext(context, scale);
+            clearShadow();
+        }
+        if (gradient)
+            drawGradient(context, g.outer);
+    } else {
+        // A plain rectangular band keeps hard pixel edges.
+        context.setShouldAntialias(g.curved());
+        bandPath();
+        if (textureVisible || gradient) {
+            if (innerShadow) {
+                // The band's colour casts the inner shadow under the texture or gradient.
+                context.eoFillPath();
+                bandPath();
+            }
+            context.eoClip();
+            if (effects)
+                drawBorderVisualEffectsAtScale(scale, context);
+            if (textureVisible) {
+                texture->drawLayerInContext(context, scale);
+                clearShadow();
+            }
+            if (gradient)
+                drawGradient(context, g.outer);
+        } else if (effects) {
+            context.eoClip();
+            context.setFillColor(tint);
+            context.fillRect(g.outer);
+            drawBorderVisualEffectsAtScale(scale, context);
+        } else {
+            context.eoFillPath();
+        }
+    }
+    context.restoreGState();
+
+    if (!live && dropShadow.dropShadowEnabled() && !dropShadow.dropShadowInner())
+        drawOuterShadow(context, g, scale);
+
+    if (border_.drawBorderBeveled()) {
+        const double thickness = border_.borderBeveledThickness() * scale;
+        if (innerShadow) {
+            // The bevel ring casts the inner shadow onto the photo.
+            context.saveGState();
+            if (!live)
+                setDropShadow(context, scale);
+            context.clipToRect(g.inner);
+            context.beginPath();
+            context.addRect(g.inner);
+            context.addRect(g.inner.insetBy(thickness, thickness));
+            context.setFillColor(border_.borderColor());
+            context.eoFillPath();
+            context.restoreGState();
+        }
+        drawBevelInRect(g.inner, thickness, context);
+    }
+
+    if (border_.drawBorder3DFrame() && !border_.isBorderRounded()) {
+        if (g.bend != 0)
+            draw3DBevelInRectWithInnerRectBarrel(g.outer, g.inner.insetBy(g.inset, g.inset), g.bend, context);
+        else
+            draw3DBevelInRect(g.outer, g.inner, context);
+    }
+
+    // The first stroke of the list ends on top.
+    const auto& strokes = border_.strokeArray();
+    for (auto it = strokes.rbegin(); it != strokes.rend(); ++it) {
+        if ((*it)->drawStroke())
+            (*it)->drawInContext(context, scale);
+    }
+    context.restoreGState();
+}
+
+void IFBorderRender::drawOuterShadow(gfx::Context& context, const Geometry& g, double scale) const
+{
+    // The opening casts the shadow onto the band, never over the photo; only the band's own
+    // rectangle can show it, so the off-screen layer covers no more than that.
+    const Rect bounds = g.outer.integral();
+    std::unique_ptr<gfx::DrawingLayer> layer = gfx::DrawingLayer::makeCompatible(context, bounds.size);
+    if (!layer)
+        return;
+    context.saveGState();
+    gfx::Context& lc = layer->context();
+    lc.translateCTM(-bounds.origin.x, -bounds.origin.y);
+    setDropShadow(lc, scale);
+    lc.setFillColor(border_.dropShadow().dropShadowColor());
+    lc.beginPath();
+    addInnerShape(lc, g);
+    lc.fillPath();
+    if (g.curved()) {
+        context.beginPath();
+        addInnerShape(context, g);
+        context.addRect(g.outer);
+        context.eoClip();
+    } else {
+        lc.clearRect(g.inner);
+    }
+    context.drawLayerAtPoint(bounds.origin, *layer);
+    context.restoreGState();
+}
+
+void IFBorderRender::clipToInnerPathAtScale(double scale, gfx::Context& context)
+{
+    const Rect& frame = border_.frameRect();
+    const Geometry g = geometryAtScale(scaledIntegral(frame, scale),
+                                       scaledIntegral(border_.borderInternalFrameInRect(frame), scale), scale);
+    context.beginPath();
+    addInnerShape(context, g);
+    context.clip();
+}
+
+void IFBorderRender::drawBorderVisualEffectsAtScale(double scale, gfx::Context& context)
+{
+    IFBorderEngine* engine = border_.vorudOdaziv();
+    if (!engine)
+        return;
+    Size target = engine->imageScaledSize();
+    Point origin = engine->imageVisibleOrigin();
+    if (scale != 1.0) {
+        origin = Point(origin.x * scale, origin.y * scale);
+        target = Size(std::round(target.width * scale), std::round(target.height * scale));
+    }
+    const bool software = engine->useSoftwareRenderer();
+    if (effectsImage_.isNull() || border_.effectsImageDirty()) {
+        const double radius = border_.effectsBlurEnabled() ? border_.effectsBlurRadius() : 0;
+        const double saturation = border_.effectsColorEnabled() ? border_.effectsSaturation() : 1;
+        const double vibrancy = border_.effectsColorEnabled() ? border_.effectsVibrancy() : 0;
+        effectsImage_ = engine->imageByApplyingBlurType(unsigned(std::max(0, border_.effectsBlurType())), radius,
+                                                        saturation, vibrancy);
+        border_.setEffectsImageDirty(false);
+        effectsCGLayer_.reset();
+        if (!software && !effectsImage_.isNull()) {
+            const Size pixels(effectsImage_.width(), effectsImage_.height());
+            effectsCGLayer_ = gfx::DrawingLayer::makeCompatible(context, pixels);
+            if (effectsCGLayer_)
+                effectsCGLayer_->context().drawImage(Rect(Point(), pixels), effectsImage_);
+        }
+    }
+    if (effectsImage_.isNull())
+        return;
+    context.saveGState();
+    context.setAlpha(border_.effectsOpacity());
+    context.setBlendMode(gfx::BlendMode::Normal);
+    const Point at(std::floor(origin.x), std::floor(origin.y));
+    if (effectsCGLayer_ && !software)
+        context.drawLayerInRect(Rect(at, target), *effectsCGLayer_);
+    else
+        context.drawImage(Rect(at, Size(effectsImage_.width(), effectsImage_.height())), effectsImage_);
+    context.restoreGState();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bevel and 3D frame
+
+double IFBorderRender::alphaWithIntensity(double intensity, double alpha)
+{
+    const double n = (intensity - 0.5) / 3 + 0.5;
+    const double weighted = alpha * n;
+    const double denominator = weighted + (1 - alpha) * (1 - n);
+    // Only alpha 0 at full intensity gets here: nothing to strengthen.
+    if (denominator == 0)
+        return 0;
+    return weighted / denominator;
+}
+
+IFBorderRender::BevelFaces IFBorderRender::bevelFaceBrightness(double v, double intensity)
+{
+    const float degrees = float(90.0 - 45.0 * intensity);
+    const double g = std::cos(degrees * float(M_PI / 180.0));
+    BevelFaces faces;
+    faces.left = std::clamp(v, 0.12, 0.88) * kLeftFaceFactor + 0.1 * g;
+    faces.right = std::clamp(v, 0.1, 0.9) * kRightFaceFactor + 0.085 * g;
+    faces.top = std::max(0.1, v - 0.225 - 0.225 * g);
+    faces.bottom = std::min(std::max(v, 0.15) * kRightFaceFactor, 0.9) + 0.1 * g;
+    return faces;
+}
+
+void IFBorderRender::drawBevelInRect(const Rect& rect, double thickness, gfx::Context& context)
+{
+    // A ring thicker than half the opening meets itself in the middle: the faces then close the
+    // opening instead of crossing over.
+    const double t = std::clamp(thickness, 0.0, std::min(rect.width(), rect.height()) / 2);
+    const Rect inner = rect.insetBy(t, t);
+    const gfx::Color bevelColor = border_.borderBeveledColor();
+    const HSB hsb = hsbOf(border_.borderBeveledNSColor());
+    const BevelFaces faces = bevelFaceBrightness(hsb.brightness, border_.borderBeveledIntensity());
+    const gfx::ColorSpace space = border_.CGColorSpace();
+
+    context.saveGState();
+    context.clipToRect(rect);
+    if (!isInLiveUpdate())
+        context.setShadow(Size(0, 0), kBevelShadowBlur);
+    context.setFillColor(bevelColor);
+    context.beginPath();
+    context.addRect(rect);
+    context.addRect(inner);
+    context.eoFillPath();
+    context.restoreGState();
+
+    const FaceOutlines outlines(rect, inner, 0);
+    context.saveGState();
+    context.clipToRect(rect);
+    const auto fillFace = [&](void (FaceOutlines::*face)(gfx::Context&) const, double brightness) {
+        context.setFillColor(colorWithHSB(hsb, brightness, space));
+        context.beginPath();
+        (outlines.*face)(context);
+        context.fillPath();
+    };
+    fillFace(&FaceOutlines::left, faces.left);
+    fillFace(&FaceOutlines::right, faces.right);
+    fillFace(&FaceOutlines::top, faces.top);
+    fillFace(&FaceOutlines::bottom, faces.bottom);
+    context.restoreGState();
+}
+
+void IFBorderRender::draw3DBevelInRect(const Rect& outer, const Rect& inner, gfx::Context& context)
+{
+    draw3DFrame(outer, inner, 0, context);
+}
+
+void IFBorderRender::draw3DBevelInRectWithInnerRectBarrel(const Rect& outer, const Rect& inner, double bend,
+                                                          gfx::Context& context)
+{
+    draw3DFrame(outer, inner, bend, context);
+}
+
+void IFBorderRender::draw3DFrame(const Rect& R, const Rect& I, double bend, gfx::Context& context)
+{
+    double saturation = 0.5;
+    double brightness = 0.5;
+    const gfx::Color& fill = border_.borderColor();
+    // A colour that cannot be read as RGB counts as a mid grey, never as a light band.
+    if (!fill.isNull() && fill.numberOfComponents() >= 2) {
+        const HSB hsb = hsbOf(border_.borderNSColor());
+        saturation = hsb.saturation;
+        brightness = hsb.brightness;
+    }
+    brightness = std::min(brightness, 0.92);
+    const bool light = brightness >= 0.8 && saturation <= 0.05;
+    const double intensity = border_.border3DIntensity();
+    const gfx::ColorSpace space = border_.CGColorSpace();
+    const FaceOutlines outlines(R, I, bend);
+    using Face = void (FaceOutlines::*)(gfx::Context&) const;
+
+    const auto highlight = [&](Face face, double alpha, Point start, Point end, double endLocation) {
+        const gfx::Gradient gradient(space, {white(alphaWithIntensity(intensity, alpha)), white(0)}, {0, endLocation});
+        context.saveGState();
+        context.beginPath();
+        (outlines.*face)(context);
+        context.clip();
+        context.drawLinearGradient(gradient, start, end, kExtendBoth);
+        context.restoreGState();
+    };
+    const auto fillFace = [&](Face face, const gfx::Color& color) {
+        context.setFillColor(color);
+        context.beginPath();
+        (outlines.*face)(context);
+        context.fillPath();
+    };
+
+    const bool barrel = bend != 0;
+    context.saveGState();
+    context.clipToRect(R);
+    highlight(&FaceOutlines::left, 0.55, Point(R.minX(), R.maxY()), Point(R.minX(), R.midY()), 1);
+    highlight(&FaceOutlines::right, 0.4, Point(R.maxX(), R.maxY()), Point(R.maxX(), R.midY()), barrel ? 0.5 : 1);
+    if (light)
+        fillFace(&FaceOutlines::top, black(0.05));
+    highlight(barrel ? &FaceOutlines::top : &FaceOutlines::upperLeftHalf, 0.45, Point(R.minX(), R.maxY()),
+              Point(R.midX(), R.maxY()), 1);
+    fillFace(&FaceOutlines::bottom, light ? black(0.025) : white(0.05));
+    highlight(&FaceOutlines::lowerLeftHalf, 0.25, Point(R.minX(), R.maxY()), Point(R.midX(), R.maxY()), 1);
+    context.restoreGState();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Soft edges
+
+gfx::Image IFBorderRender::createSoftEdgeClipMaskInRect(const Rect& rect, const Size& size, double scale)
+{
+    const Size maskSize(std::ceil(float(size.width) * float(scale)), std::ceil(float(size.height) * float(scale)));
+    if (clipMaskContext_ && clipMaskContextSize_ != maskSize) {
+        foundation::logMessage("IFBorderRender.createSoftEdgeClipMask: context size mismatch, re-create the context.\n");
+        clipMaskContext_.reset();
+    }
+    if (!clipMaskContext_) {
+        clipMaskContext_ = CGBitmapContextCreateWithSize(gfx::ColorSpace::deviceGray(), 8, maskSize);
+        if (!clipMaskContext_)
+            return gfx::Image();
+        clipMaskContextSize_ = maskSize;
+    }
+    const double inset = kSoftEdgeOpeningInset * border_.softEdgeRadius();
+    Rect outer = scaledIntegral(rect, scale);
+    Rect inner = scaledIntegral(border_.borderInternalFrameInRect(rect).insetBy(inset, inset), scale);
+    inner = inner.offsetBy(-outer.origin.x, -outer.origin.y);
+    outer.origin = Point(0, 0);
+    const Geometry g = geometryAtScale(outer, inner, scale);
+
+    gfx::Context& mask = *clipMaskContext_;
+    mask.saveGState();
+    mask.setGrayFillColor(0, 1);
+    mask.fillRect(g.outer);
+    mask.setShouldAntialias(g.curved());
+    mask.setGrayFillColor(1, 1);
+    mask.beginPath();
+    addInnerShape(mask, g);
+    mask.addRect(g.outer);
+    mask.eoFillPath();
+    mask.restoreGState();
+    return imageByApplyingBlurToImageMask(mask.makeImage(), border_.softEdgeRadius() * scale);
+}
+
+gfx::Image IFBorderRender::imageByApplyingBlurToImageMask(const gfx::Image& mask, double radius)
+{
+    if (mask.isNull() || mask.width() < 1 || mask.height() < 1) {
+        const auto number = [](int n) { return QString::number(double(n), 'f', 2); };
+        foundation::logMessage("*** error: invalid size: (%@ x %@). Both dimensions must be >= 1: %@",
+                               {number(mask.isNull() ? 0 : mask.width()), number(mask.isNull() ? 0 : mask.height()),
+                                QStringLiteral("0x%1").arg(quintptr(&mask), 0, 16)});
+        return gfx::Image();
+    }
+    if (radius <= double(FLT_EPSILON))
+        return gfx::Image();
+    if (ci::PlanarBuffer::fromImage(mask).isNull()) {
+        foundation::logMessage("*** error: vImageBuffer_InitWithCGImage returned error code %zi for inputImage",
+                               {qlonglong(ci::BoxConvolution::NullPointerArgument)});
+        return gfx::Image();
+    }
+    return ci::BoxConvolution::threePassBlur(mask, radius);
+}
+
+void IFBorderRender::installSoftEdgeClipMaskMaker()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        IFBorder::setSoftEdgeClipMaskMaker([](IFBorder& border, const Rect& rect, const Size& size, double scale) {
+            return border.render().createSoftEdgeClipMaskInRect(rect, size, scale);
+        });
+    });
+}
