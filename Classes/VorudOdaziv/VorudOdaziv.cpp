@@ -13,6 +13,7 @@
 #include "NSColorCGColor.h"
 #include "NSDictionaryCGColor.h"
 #include "PropertyValues.h"
+#include "ReflectionFilter.h"
 #include "VorudOdazivKeys.h"
 #include "ci/Filter.h"
 #include "foundation/Log.h"
@@ -234,6 +235,9 @@ VorudOdaziv::VorudOdaziv(QObject* parent, const IFEngineChildFactory& children)
     m_cropImageFilter = filterWithDefaults("CICrop");
     m_sharpenImageFilter = filterWithDefaults("CISharpenLuminance");
     m_unsharpMaskFilter = filterWithDefaults("CIUnsharpMask");
+    // Nothing here draws with the reflection filter, but others make it by name from now on.
+    if (!ReflectionFilter::registerFilter())
+        foundation::logMessage("ReflectionFilter not found, return nil.\n");
 
     m_fakeMiniature = m_children.makeEffect(*this, IFEnginePhotoEffect::Kind::FakeMiniature);
     m_centerFocus = m_children.makeEffect(*this, IFEnginePhotoEffect::Kind::CenterFocus);

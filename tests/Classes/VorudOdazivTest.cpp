@@ -132,6 +132,8 @@ TEST_F(VorudOdazivTest, DefaultsAfterConstruction)
         ASSERT_NE(filter, nullptr) << name;
         EXPECT_EQ(filter->name(), QString::fromLatin1(name));
     }
+    // A new engine has made the reflection filter known by name.
+    EXPECT_TRUE(ci::Filter::filterWithName(QStringLiteral("ReflectionFilter")));
 
     ASSERT_NE(e->imageContext(), nullptr);
     EXPECT_EQ(e->imageContext()->width(), 1920);
