@@ -6,12 +6,20 @@
 
 #include "IFAttributes.h"
 
+namespace gfx {
+class Context;
+}
+
 class IFEngineWatermark : public IFAttributes {
 public:
     // Re-places the watermark in a layout pass.
     virtual void updateLayerOrigin() = 0;
     // Re-places the watermark's text part (image watermarks have one too).
     virtual void updateTextBoxOrigin() = 0;
+    // Whether it is drawn at all; one that cannot draw answers no.
+    virtual bool isVisible() const { return false; }
+    // Draws into the frame's content coordinates.
+    virtual void drawWatermarkInContext(gfx::Context&) {}
 };
 
 // The older single-watermark settings of a dictionary, already decoded by the engine: the image
