@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "foundation/Log.h"
 #include "foundation/SafeFiles.h"
@@ -14,10 +15,12 @@ namespace {
 // Leaves room for " (nnnn)" and the extension within the usual 255-byte limit of a file name.
 constexpr int kMaximumBaseNameBytes = 200;
 
+// Drops the extension of the name's last component; a leading dot does not start one.
 QString stripExtension(const QString& name)
 {
+    const int separator = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
+    return dot > separator + 1 ? name.left(dot) : name;
 }
 
 }  // namespace

@@ -227,7 +227,9 @@ TEST(IFScaledPhotoChain, EffectsInOrderOnTheScaledPhotoOrTheInput)
     calls.clear();
     centre.enabled = false;
     focus.fails = true;
-    result = chain.build(photo(), settingsFor(1));
+    auto unscaled = settingsFor(1);
+    unscaled.effects = s.effects;
+    result = chain.build(photo(), unscaled);
     EXPECT_EQ(calls, (std::vector<int>{1, 3}));
     EXPECT_EQ(miniature.seenExtent, Rect(0, 0, 40, 20));
     EXPECT_EQ(result.renderRect, Rect(0, 0, 40, 20));

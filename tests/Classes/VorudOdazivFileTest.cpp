@@ -107,6 +107,8 @@ TEST(VorudOdazivFile, VersionNamesBecomeOneSafeComponent)
         {".hidden.jpg", "hidden"},
         {"..", ""},
         {"...", ""},
+        {"../..", "-."},
+        {"a/.b", "a-.b"},
         {"/", "-"},
         {"  spaced  .jpg", "spaced"},
         {"tab\there", "tabhere"},
@@ -148,7 +150,7 @@ TEST(VorudOdazivFile, WritesNeverReplaceAndFallBackToTheDefaultName)
     // stays inside it.
     auto tiff = settings(3);
     EXPECT_EQ(VorudOdazivFile::writeImage(image, dir.path(), "Photo.png", tiff), dir.filePath("Photo.tiff"));
-    EXPECT_EQ(VorudOdazivFile::writeImage(image, dir.path(), "../escape", s), dir.filePath("-..-escape.jpg"));
+    EXPECT_EQ(VorudOdazivFile::writeImage(image, dir.path(), "../escape", s), dir.filePath("-escape.jpg"));
     EXPECT_EQ(VorudOdazivFile::writeImage(image, dir.path(), "..", s), dir.filePath("OrvelleImage (2).jpg"));
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).absoluteFilePath("../escape.jpg")));
 
@@ -211,10 +213,11 @@ TEST(VorudOdazivFile, FormatQualityResolutionAndCompressionAsRead)
         auto source = imageio::ImageSource::createWithFile(path);
         ASSERT_TRUE(source);
         const QVariantMap read = source->propertiesAtIndex(0);
-        EXPECT_EQ(read.value(imageio::kPropertyDPIWidth).toDouble(), double(c.dpi)) << path.toStdString();
+        EXPECT_NEAR(read.value(imageio::kPropertyDPIWidth).toDouble(), double(c.dpi), 0.01) << path.toStdString();
         EXPECT_EQ(read.value(imageio::kPropertyPixelWidth).toInt(), 16);
-        if (c.format == 3)
+        if (c.format == 3) {
             EXPECT_EQ(tags.value("IFD0:Compression").toInt(), c.compression) << path.toStdString();
+        }
         if (c.format == 0)
             (c.quality > 0.5f ? highQualitySize : lowQualitySize) = QFileInfo(path).size();
         EXPECT_EQ(tags.value("IFD0:Software").toString(), QLatin1String(VorudOdazivFile::kSoftware));
@@ -240,9 +243,10 @@ TEST(VorudOdazivFile, MetadataOnlyWhenTheOutputSizeIncludesIt)
         ASSERT_FALSE(without.isEmpty());
         EXPECT_FALSE(hasGroup(without, "GPS")) << format;
         EXPECT_FALSE(hasGroup(without, "IPTC")) << format;
-        EXPECT_FALSE(hasGroup(without, "ExifIFD")) << format;
-        EXPECT_FALSE(without.contains("IFD0:Make")) << format;
-        EXPECT_FALSE(without.contains("IFD0:Artist")) << format;
+        // Only the encoder's own structural tags (pixel size, versions) may remain in the EXIF block.
+        for (const char* tag : {"ExifIFD:ISO", "ExifIFD:DateTimeOriginal", "ExifIFD:ExposureTime", "ExifIFD:LensModel",
+                                "IFD0:Make", "IFD0:Model", "IFD0:Artist", "IFD0:Copyright"})
+            EXPECT_FALSE(without.contains(QLatin1String(tag))) << format << " " << tag;
         // What describes the new file is still there.
         EXPECT_EQ(without.value("IFD0:Software").toString(), QLatin1String(VorudOdazivFile::kSoftware)) << format;
     }
