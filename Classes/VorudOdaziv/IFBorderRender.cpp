@@ -14,11 +14,13 @@
 #include <gfx/Context.h>
 #include <gfx/DrawingLayer.h>
 #include <gfx/Gradient.h>
+#include <gfx/ShadowBlur.h>
 
 #include <QColor>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <mutex>
 
 using foundation::Point;
@@ -41,6 +43,42 @@ const unsigned kExtendBoth = gfx::DrawsBeforeStartLocation | gfx::DrawsAfterEndL
 Rect scaledIntegral(const Rect& rect, double scale)
 {
     return scale != 1.0 ? CGRectScale(rect, scale).integral() : rect;
+}
+
+// Runs `draw` once for each of the four strips of `outer` around `hole`, each strip clipped on its
+// own, and not at all inside the hole. Drawing with a shadow then blurs only what lies near the
+// band rather than the whole frame: the shadow of each strip is computed from the shape around
+// it, so the pieces join without seams. The caller promises that nothing visible is drawn inside
+// the hole. Drawn in one piece when user space is not on the pixel grid (strip clips would then
+// cut through pixels) or when there is no hole.
+void drawAroundHole(gfx::Context& context, const Rect& outer, const Rect& hole, const std::function<void()>& draw)
+{
+    const foundation::AffineTransform t = context.getCTM();
+    const bool onPixelGrid =
+        t.a == 1 && t.d == 1 && t.b == 0 && t.c == 0 && t.tx == std::floor(t.tx) && t.ty == std::floor(t.ty);
+    const Rect o = outer.integral();
+    // The largest whole-pixel rectangle inside the hole.
+    const double minX = std::ceil(hole.minX()), minY = std::ceil(hole.minY());
+    const double maxX = std::floor(hole.maxX()), maxY = std::floor(hole.maxY());
+    if (!onPixelGrid || maxX - minX < 1 || maxY - minY < 1 || minX < o.minX() || minY < o.minY() || maxX > o.maxX() ||
+        maxY > o.maxY()) {
+        draw();
+        return;
+    }
+    const Rect strips[] = {
+        Rect(o.minX(), o.minY(), o.width(), minY - o.minY()),
+        Rect(o.minX(), maxY, o.width(), o.maxY() - maxY),
+        Rect(o.minX(), minY, minX - o.minX(), maxY - minY),
+        Rect(maxX, minY, o.maxX() - maxX, maxY - minY),
+    };
+    for (const Rect& strip : strips) {
+        if (strip.width() <= 0 || strip.height() <= 0)
+            continue;
+        context.saveGState();
+        context.clipToRect(strip);
+        draw();
+        context.restoreGState();
+    }
 }
 
 void addPolygon(gfx::Context& context, std::initializer_list<Point> points)
@@ -214,6 +252,14 @@ void IFBorderRender::setDropShadow(gfx::Context& context, double scale) const
     context.setShadowWithColor(shadow.dropShadowOffsetAsSizeUsingScale(float(scale)), blur, shadow.dropShadowColor());
 }
 
+double IFBorderRender::shadowReach(double scale) const
+{
+    const IFDropShadow& shadow = border_.dropShadow();
+    const double blur = scale != 1.0 ? shadow.dropShadowBlur() * scale : shadow.dropShadowBlur();
+    const Size offset = shadow.dropShadowOffsetAsSizeUsingScale(float(scale));
+    return gfx::ShadowBlur::spread(blur) + std::ceil(std::hypot(offset.width, offset.height)) + 2;
+}
+
 void IFBorderRender::drawGradient(gfx::Context& context, const Rect& rect) const
 {
     const IFGradient& gradient = border_.borderGradient();
@@ -251,6 +297,21 @@ void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, d
         addInnerShape(context, g);
         context.addRect(g.outer);
     };
+    // The band casting the inner shadow: visible on the band, just outside it and along the
+    // opening's edge, never deep inside the opening.
+    const auto fillBand = [&] {
+        if (live || !innerShadow) {
+            bandPath();
+            context.eoFillPath();
+            return;
+        }
+        const double reach = shadowReach(scale);
+        const double hole = g.inset + g.radius + reach;
+        drawAroundHole(context, g.outer.insetBy(-reach, -reach), g.inner.insetBy(hole, hole), [&] {
+            bandPath();
+            context.eoFillPath();
+        });
+    };
 
     // The fill, with the inner shadow until a texture has been drawn.
     context.saveGState();
@@ -274,7 +335,17 @@ void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, d
             }
             drawBorderVisualEffectsAtScale(scale, context);
         } else if (plainFill) {
+            // An opaque fill of the whole frame hides its own shadow everywhere the mask lets
+            // anything show (the mask covers exactly the frame), so it is drawn without computing it.
+            const bool shadowHidden = !border_.clipMaskInverted().isNull() && rect == border_.frameRect() &&
+                                      border_.borderColor().alpha() >= 1;
+            if (shadowHidden) {
+                context.saveGState();
+                clearShadow();
+            }
             context.fillRect(g.outer);
+            if (shadowHidden)
+                context.restoreGState();
         }
         if (textureVisible) {
             texture->drawLayerInContext(context, scale);
@@ -289,7 +360,7 @@ void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, d
         if (textureVisible || gradient) {
             if (innerShadow) {
                 // The band's colour casts the inner shadow under the texture or gradient.
-                context.eoFillPath();
+                fillBand();
                 bandPath();
             }
             context.eoClip();
@@ -307,7 +378,7 @@ void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, d
             context.fillRect(g.outer);
             drawBorderVisualEffectsAtScale(scale, context);
         } else {
-            context.eoFillPath();
+            fillBand();
         }
     }
     context.restoreGState();
@@ -351,29 +422,24 @@ void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, d
 
 void IFBorderRender::drawOuterShadow(gfx::Context& context, const Geometry& g, double scale) const
 {
-    // The opening casts the shadow onto the band, never over the photo; only the band's own
-    // rectangle can show it, so the off-screen layer covers no more than that.
-    const Rect bounds = g.outer.integral();
-    std::unique_ptr<gfx::DrawingLayer> layer = gfx::DrawingLayer::makeCompatible(context, bounds.size);
-    if (!layer)
-        return;
+    // The opening casts the shadow onto the band, never over the photo: the opening is filled in
+    // the shadow colour with the shadow set, and only the band's area shows the result. Drawn
+    // through that clip directly, the opening's own fill is never seen, so no off-screen layer is
+    // needed; and since only the band shows, the shadow is computed around the opening's edge.
     context.saveGState();
-    gfx::Context& lc = layer->context();
-    lc.translateCTM(-bounds.origin.x, -bounds.origin.y);
-    setDropShadow(lc, scale);
-    lc.setFillColor(border_.dropShadow().dropShadowColor());
-    lc.beginPath();
-    addInnerShape(lc, g);
-    lc.fillPath();
-    if (g.curved()) {
+    context.beginPath();
+    addInnerShape(context, g);
+    context.addRect(g.outer);
+    context.setShouldAntialias(g.curved());
+    context.eoClip();
+    setDropShadow(context, scale);
+    context.setFillColor(border_.dropShadow().dropShadowColor());
+    const Rect hole = g.inner.insetBy(g.inset + g.radius, g.inset + g.radius);
+    drawAroundHole(context, g.outer, hole, [&] {
         context.beginPath();
         addInnerShape(context, g);
-        context.addRect(g.outer);
-        context.eoClip();
-    } else {
-        lc.clearRect(g.inner);
-    }
-    context.drawLayerAtPoint(bounds.origin, *layer);
+        context.fillPath();
+    });
     context.restoreGState();
 }
 

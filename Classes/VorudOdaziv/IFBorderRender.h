@@ -74,6 +74,8 @@ private:
     Geometry geometryAtScale(const foundation::Rect& outer, const foundation::Rect& inner, double scale) const;
     static void addInnerShape(gfx::Context& context, const Geometry& g);
     void setDropShadow(gfx::Context& context, double scale) const;
+    // How far the drop shadow reaches beyond what casts it, in output pixels.
+    double shadowReach(double scale) const;
     void drawGradient(gfx::Context& context, const foundation::Rect& rect) const;
     void drawOuterShadow(gfx::Context& context, const Geometry& g, double scale) const;
     void draw3DFrame(const foundation::Rect& outer, const foundation::Rect& inner, double bend, gfx::Context& context);

@@ -1,4 +1,5 @@
 #include "BorderTestSupport.h"
+#include "CGContextAdditions.h"
 #include "IFBorder.h"
 #include "IFBorderRender.h"
 #include "IFBorderStroke.h"
@@ -320,6 +321,69 @@ TEST_F(RenderFixture, ShadowsAreSkippedInLiveUpdate)
         // The outer shadow falls from the opening onto the band: darker red near the inner edge.
         EXPECT_EQ(qRed(at(18, 80)) < 250, c.shadowOnBand);
         EXPECT_GT(qRed(at(2, 80)), 250);
+    }
+}
+
+TEST_F(RenderFixture, ShadowsDrawnNearTheBandMatchTheShadowOfTheWholeBand)
+{
+    // The renderer computes shadows only around the band's edges; the result must be what one
+    // drawing of the whole shape with its shadow gives, without seams.
+    IFDropShadow& shadow = band.dropShadow();
+    shadow.setDropShadowEnabled(true);
+    shadow.setDropShadowColor(rgb(0, 0, 0, 0.8));
+    shadow.setDropShadowBlur(6);
+    shadow.setDropShadowOffset(3);
+    band.setBorderColor(rgb(0.2, 0.6, 0.9));
+    band.setBorderRoundedRadius(12);
+    const Rect outer(0, 0, 200, 160);
+    const Rect inner(20, 20, 160, 120);
+    const auto reference = [&](bool inner_) {
+        auto c = gfx::Context::makeBitmap(200, 160, 8, gfx::ColorSpace::deviceRGB());
+        c->setShadowWithColor(shadow.dropShadowOffsetAsSizeUsingScale(1), 6, shadow.dropShadowColor());
+        c->beginPath();
+        CGContextAddRoundedRect(*c, 12, inner);
+        c->addRect(outer);
+        if (inner_) {
+            c->setFillColor(band.borderColor());
+            c->eoFillPath();
+            return c;
+        }
+        c->setShadowWithColor(Size(0, 0), 0, gfx::Color());
+        c->setFillColor(band.borderColor());
+        c->eoFillPath();
+        c->saveGState();
+        c->beginPath();
+        CGContextAddRoundedRect(*c, 12, inner);
+        c->addRect(outer);
+        c->eoClip();
+        c->setShadowWithColor(shadow.dropShadowOffsetAsSizeUsingScale(1), 6, shadow.dropShadowColor());
+        c->setFillColor(shadow.dropShadowColor());
+        c->beginPath();
+        CGContextAddRoundedRect(*c, 12, inner);
+        c->fillPath();
+        c->restoreGState();
+        return c;
+    };
+    for (const bool inner_ : {true, false}) {
+        SCOPED_TRACE(inner_ ? "inner" : "outer");
+        shadow.setDropShadowInner(inner_);
+        context = gfx::Context::makeBitmap(200, 160, 8, gfx::ColorSpace::deviceRGB());
+        draw();
+        const auto expected = reference(inner_);
+        int worst = 0;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const QRgb a = context->bitmap().pixel(x, y);
+                const QRgb b = expected->bitmap().pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_LE(worst, 1);
+        // The shadow is there at all: in the opening, or on the band along its inner edge.
+        if (inner_)
+            EXPECT_GT(alphaAt(24, 80), 0);
+        else
+            EXPECT_NE(at(18, 80), at(2, 80));
     }
 }
 
