@@ -17,11 +17,15 @@
 #include <gfx/ShadowBlur.h>
 
 #include <QColor>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <cstring>
 #include <mutex>
+#include <thread>
 
 using foundation::Point;
 using foundation::Rect;
@@ -37,6 +41,8 @@ constexpr double kRightFaceFactor = 0.9142135553;
 // The opening of a soft-edge mask is shrunk by this many radii before the blur, so the fade lies
 // over the photo's outer margin.
 constexpr double kSoftEdgeOpeningInset = 1.125;
+// Masks are blurred in horizontal bands of at least this many rows on several threads.
+constexpr int kMinimumBlurBandRows = 64;
 
 const unsigned kExtendBoth = gfx::DrawsBeforeStartLocation | gfx::DrawsAfterEndLocation;
 
@@ -650,7 +656,61 @@ gfx::Image IFBorderRender::createSoftEdgeClipMaskInRect(const Rect& rect, const 
     mask.addRect(g.outer);
     mask.eoFillPath();
     mask.restoreGState();
-    return imageByApplyingBlurToImageMask(mask.makeImage(), border_.softEdgeRadius() * scale);
+    const gfx::Image drawn = mask.makeImage();
+    const double radius = border_.softEdgeRadius() * scale;
+    if (radius <= double(FLT_EPSILON))
+        return imageByApplyingBlurToImageMask(drawn, radius);
+    // Only the opening's edge changes under the blur: outside the inner rectangle the mask is white,
+    // and deep inside the opening's solid middle it stays black.
+    const double solid = g.inset + g.radius;
+    return blurMaskNearEdge(drawn, radius, g.inner, g.inner.insetBy(solid, solid));
+}
+
+gfx::Image IFBorderRender::blurMaskNearEdge(const gfx::Image& mask, double radius, const Rect& changing,
+                                            const Rect& unchanged)
+{
+    if (mask.isNull() || mask.width() < 1 || mask.height() < 1 || ci::PlanarBuffer::fromImage(mask).isNull())
+        return imageByApplyingBlurToImageMask(mask, radius);
+    const int width = mask.width();
+    const int height = mask.height();
+    // Three box passes reach this far; a region blurred with this much around it is exact.
+    const int reach = 3 * int(ci::BoxConvolution::boxSizeForRadius(radius) / 2) + 1;
+    const QRect image(0, 0, width, height);
+    // Pixel rectangles (rows from the top) of y-up rectangles: covering, or inside.
+    const QRect around = QRect(QPoint(int(std::floor(changing.minX())), height - int(std::ceil(changing.maxY()))),
+                               QPoint(int(std::ceil(changing.maxX())) - 1, height - int(std::floor(changing.minY())) - 1))
+                             .adjusted(-reach - 1, -reach - 1, reach + 1, reach + 1)
+                             .intersected(image);
+    const QRect hole = QRect(QPoint(int(std::ceil(unchanged.minX())), height - int(std::floor(unchanged.maxY()))),
+                             QPoint(int(std::floor(unchanged.maxX())) - 1, height - int(std::ceil(unchanged.minY())) - 1))
+                           .adjusted(reach + 1, reach + 1, -reach - 1, -reach - 1);
+    std::vector<QRect> regions;
+    if (hole.isEmpty() || !around.contains(hole)) {
+        regions.push_back(around);
+    } else {
+        regions = {QRect(QPoint(around.left(), around.top()), QPoint(around.right(), hole.top() - 1)),
+                   QRect(QPoint(around.left(), hole.bottom() + 1), QPoint(around.right(), around.bottom())),
+                   QRect(QPoint(around.left(), hole.top()), QPoint(hole.left() - 1, hole.bottom())),
+                   QRect(QPoint(hole.right() + 1, hole.top()), QPoint(around.right(), hole.bottom()))};
+    }
+    const QImage source = mask.qimage().convertToFormat(QImage::Format_Grayscale8);
+    QImage result = source.copy();
+    if (result.isNull())
+        return gfx::Image();
+    for (const QRect& region : regions) {
+        if (region.isEmpty())
+            continue;
+        const QRect extended = region.adjusted(-reach, -reach, reach, reach).intersected(image);
+        const gfx::Image blurred =
+            blurInBands(gfx::Image(source.copy(extended), gfx::ColorSpace::deviceGray()), radius);
+        if (blurred.isNull())
+            return gfx::Image();
+        const QImage& rows = blurred.qimage();
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            std::memcpy(result.scanLine(y) + region.left(),
+                        rows.constScanLine(y - extended.top()) + (region.left() - extended.left()), size_t(region.width()));
+    }
+    return gfx::Image(result, gfx::ColorSpace::deviceGray());
 }
 
 gfx::Image IFBorderRender::imageByApplyingBlurToImageMask(const gfx::Image& mask, double radius)
@@ -669,7 +729,47 @@ gfx::Image IFBorderRender::imageByApplyingBlurToImageMask(const gfx::Image& mask
                                {qlonglong(ci::BoxConvolution::NullPointerArgument)});
         return gfx::Image();
     }
-    return ci::BoxConvolution::threePassBlur(mask, radius);
+    return blurInBands(mask, radius);
+}
+
+gfx::Image IFBorderRender::blurInBands(const gfx::Image& mask, double radius)
+{
+    // Three passes of a box of side d change a row only through rows at most 3 × (d − 1) / 2 away,
+    // so horizontal bands blurred with that many extra rows on each side give exactly the rows of
+    // the whole blur, and can be blurred at the same time.
+    const int height = mask.height();
+    const int width = mask.width();
+    const int margin = 3 * int(ci::BoxConvolution::boxSizeForRadius(radius) / 2) + 1;
+    const int bandRows = std::max(kMinimumBlurBandRows, 4 * margin);
+    const int threads = std::min(std::max(1, QThread::idealThreadCount()), height / bandRows);
+    if (threads < 2)
+        return ci::BoxConvolution::threePassBlur(mask, radius);
+    const QImage source = mask.qimage().convertToFormat(QImage::Format_Grayscale8);
+    QImage result(width, height, QImage::Format_Grayscale8);
+    if (source.isNull() || result.isNull())
+        return gfx::Image();
+    std::atomic<bool> failed{false};
+    const auto blurRows = [&](int first, int last) {
+        const int top = std::max(0, first - margin);
+        const int bottom = std::min(height, last + margin);
+        const gfx::Image band(source.copy(0, top, width, bottom - top), gfx::ColorSpace::deviceGray());
+        const gfx::Image blurred = ci::BoxConvolution::threePassBlur(band, radius);
+        if (blurred.isNull()) {
+            failed = true;
+            return;
+        }
+        const QImage& rows = blurred.qimage();
+        for (int y = first; y < last; ++y)
+            std::memcpy(result.scanLine(y), rows.constScanLine(y - top), size_t(width));
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i)
+        workers.emplace_back(blurRows, height * i / threads, height * (i + 1) / threads);
+    for (std::thread& worker : workers)
+        worker.join();
+    if (failed)
+        return gfx::Image();
+    return gfx::Image(result, gfx::ColorSpace::deviceGray());
 }
 
 void IFBorderRender::installSoftEdgeClipMaskMaker()

@@ -60,6 +60,13 @@ public:
     // Three box passes over an 8-bit grey mask (a Gaussian of the radius, approximately); none for an
     // empty image or a radius not above single-precision epsilon.
     static gfx::Image imageByApplyingBlurToImageMask(const gfx::Image& mask, double radius);
+    // The same three passes over horizontal bands of the mask on several threads; exactly the
+    // result of blurring the whole mask at once.
+    static gfx::Image blurInBands(const gfx::Image& mask, double radius);
+    // The same blur for a mask that is white outside `changing` (y up, mask pixels) and black
+    // well inside `unchanged`: only the pixels near the edge between them are blurred.
+    static gfx::Image blurMaskNearEdge(const gfx::Image& mask, double radius, const foundation::Rect& changing,
+                                       const foundation::Rect& unchanged);
     // Makes the renderer's soft-edge masks the band's kept clip masks. Called once when the plug-in
     // loads; later calls change nothing.
     static void installSoftEdgeClipMaskMaker();

@@ -6,6 +6,7 @@
 #include "IFDropShadow.h"
 #include "IFGradient.h"
 
+#include <ci/BoxConvolution.h>
 #include <gfx/Context.h>
 
 #include <gtest/gtest.h>
@@ -638,6 +639,47 @@ TEST(IFBorderSoftEdge, BlurUsesTheBoxSizeOfItsRadiusAndRefusesWhatItCannotBlur)
     EXPECT_TRUE(IFBorderRender::imageByApplyingBlurToImageMask(gfx::Image(), 4).isNull());
     ASSERT_EQ(LogCapture::lines().size(), 1);
     EXPECT_TRUE(LogCapture::lines()[0].startsWith("*** error: invalid size: (0.00 x 0.00). Both dimensions must be >= 1: 0x"));
+}
+
+TEST(IFBorderSoftEdge, BlurInBandsEqualsTheWholeBlur)
+{
+    QImage noise(173, 700, QImage::Format_Grayscale8);
+    uint32_t state = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.scanLine(y)[x] = uchar(state >> 24);
+        }
+    const gfx::Image image(noise, gfx::ColorSpace::deviceGray());
+    for (const double radius : {1.0, 5.0, 12.0}) {
+        SCOPED_TRACE(radius);
+        const gfx::Image banded = IFBorderRender::blurInBands(image, radius);
+        const gfx::Image whole = ci::BoxConvolution::threePassBlur(image, radius);
+        ASSERT_FALSE(banded.isNull());
+        ASSERT_FALSE(whole.isNull());
+        EXPECT_EQ(banded.qimage(), whole.qimage());
+    }
+}
+
+TEST(IFBorderSoftEdge, BlurNearTheEdgeEqualsTheWholeBlur)
+{
+    // A white mask with a black rounded opening inside (40, 30, 200, 150).
+    auto context = gfx::Context::makeBitmap(300, 220, 8, gfx::ColorSpace::deviceGray());
+    ASSERT_TRUE(context);
+    context->setGrayFillColor(1, 1);
+    context->fillRect(Rect(0, 0, 300, 220));
+    context->setGrayFillColor(0, 1);
+    context->beginPath();
+    CGContextAddRoundedRect(*context, 25, Rect(40, 30, 200, 150));
+    context->fillPath();
+    const gfx::Image mask = context->makeImage();
+    for (const double radius : {2.0, 9.0}) {
+        SCOPED_TRACE(radius);
+        const gfx::Image near = IFBorderRender::blurMaskNearEdge(mask, radius, Rect(40, 30, 200, 150), Rect(65, 55, 150, 100));
+        const gfx::Image whole = ci::BoxConvolution::threePassBlur(mask, radius);
+        ASSERT_FALSE(near.isNull());
+        EXPECT_EQ(near.qimage(), whole.qimage().convertToFormat(QImage::Format_Grayscale8));
+    }
 }
 
 TEST(IFBorderSoftEdge, InstalledBuilderMakesTheBandsKeptClipMask)
