@@ -82,16 +82,14 @@ public:
     Size contentSize() const override { return engine_.contentSize(); }
     double aspectRatio() const override { return engine_.aspectRatio(); }
     bool isInLiveUpdate() const override { return engine_.isInLiveUpdate(); }
-    // The engine's live-update switch comes with its update scheduling; until then a drag on a
-    // band's marker leaves the engine's mode as it is.
-    void setInLiveUpdate(bool) override {}
+    void setInLiveUpdate(bool inLiveUpdate) override { engine_.setInLiveUpdate(inLiveUpdate); }
     bool useSoftwareRenderer() const override { return engine_.useSoftwareRenderer(); }
-    // The photo's placement and its blurred copy come with the engine's layout and photo output;
-    // until the engine offers them the frosted-glass fill has no picture and the band keeps its
-    // tinted fill.
-    Size imageScaledSize() const override { return Size(); }
-    Point imageVisibleOrigin() const override { return Point(); }
-    gfx::Image imageByApplyingBlurType(unsigned, double, double, double) override { return gfx::Image(); }
+    Size imageScaledSize() const override { return engine_.imageScaledSize(); }
+    Point imageVisibleOrigin() const override { return engine_.imageVisibleOrigin(); }
+    gfx::Image imageByApplyingBlurType(unsigned type, double radius, double saturation, double vibrancy) override
+    {
+        return engine_.imageByApplyingBlurType(type, radius, saturation, vibrancy);
+    }
 
 private:
     VorudOdaziv& engine_;

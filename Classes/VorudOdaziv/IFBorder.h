@@ -104,7 +104,7 @@ public:
     void setNeedsLayout() override;
 
     // --- settings ---
-    bool drawBorder() const { return drawBorder_; }
+    bool drawBorder() const override { return drawBorder_; }
     void setDrawBorder(bool draw);
     qulonglong borderStyle() const { return borderStyle_; }
     void setBorderStyle(qulonglong style);
@@ -189,7 +189,7 @@ public:
     double effectsVibrancy() const { return effectsVibrancy_; }
     void setEffectsVibrancy(double vibrancy);
     bool effectsImageDirty() const { return effectsImageDirty_; }
-    void setEffectsImageDirty(bool dirty);
+    void setEffectsImageDirty(bool dirty) override;
 
     // --- owned parts ---
     IFDropShadow& dropShadow() const { return *dropShadow_; }
@@ -205,29 +205,29 @@ public:
     // --- predicates ---
     // The frosted-glass effect shows whenever it is switched on, whatever its blur and colour.
     bool isBorderVisualEffectsVisible() const { return drawBorderEffects_; }
-    bool isBorderTransparent() const;
+    bool isBorderTransparent() const override;
     // An outside band holds the photo inside its inner rectangle.
-    bool isBorderOutside() const { return borderForceOutside_ || !isBorderTransparent(); }
+    bool isBorderOutside() const override { return borderForceOutside_ || !isBorderTransparent(); }
 
     // Switches the texture's fast preview while a band is dragged.
-    void setInLiveUpdate(bool inLiveUpdate);
+    void setInLiveUpdate(bool inLiveUpdate) override;
     // Reported by the mask and texture layers.
     void layerDidChange();
 
     // --- layout ---
     // The outer rectangle, set by the engine's layout pass.
-    void setFrameRect(const foundation::Rect& rect);
-    const foundation::Rect& frameRect() const { return frameRect_; }
-    double borderEffectiveThickness() const;
+    void setFrameRect(const foundation::Rect& rect) override;
+    const foundation::Rect& frameRect() const override { return frameRect_; }
+    double borderEffectiveThickness() const override;
     // In the ratio style these first store the ratio times the thickness as the bar thickness.
     double borderEffectiveTop();
-    double borderEffectiveBottom();
-    double borderTotalWidth() const { return 2 * borderEffectiveThickness(); }
-    double borderTotalHeight();
+    double borderEffectiveBottom() override;
+    double borderTotalWidth() const override { return 2 * borderEffectiveThickness(); }
+    double borderTotalHeight() override;
     // The band's opening; bands thicker than their frame give a negative width or height.
-    foundation::Rect internalFrameRect();
+    foundation::Rect internalFrameRect() override;
     // What the engine hands to the next band: the inner rectangle, standardised when bent.
-    foundation::Rect internalBoundingFrameRect();
+    foundation::Rect internalBoundingFrameRect() override;
     // The inner rectangle of the band for any outer rectangle, in the same units.
     foundation::Rect borderInternalFrameInRect(const foundation::Rect& rect);
     // The inset a bent outline needs at a drawing scale.

@@ -1,6 +1,35 @@
 #pragma once
 // What the framing engine needs of one band of its frame (index 0 of its array is the outermost):
-// the band saves and restores itself through its nested dictionary.
+// the band saves and restores itself through its nested dictionary, is laid out inside the
+// rectangle the engine hands it and answers the inner rectangle for the next band, reports the
+// insets the photo's placement leans on, and follows the engine's live-update mode.
 #include "IFAttributes.h"
 
-class IFEngineBorder : public IFAttributes {};
+#include <foundation/Geometry.h>
+
+class IFEngineBorder : public IFAttributes {
+public:
+    // The band's outer rectangle, set by the layout pass.
+    virtual void setFrameRect(const foundation::Rect& rect) = 0;
+    virtual const foundation::Rect& frameRect() const = 0;
+    // The band's opening, used as anchor bounds.
+    virtual foundation::Rect internalFrameRect() = 0;
+    // What the next band inside receives.
+    virtual foundation::Rect internalBoundingFrameRect() = 0;
+
+    virtual bool drawBorder() const = 0;
+    // Its fill lets what lies below show through.
+    virtual bool isBorderTransparent() const = 0;
+    // A band that holds the photo inside its inner rectangle.
+    virtual bool isBorderOutside() const = 0;
+
+    // Left inset, bottom inset, left plus right, bottom plus top (0 when the band does not draw).
+    virtual double borderEffectiveThickness() const = 0;
+    virtual double borderEffectiveBottom() = 0;
+    virtual double borderTotalWidth() const = 0;
+    virtual double borderTotalHeight() = 0;
+
+    virtual void setInLiveUpdate(bool inLiveUpdate) = 0;
+    // The frosted-glass copy of the photo behind the band must be made again.
+    virtual void setEffectsImageDirty(bool dirty) = 0;
+};

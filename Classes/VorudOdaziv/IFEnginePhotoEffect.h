@@ -13,4 +13,6 @@ public:
 
     virtual bool isEnabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
+    // Re-derives the effect's geometry after a layout; effects without end points ignore it.
+    virtual void updateEndPoints() {}
 };

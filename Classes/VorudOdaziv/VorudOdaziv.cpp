@@ -15,11 +15,13 @@
 #include "PropertyValues.h"
 #include "ReflectionFilter.h"
 #include "VorudOdazivKeys.h"
+#include "ci/Context.h"
 #include "ci/Filter.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "gfx/Context.h"
 
+using foundation::Point;
 using foundation::Rect;
 using foundation::Size;
 using Key = VorudOdazivAttributeKey;
@@ -207,8 +209,12 @@ const std::vector<VorudOdazivAttributeKey>& VorudOdaziv::attributeKeys()
 }
 
 VorudOdaziv::VorudOdaziv(QObject* parent, const IFEngineChildFactory& children)
-    : QObject(parent), m_children(children)
+    : QObject(parent),
+      m_children(children),
+      m_clock(foundation::Clock::shared()),
+      m_timers(foundation::TimerService::shared())
 {
+    m_previewDelayLastTime = m_clock.now();
     m_imageColorSpace = CGColorSpaceCreateForDisplay();
     if (m_imageColorSpace.isNull())
         m_imageColorSpace = gfx::ColorSpace::deviceRGB();
@@ -219,8 +225,6 @@ VorudOdaziv::VorudOdaziv(QObject* parent, const IFEngineChildFactory& children)
             m_forceSoftwareRenderer = preferences->boolForKey(key(kUseSoftwareRendererPreference));
     }
 
-    makeImageContext();
-
     m_backgroundColor = CGColorCreateWithRGBA(m_imageColorSpace, 1, 1, 1, 1);
     m_filmFrameColor = CGColorCreateWithRGBA(m_imageColorSpace, 0.75f, 0.34f, 0.25f, 1);
     m_filmBackgroundColor = CGColorCreateWithRGBA(m_imageColorSpace, 1, 1, 1, 1);
@@ -228,6 +232,7 @@ VorudOdaziv::VorudOdaziv(QObject* parent, const IFEngineChildFactory& children)
     if (auto border = m_children.makeBorder(*this))
         m_borderObjectArray.push_back(std::move(border));
 
+    // Setting the first output size already asks for a delayed content-size update.
     setOutputDimension(std::make_shared<Dimension>(1920, 1200));
 
     m_affineClampFilter = filterWithDefaults("CIAffineClamp");
@@ -245,7 +250,15 @@ VorudOdaziv::VorudOdaziv(QObject* parent, const IFEngineChildFactory& children)
     m_imageLayers = m_children.makeLayerStack(*this);
 }
 
-VorudOdaziv::~VorudOdaziv() = default;
+VorudOdaziv::~VorudOdaziv()
+{
+    // No delayed action may run on a torn-down engine.
+    {
+        QMutexLocker lock(&m_previewDelayLock);
+        m_canDelayAction = false;
+    }
+    cancelPreviewDelayTimer();
+}
 
 void VorudOdaziv::awakeFromNib()
 {
@@ -288,9 +301,14 @@ void VorudOdaziv::setNeedsLayout()
     } else {
         if (m_scaleToFitInFrame)
             adjustContentSize();
-        if ((m_outputDimension && m_outputDimension->useOriginalSize()))
+        if (fitWithinDimensions() || (m_outputDimension && m_outputDimension->useOriginalSize()))
             adjustContentSize();
     }
+    updateBorderLayout();
+    if (m_inLiveUpdate)
+        m_imageFitScale = imageFitScaleForImageRect(inputImageRect());  // cheap: no limits, no announcements
+    else
+        adjustImageScaleWithDelay(false);
     setNeedsDisplay();
 }
 
@@ -300,6 +318,8 @@ void VorudOdaziv::updateObjectOrigins()
         text->updateOrigin();
     for (const auto& watermark : m_watermarkObjectArray)
         watermark->updateTextBoxOrigin();
+    if (m_imageFocus)
+        m_imageFocus->updateEndPoints();
 }
 
 QVariant VorudOdaziv::valueForUndefinedKey(const QString& undefinedKey) const
@@ -540,39 +560,103 @@ void VorudOdaziv::setOutputDimension(std::shared_ptr<Dimension> dimension)
 
 void VorudOdaziv::adjustContentSize()
 {
-    if (!m_outputDimension)
+    if (shouldDelayAction(DelayedContentSize))
         return;
-    setContentSize(m_outputDimension->dimensionWithDPI(m_outputDimension->dpi()));
+    if (m_outputDimension)
+        setContentSize(m_outputDimension->dimensionWithDPI(m_outputDimension->dpi()));
     announce("outputDimension");
 }
 
 void VorudOdaziv::setContentSize(const Size& requested)
 {
     const double previousAspect = aspectRatio();
-    Size size = requested;
-    if (size.width <= 0 || size.height <= 0 || (m_outputDimension && m_outputDimension->useOriginalSize()))
-        size = m_masterImageSize;
-    size = orientationFromSize(size);
-    if (size == m_contentSize)
+    const Size master = currentMasterImageSize();
+    const double bow = borderOpaqueTotalWidth();
+    const double boh = borderOpaqueTotalHeight();
+    const Dimension* d = m_outputDimension.get();
+    const bool originalSize = d && d->useOriginalSize();
+
+    double w = requested.width, h = requested.height;
+    if (!(w > 0) || !(h > 0) || originalSize) {
+        w = master.width + bow;
+        h = master.height + boh;
+    }
+    if (!fitWithinDimensions()) {
+        const Size turned = orientationFromSize(Size(w, h));
+        w = turned.width;
+        h = turned.height;
+    }
+    if (originalSize) {
+        if (d->fitWithinDimensions()) {
+            // Crop the master plus borders to the preset's aspect, keeping the long side's direction.
+            double f = d->aspectRatio();
+            if (d->width() == 0 || d->height() == 0)
+                f = master.width / master.height;
+            double m = master.width + bow, l = master.height + boh;
+            if (master.width > master.height) {
+                if (l >= m / f)
+                    l = std::floor(m / f);
+                else
+                    m = std::floor(l * f);
+            } else {
+                if (m >= l / f)
+                    m = std::floor(l / f);
+                else
+                    l = std::floor(m * f);
+            }
+            w = std::floor(m);
+            h = std::floor(l);
+        } else {
+            w = master.width + bow;
+            h = master.height + boh;
+        }
+    } else if (fitWithinDimensions()) {
+        // The content shrinks to the photo's aspect; without a photo the ratio is not a number and
+        // neither test holds.
+        const Size scaled = imageScaledSize();
+        const double r = scaled.width / scaled.height;
+        const double iw = w - bow, ih = h - boh;
+        double x = w, y = h;
+        if (ih >= iw / r) {
+            x = iw;
+            y = std::floor(iw / r);
+        }
+        if (iw >= ih * r) {
+            x = std::floor(ih * r);
+            y = ih;
+        }
+        w = std::floor(x) + bow;
+        h = std::floor(y) + boh;
+    }
+    // Bitmaps of the content size are made next: keep every side within the largest one.
+    w = std::min(w, kMaximumSide);
+    h = std::min(h, kMaximumSide);
+
+    // Also ends the chain content size -> frame -> layout -> content size.
+    if (Size(w, h) == m_contentSize)
         return;
-    m_contentSize = size;
+    m_contentSize = Size(w, h);
     adjustFrameRectWithDelay(false);
     announce("outputWidth");
     announce("outputHeight");
     if (aspectRatio() != previousAspect)
         announce("aspectRatio");
     makeImageContext();
+    updateBorderLayout();
+    if (m_fakeMiniature)
+        m_fakeMiniature->updateEndPoints();
     setScaledImageDirty();
     postNotification(IFObjectContentSizeDidChangeNotification);
 }
 
-void VorudOdaziv::adjustFrameRectWithDelay(bool)
+void VorudOdaziv::adjustFrameRectWithDelay(bool delay)
 {
     const double o = m_frameOffset;
     const Rect frame = o > 0 ? Rect(o, o, m_contentSize.width - 2 * o, m_contentSize.height - 2 * o)
                              : Rect(0, 0, m_contentSize.width, m_contentSize.height);
     m_frameRect = frame.integral();
     setNeedsLayout();
+    adjustImageScaleWithDelay(delay);
 }
 
 double VorudOdaziv::aspectRatio() const
@@ -594,18 +678,37 @@ bool VorudOdaziv::isLandscape() const
 
 Size VorudOdaziv::orientationFromSize(const Size& size) const
 {
+    return turnedToOrientation(size);
+}
+
+Size VorudOdaziv::turnedToOrientation(const Size& size) const
+{
     const bool portrait = size.width < size.height;
     const bool landscape = size.width > size.height;
-    if ((m_orientation == 1 && portrait) || (m_orientation == 2 && landscape))
-        return {size.height, size.width};
-    // Automatic orientation follows the photo's shape, and without a photo it keeps the size.
-    return size;
+    const Size swapped(size.height, size.width);
+    switch (m_orientation) {
+    case 1:
+        return portrait ? swapped : size;
+    case 2:
+        return landscape ? swapped : size;
+    case 0: {
+        // Automatic orientation follows the photo's shape; without a photo the size stays.
+        const Size scaled = imageScaledSize();
+        if (scaled.width == 0 && scaled.height == 0)
+            return size;
+        if (scaled.width > scaled.height)
+            return portrait ? swapped : size;
+        return landscape ? swapped : size;
+    }
+    default:
+        return size;
+    }
 }
 
 void VorudOdaziv::setOrientation(quint64 orientation)
 {
     m_orientation = orientation;
-    setContentSize(m_contentSize);
+    setContentSize(turnedToOrientation(m_contentSize));
     announce("isLandscape");
     announce("aspectRatio");
     announce("orientation");
@@ -632,6 +735,7 @@ void VorudOdaziv::setColorSpace(const gfx::ColorSpace& space)
 void VorudOdaziv::makeImageContext()
 {
     m_imageContext.reset();
+    m_ciImageContext.reset();  // made again on demand for the new size or space
     m_imageContext = CGBitmapContextCreateWithSize(m_imageColorSpace, unsigned(m_outputColorDepth), m_contentSize);
 }
 
@@ -728,6 +832,8 @@ void VorudOdaziv::setImageFitScaleTag(quint64 tag)
     if (followsPhoto) {
         adjustContentSize();
         postNotification(kDimensionSelectionDidChangeNotification);
+    } else {
+        adjustImageScaleWithDelay(true);
     }
 }
 
@@ -739,16 +845,21 @@ void VorudOdaziv::setScaleToFitInFrame(bool on)
 
 void VorudOdaziv::setScaleFactor(double factor)
 {
+    setScaleFactorInternal(factor);
+    Q_EMIT imageChangedChanged();
+}
+
+void VorudOdaziv::setScaleFactorInternal(double factor)
+{
     if (factor < kMinimumScaleFactor) {
         foundation::logMessage("setScaleFactor: %0.2f, too low, ignoring\n", {factor});
-    } else {
-        m_scaleFactor = factor;
-        announce("scaleFactor");
-        announce("combinedScaleFactor");
-        setScaledImageDirty();
-        updateObjectOrigins();
+        return;
     }
-    Q_EMIT imageChangedChanged();
+    m_scaleFactor = factor;
+    announce("scaleFactor");
+    announce("combinedScaleFactor");
+    setScaledImageDirty();
+    updateObjectOrigins();
 }
 
 void VorudOdaziv::setHorizontalShift(double shift)
@@ -980,4 +1091,664 @@ void VorudOdaziv::setBorderSaturation(double saturation)
     m_borderSaturation = rounded;
     backgroundImageDirty();
     announce("borderSaturation");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+bool VorudOdaziv::fitWithinDimensions() const
+{
+    return (m_outputDimension && m_outputDimension->fitWithinDimensions()) || m_imageFitScaleTag == FillFramingThePhoto;
+}
+
+VorudOdaziv::BorderInsets VorudOdaziv::drawnBorderInsets(bool opaqueOnly) const
+{
+    BorderInsets insets;
+    for (const auto& border : m_borderObjectArray) {
+        if (!border->drawBorder())
+            continue;
+        // The photo is placed inside the bands up to the first one it shows through.
+        if (opaqueOnly && border->isBorderTransparent() && !border->isBorderOutside())
+            break;
+        insets.origin.x += border->borderEffectiveThickness();
+        insets.origin.y += border->borderEffectiveBottom();
+        insets.width += border->borderTotalWidth();
+        insets.height += border->borderTotalHeight();
+    }
+    return insets;
+}
+
+Point VorudOdaziv::borderOrigin() const
+{
+    return drawnBorderInsets(false).origin;
+}
+
+double VorudOdaziv::borderTotalWidth() const
+{
+    double total = 0;
+    for (const auto& border : m_borderObjectArray)
+        total += border->borderTotalWidth();
+    return total;
+}
+
+double VorudOdaziv::borderTotalHeight() const
+{
+    double total = 0;
+    for (const auto& border : m_borderObjectArray)
+        total += border->borderTotalHeight();
+    return total;
+}
+
+Rect VorudOdaziv::borderFrame() const
+{
+    return Rect(borderOrigin(), Size(m_frameRect.size.width - borderTotalWidth(), m_frameRect.size.height - borderTotalHeight()));
+}
+
+Point VorudOdaziv::borderOpaqueOrigin() const
+{
+    return drawnBorderInsets(true).origin;
+}
+
+double VorudOdaziv::borderOpaqueTotalWidth() const
+{
+    return drawnBorderInsets(true).width;
+}
+
+double VorudOdaziv::borderOpaqueTotalHeight() const
+{
+    return drawnBorderInsets(true).height;
+}
+
+Rect VorudOdaziv::visibleImageBounds() const
+{
+    const BorderInsets opaque = drawnBorderInsets(true);
+    return Rect(opaque.origin, Size(m_frameRect.size.width - opaque.width, m_frameRect.size.height - opaque.height));
+}
+
+bool VorudOdaziv::isBorderTransparent() const
+{
+    return std::any_of(m_borderObjectArray.begin(), m_borderObjectArray.end(),
+                       [](const auto& border) { return border->isBorderTransparent(); });
+}
+
+bool VorudOdaziv::isZeroBorder() const
+{
+    return borderOpaqueTotalWidth() == 0 && borderOpaqueTotalHeight() == 0;
+}
+
+Rect VorudOdaziv::borderFrameForBorder(quint64) const
+{
+    for (auto border = m_borderObjectArray.rbegin(); border != m_borderObjectArray.rend(); ++border)
+        if ((*border)->drawBorder())
+            return (*border)->frameRect();
+    return Rect();
+}
+
+std::optional<Rect> VorudOdaziv::boundsRectForBorderAtIndex(quint64 index) const
+{
+    Rect bounds = m_frameRect;
+    if (index == 0)
+        return bounds;
+    quint64 counted = 0;
+    for (auto border = m_borderObjectArray.rbegin(); border != m_borderObjectArray.rend(); ++border) {
+        if (!(*border)->drawBorder())
+            continue;
+        bounds = (*border)->internalFrameRect();
+        if (++counted == index)
+            break;
+    }
+    return bounds;
+}
+
+void VorudOdaziv::updateBorderLayout()
+{
+    Rect rect = m_frameRect;
+    for (const auto& border : m_borderObjectArray) {
+        border->setFrameRect(rect);
+        rect = border->internalBoundingFrameRect();
+    }
+    for (const auto& watermark : m_watermarkObjectArray)
+        watermark->updateLayerOrigin();
+    if (m_imageFocus)
+        m_imageFocus->updateEndPoints();
+}
+
+double VorudOdaziv::imageFitScaleForImageRect(const Rect& rect) const
+{
+    // Without a photo every size derived from the scale is empty; 1 keeps the numbers finite.
+    if (!(rect.size.width > 0) || !(rect.size.height > 0))
+        return 1;
+    double fw = m_frameRect.size.width - borderOpaqueTotalWidth();
+    double fh = m_frameRect.size.height - borderOpaqueTotalHeight();
+    if (m_imageFitScaleTag == FitInside || m_imageFitScaleTag == FillWithOverlap) {
+        fw += 2;
+        fh += 2;
+    }
+    const double sx = fw / rect.size.width;
+    const double sy = fh / rect.size.height;
+    double scale;
+    switch (m_imageFitScaleTag) {
+    case FitWidth:
+        scale = sx;
+        break;
+    case FitHeight:
+        scale = sy;
+        break;
+    case FitInside:
+        scale = std::min(sx, sy);
+        break;
+    default:
+        scale = std::max(sx, sy);
+        break;
+    }
+    if (scale < 0.01)
+        scale = 0.01;
+    const Size master = currentMasterImageSize();
+    if (inputImageSize() == master && m_outputDimension && m_outputDimension->useOriginalSize())
+        scale = 1;
+    // Never larger than the master.
+    const double k = rect.size.width / master.width;
+    if (master.width > 0 && scale * k > 1)
+        scale = 1 / k;
+    return scale;
+}
+
+void VorudOdaziv::adjustImageScaleWithDelay(bool delay)
+{
+    if (delay && shouldDelayAction(DelayedImageScale))
+        return;
+    m_imageFitScale = imageFitScaleForImageRect(inputImageRect());
+    // Without a photo there is no master to hold the zoom to.
+    const Size master = currentMasterImageSize();
+    const bool hasMaster = master.width > 0 && master.height > 0;
+    const double limit = maxScaleFactor();
+    if (hasMaster && limit < m_scaleFactor && limit >= 1)
+        setScaleFactorInternal(limit);
+    else
+        setScaledImageDirty();
+    updateObjectOrigins();
+    backgroundImageDirty();
+    announce("maxScaleFactor");
+    announce("combinedScaleFactor");
+}
+
+double VorudOdaziv::maxScaleFactor() const
+{
+    return 1 / imageFitScaleForImageRect(Rect(Point(), currentMasterImageSize()));
+}
+
+double VorudOdaziv::combinedScaleFactor() const
+{
+    return m_scaleFactor * imageFitScaleForImageRect(Rect(Point(), currentMasterImageSize()));
+}
+
+void VorudOdaziv::setCurrentOutputScale(double scale)
+{
+    if (scale == m_currentOutputScale)
+        return;
+    m_currentOutputScale = scale;
+    setScaledImageDirty();
+    for (const auto& border : m_borderObjectArray)
+        border->setEffectsImageDirty(true);
+}
+
+void VorudOdaziv::backgroundImageDirty()
+{
+    m_backgroundImageDirty = true;
+    setScaledImageDirty();
+    for (const auto& border : m_borderObjectArray)
+        border->setEffectsImageDirty(true);
+}
+
+Size VorudOdaziv::imageScaledSize() const
+{
+    const Size input = inputImageSize();
+    const double s = std::min(m_scaleFactor * m_imageFitScale, 10.0);
+    return Size(std::floor(input.width * s), std::floor(input.height * s));
+}
+
+Rect VorudOdaziv::imageFrame() const
+{
+    const Size scaled = imageScaledSize();
+    if (scaled.width == 0 || scaled.height == 0)
+        return Rect();
+    const Point origin = imageVisibleOrigin();
+    return Rect(std::floor(origin.x), std::floor(origin.y), scaled.width, scaled.height);
+}
+
+Point VorudOdaziv::imageVisibleOrigin() const
+{
+    const Size scaled = imageScaledSize();
+    const BorderInsets opaque = drawnBorderInsets(true);
+    const Rect& f = m_frameRect;
+    return Point((f.size.width - scaled.width - opaque.width) * m_horizontalShift + opaque.origin.x + f.origin.x,
+                 (f.size.height - scaled.height - opaque.height) * m_verticalShift + opaque.origin.y + f.origin.y);
+}
+
+Size VorudOdaziv::masterImageSizeFitScale() const
+{
+    const Size master = currentMasterImageSize();
+    const double s = std::min(m_scaleFactor * imageFitScaleForImageRect(Rect(Point(), master)), 1.0);
+    return Size(master.width * s, master.height * s);
+}
+
+Rect VorudOdaziv::masterImageBounds() const
+{
+    const Size p = masterImageSizeFitScale();
+    const BorderInsets opaque = drawnBorderInsets(true);
+    const Rect& f = m_frameRect;
+    return Rect(f.origin.x + std::round((m_contentSize.width - p.width - opaque.width) * m_horizontalShift) + opaque.origin.x,
+                f.origin.y + std::round((m_contentSize.height - p.height - opaque.height) * m_verticalShift) + opaque.origin.y,
+                p.width, p.height);
+}
+
+Point VorudOdaziv::convertPointToUnitPoint(const Point& point, const Rect& rect)
+{
+    return Point((point.x - rect.minX()) / rect.size.width, (point.y - rect.minY()) / rect.size.height);
+}
+
+Point VorudOdaziv::convertUnitPointToPoint(const Point& unitPoint, const Rect& rect)
+{
+    // Each product is rounded in single precision before the corner is added.
+    return Point(double(std::round(float(rect.size.width * unitPoint.x))) + rect.minX(),
+                 double(std::round(float(rect.size.height * unitPoint.y))) + rect.minY());
+}
+
+Point VorudOdaziv::convertPointToUnitPointForBorderAtIndex(const Point& point, quint64 index) const
+{
+    return convertPointToUnitPoint(point, *boundsRectForBorderAtIndex(index));
+}
+
+Point VorudOdaziv::convertUnitPointToPointForBorderAtIndex(const Point& unitPoint, quint64 index) const
+{
+    return convertUnitPointToPoint(unitPoint, *boundsRectForBorderAtIndex(index));
+}
+
+Point VorudOdaziv::unitPointInPhotoForPoint(const Point& point)
+{
+    const gfx::Image photo = currentImageCopy();
+    if (photo.isNull())
+        return Point();
+    const Point v = imageVisibleOrigin();
+    return Point((point.x - v.x) / photo.width(), (point.y - v.y) / photo.height());
+}
+
+Point VorudOdaziv::pointInPhotoForUnitPoint(const Point& unitPoint)
+{
+    const gfx::Image photo = currentImageCopy();
+    if (photo.isNull())
+        return Point();
+    const Point v = imageVisibleOrigin();
+    return Point(double(std::round(float(v.x + photo.width() * unitPoint.x))),
+                 double(std::round(float(v.y + photo.height() * unitPoint.y))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Update scheduling
+
+void VorudOdaziv::setInLiveUpdate(bool on)
+{
+    m_inLiveUpdate = on;
+    for (const auto& border : m_borderObjectArray)
+        border->setInLiveUpdate(on);
+    if (on)
+        return;
+    if (m_liveUpdateNeedsLayout)
+        setNeedsLayout();
+    else
+        setNeedsDisplay();
+    m_liveUpdateNeedsLayout = false;
+}
+
+bool VorudOdaziv::shouldDelayAction(quint64 action)
+{
+    QMutexLocker lock(&m_previewDelayLock);
+    if (!m_canDelayAction || m_useSoftwareRenderer)
+        return false;
+    // The content size (1) includes the fit scale's work (2), so the smaller action wins.
+    if (m_previewDelayAction == NoDelayedAction || action < m_previewDelayAction)
+        m_previewDelayAction = action;
+    const double now = m_clock.now();
+    if (now - m_previewDelayLastTime > kPreviewDelayWindow) {
+        m_previewDelayLastTime = now;
+        return false;  // an isolated request runs at once
+    }
+    if (m_previewDelayTimer == 0) {
+        const double delay = m_previewDelayAction == DelayedContentSize ? kContentSizeDelay : kImageScaleDelay;
+        m_previewDelayTimer = m_timers.schedule(delay, [this] { previewDelayTimerFired(); });
+    }
+    m_previewDelayLastTime = now;
+    return true;
+}
+
+void VorudOdaziv::previewDelayTimerFired()
+{
+    quint64 action;
+    {
+        QMutexLocker lock(&m_previewDelayLock);
+        m_previewDelayTimer = 0;
+        m_canDelayAction = false;
+        action = m_previewDelayAction;
+    }
+    // Requests made by the action run at once.
+    if (action == DelayedImageScale) {
+        adjustImageScaleWithDelay(false);
+        Q_EMIT imageChangedChanged();
+    } else if (action == DelayedContentSize) {
+        adjustContentSize();
+        Q_EMIT imageChangedChanged();
+    }
+    QMutexLocker lock(&m_previewDelayLock);
+    m_previewDelayAction = NoDelayedAction;
+    m_canDelayAction = true;
+}
+
+quint64 VorudOdaziv::previewDelayAction() const
+{
+    QMutexLocker lock(&m_previewDelayLock);
+    return m_previewDelayAction;
+}
+
+bool VorudOdaziv::hasPendingPreviewDelay() const
+{
+    QMutexLocker lock(&m_previewDelayLock);
+    return m_previewDelayTimer != 0;
+}
+
+void VorudOdaziv::cancelPreviewDelayTimer()
+{
+    foundation::TimerService::Token token;
+    {
+        QMutexLocker lock(&m_previewDelayLock);
+        token = m_previewDelayTimer;
+        m_previewDelayTimer = 0;
+    }
+    if (token)
+        m_timers.cancel(token);
+}
+
+void VorudOdaziv::setUseSoftwareRenderer(bool on)
+{
+    if (on == m_useSoftwareRenderer)
+        return;
+    m_useSoftwareRenderer = on;
+    foundation::TimerService::Token pending = 0;
+    if (on) {
+        QMutexLocker lock(&m_previewDelayLock);
+        pending = m_previewDelayTimer;
+        m_previewDelayTimer = 0;
+    }
+    if (pending) {
+        // Fire it here and now: a worker's event loop never would.
+        m_timers.cancel(pending);
+        previewDelayTimerFired();
+    }
+    m_ciImageContext.reset();  // made again with the new renderer
+    if (m_imageLayers)
+        m_imageLayers->setUseSoftwareRenderer(on);
+    setScaledImageDirty();
+    Q_EMIT useSoftwareRendererChanged();
+    if (on)
+        Q_EMIT imageChangedChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Photo input
+
+bool VorudOdaziv::isLayerStackShown() const
+{
+    return m_imageLayers && m_imageLayers->isVisible() && m_imageLayers->layerCount() > 0;
+}
+
+void VorudOdaziv::setCGImage(const gfx::Image& image)
+{
+    backgroundImageDirty();
+    m_image = image;
+    m_ciImage = ci::Image();
+    m_scaledImageCache = gfx::Image();
+    if (image.isNull())
+        return;
+    m_ciImage = ci::Image(image);
+    setScaledImageDirty();
+    backgroundImageDirty();
+    adjustContentSize();
+    setOrientation(m_orientation);  // an automatic orientation turns the content to the new photo
+}
+
+void VorudOdaziv::setNSImage(const QImage& image)
+{
+    if (image.isNull()) {
+        foundation::logMessage("%@.setNSImage image is nil\n", {QString::fromLatin1(metaObject()->className())});
+        return;
+    }
+    auto bitmap = CGBitmapContextCreateWithSize(m_imageColorSpace, unsigned(m_outputColorDepth),
+                                                Size(image.width(), image.height()));
+    if (!bitmap)
+        return;
+    bitmap->saveGState();
+    bitmap->drawImage(Rect(0, 0, image.width(), image.height()), gfx::Image(image, m_imageColorSpace));
+    bitmap->restoreGState();
+    setCGImage(bitmap->makeImage());
+    Q_EMIT imageChangedChanged();
+}
+
+gfx::Image VorudOdaziv::inputImageCopy()
+{
+    if (isLayerStackShown()) {
+        m_useImageLayers = true;
+        m_imageLayers->setUseSoftwareRenderer(true);
+        gfx::Image composite = m_imageLayers->CGImageCopyWithScale(1.0f);
+        m_imageLayers->clearCaches();
+        return composite;
+    }
+    m_useImageLayers = false;
+    return m_image;
+}
+
+ci::Image VorudOdaziv::inputCIImage()
+{
+    if (isLayerStackShown()) {
+        const gfx::Image composite = inputImageCopy();
+        return composite.isNull() ? ci::Image() : ci::Image(composite);
+    }
+    m_useImageLayers = false;
+    return m_ciImage;
+}
+
+Size VorudOdaziv::inputImageSize() const
+{
+    const Size own(m_image.width(), m_image.height());
+    if (isLayerStackShown()) {
+        const Size stack = m_imageLayers->contentSize();
+        if (stack.width != 0 || stack.height != 0)
+            return stack;
+    }
+    return own;
+}
+
+Rect VorudOdaziv::inputImageRect() const
+{
+    return Rect(Point(), inputImageSize());
+}
+
+Size VorudOdaziv::currentMasterImageSize() const
+{
+    if (isLayerStackShown())
+        return inputImageSize();
+    if (m_masterImageSize.width > 0 && m_masterImageSize.height > 0)
+        return m_masterImageSize;
+    return inputImageSize();
+}
+
+bool VorudOdaziv::hasImageEffects() const
+{
+    for (const IFEnginePhotoEffect* effect : {m_fakeMiniature.get(), m_centerFocus.get(), m_imageFocus.get()})
+        if (effect && effect->isEnabled())
+            return true;
+    return m_flipHorizontally || m_flipVertically;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output images
+
+ci::Context* VorudOdaziv::ciContext()
+{
+    if (!m_ciImageContext) {
+        ci::Context::Options options;
+        options.useSoftwareRenderer = m_useSoftwareRenderer || m_forceSoftwareRenderer;
+        options.outputColorSpace = m_imageColorSpace;
+        m_ciImageContext = std::make_unique<ci::Context>(options);
+    }
+    return m_ciImageContext.get();
+}
+
+gfx::Image VorudOdaziv::currentImageCopy()
+{
+    if (m_scaleFactor == 1 && m_imageFitScale == 1 && m_currentOutputScale == 1 && !hasImageEffects())
+        return inputImageCopy();
+    return scaledImage();
+}
+
+gfx::Image VorudOdaziv::scaledImage()
+{
+    if (!m_scaledImageDirty && !m_scaledImageCache.isNull())
+        return m_scaledImageCache;
+    m_scaledImageCache = gfx::Image();
+    ci::Image input = inputCIImage();
+    const Size scaled = imageScaledSize();
+    if (input.isNull() || scaled.width < 1 || scaled.height < 1)
+        return {};
+    const Rect extent = input.extent();
+    if (m_flipHorizontally || m_flipVertically) {
+        const foundation::AffineTransform flip(m_flipHorizontally ? -1 : 1, 0, 0, m_flipVertically ? -1 : 1,
+                                               m_flipHorizontally ? extent.size.width : 0,
+                                               m_flipVertically ? extent.size.height : 0);
+        input = input.imageByApplyingTransform(flip);
+    }
+    // Scale straight to the drawn size, edges clamped so the border pixels keep their colour.
+    const double width = std::max(1.0, std::round(scaled.width * m_currentOutputScale));
+    const double height = std::max(1.0, std::round(scaled.height * m_currentOutputScale));
+    const foundation::AffineTransform scale =
+        foundation::AffineTransform::makeScale(width / extent.size.width, height / extent.size.height);
+    const ci::Image output = input.imageByClampingToExtent().imageByApplyingTransform(scale);
+    const auto format = m_outputColorDepth == 16 ? ci::Context::Format::RGBA16 : ci::Context::Format::RGBA8;
+    m_scaledImageCache = ciContext()->createCGImage(output, Rect(0, 0, width, height), format, m_imageColorSpace);
+    m_scaledImageDirty = m_scaledImageCache.isNull();
+    return m_scaledImageCache;
+}
+
+void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
+{
+    double outputScale = m_contentSize.width > 0 ? rect.size.width / m_contentSize.width : 1;
+    if (!(outputScale < 1))
+        outputScale = 1;
+    setCurrentOutputScale(outputScale);
+
+    context.saveGState();
+    context.setFillColor(m_backgroundColor);
+    context.fillRect(rect);
+    const gfx::Image photo = currentImageCopy();
+    const Rect frame = imageFrame();
+    if (!photo.isNull() && !frame.isEmpty()) {
+        const Rect target(rect.origin.x + frame.origin.x * outputScale, rect.origin.y + frame.origin.y * outputScale,
+                          frame.size.width * outputScale, frame.size.height * outputScale);
+        context.drawImage(target, photo);
+    }
+    context.restoreGState();
+}
+
+gfx::Image VorudOdaziv::CGImageCopy()
+{
+    if (!m_imageContext) {
+        foundation::logMessage("%@ imageContext is nil, must not have been initialized\n",
+                               {QString::fromLatin1(metaObject()->className())});
+        return {};
+    }
+    m_scaleImage = false;
+    drawRect(Rect(0, 0, m_contentSize.width, m_contentSize.height), *m_imageContext);
+    // A copy, so the next render into the kept bitmap leaves this image as it is.
+    return gfx::Image(m_imageContext->bitmap().copy(), m_imageContext->colorSpace());
+}
+
+gfx::Image VorudOdaziv::CGImageCopyWithScale(double scale)
+{
+    const Size size(std::ceil(m_contentSize.width * scale), std::ceil(m_contentSize.height * scale));
+    std::unique_ptr<gfx::Context> bitmap;
+    if (size.width <= kMaximumSide && size.height <= kMaximumSide)
+        bitmap = CGBitmapContextCreateWithSize(m_imageColorSpace, unsigned(m_outputColorDepth), size);
+    if (!bitmap) {
+        foundation::logMessage("CGImageWithScale: %0.2f, iContext is nil.\n", {scale});
+        return {};
+    }
+    m_scaleImage = true;
+    drawRect(Rect(Point(), size), *bitmap);
+    return bitmap->makeImage();
+}
+
+gfx::Image VorudOdaziv::imageByApplyingBlurType(quint64 type, double radius, double saturation, double vibrancy)
+{
+    gfx::Image source;
+    double effectiveRadius;
+    if (m_scaleFactor * m_imageFitScale > 1) {
+        // The photo is enlarged: blur the input and scale the radius to its pixels.
+        source = inputImageCopy();
+        effectiveRadius = radius * inputImageSize().width / (imageScaledSize().width * m_currentOutputScale);
+    } else {
+        source = currentImageCopy();
+        effectiveRadius = radius * m_currentOutputScale;
+    }
+    if (source.isNull()) {
+        foundation::logMessage("imageByApplyingBlurWithRadius: cgImage is nil");
+        return {};
+    }
+    const Rect sourceRect(0, 0, source.width(), source.height());
+    const ci::Image sourceImage(source);
+    auto make = [](std::unique_ptr<ci::Filter>& filter, const char* name) {
+        if (!filter) {
+            filter = ci::Filter::filterWithName(QString::fromLatin1(name));
+            if (filter)
+                filter->setDefaults();
+        }
+        return filter.get();
+    };
+    ci::Filter* blur = make(m_blurFilter, "CIGaussianBlur");
+    ci::Filter* clamp = make(m_blurAffineClampFilter, "CIAffineClamp");
+    if (clamp)
+        clamp->setValue(foundation::AffineTransform(), QStringLiteral("inputTransform"));
+
+    ci::Filter* last = nullptr;
+    auto lastOutput = [&] { return last ? last->outputImage() : sourceImage; };
+    if (radius > 0) {
+        if (type == 1) {
+            if (ci::Filter* zoom = make(m_zoomBlurFilter, "CIZoomBlur")) {
+                zoom->setValue(effectiveRadius, QStringLiteral("inputAmount"));
+                zoom->setValue(Point(sourceRect.midX(), sourceRect.midY()), QStringLiteral("inputCenter"));
+                zoom->setValue(sourceImage, QStringLiteral("inputImage"));
+                last = zoom;
+            }
+        } else if (blur && clamp) {
+            clamp->setValue(sourceImage, QStringLiteral("inputImage"));
+            blur->setValue(clamp->outputImage(), QStringLiteral("inputImage"));
+            blur->setValue(effectiveRadius, QStringLiteral("inputRadius"));
+            last = blur;
+        }
+    }
+    if (saturation != 1) {
+        if (ci::Filter* colors = make(m_desaturateFilter, "CIColorControls")) {
+            colors->setValue(lastOutput(), QStringLiteral("inputImage"));
+            colors->setValue(saturation, QStringLiteral("inputSaturation"));
+            last = colors;
+        }
+    }
+    if (vibrancy != 0) {
+        if (ci::Filter* vibrance = make(m_vibranceFilter, "CIVibrance")) {
+            vibrance->setValue(lastOutput(), QStringLiteral("inputImage"));
+            vibrance->setValue(vibrancy, QStringLiteral("inputAmount"));
+            last = vibrance;
+        }
+    }
+    if (!last)
+        return source;
+    const auto format = m_outputColorDepth == 16 ? ci::Context::Format::RGBA16 : ci::Context::Format::RGBA8;
+    return ciContext()->createCGImage(last->outputImage(), sourceRect, format, m_imageColorSpace);
 }

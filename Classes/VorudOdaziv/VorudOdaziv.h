@@ -8,6 +8,8 @@
 // named after it, and the derived key `imageChanged` changes with each key that affects the image.
 #include <QColor>
 #include <QColorSpace>
+#include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -21,14 +23,19 @@
 #include "IFPresetAttributes.h"
 #include "IFTextObjectEngine.h"
 #include "VorudOdazivAttributeKey.h"
+#include "ci/Image.h"
+#include "foundation/Clock.h"
 #include "foundation/Geometry.h"
+#include "foundation/TimerService.h"
 #include "gfx/Color.h"
 #include "gfx/ColorSpace.h"
+#include "gfx/Image.h"
 
 class QMenu;
 namespace ci {
+class Context;
 class Filter;
-}
+}  // namespace ci
 class IFExportImageRecord;
 class IFTextObjectImageTextDelegate;
 namespace gfx {
@@ -73,7 +80,9 @@ class VorudOdaziv : public QObject, public IFObject, public IFPresetAttributes, 
     Q_PROPERTY(float outputQuality READ outputQuality NOTIFY outputDimensionChanged)
     Q_PROPERTY(QString outputDetails READ outputDetails NOTIFY outputDimensionChanged)
     Q_PROPERTY(bool inPreviewMode READ isInPreviewMode WRITE setInPreviewMode NOTIFY inPreviewModeChanged)
-    Q_PROPERTY(bool useSoftwareRenderer READ useSoftwareRenderer NOTIFY useSoftwareRendererChanged)
+    Q_PROPERTY(bool useSoftwareRenderer READ useSoftwareRenderer WRITE setUseSoftwareRenderer NOTIFY useSoftwareRendererChanged)
+    Q_PROPERTY(double maxScaleFactor READ maxScaleFactor NOTIFY maxScaleFactorChanged)
+    Q_PROPERTY(double combinedScaleFactor READ combinedScaleFactor NOTIFY combinedScaleFactorChanged)
 
 public:
     // Film frame styles, in menu order.
@@ -94,6 +103,14 @@ public:
     enum AttributesType : quint64 { FullAttributes = 0, PresetAttributes = 1 };
     static constexpr double kMinimumScaleFactor = 0.1;
     static constexpr double kPhotoStackFrameOffset = 36;
+    // Largest side of any bitmap the engine makes.
+    static constexpr double kMaximumSide = Dimension::kMaximumSide;
+    // Delayed actions of the preview delay.
+    enum PreviewDelayAction : quint64 { NoDelayedAction = 0, DelayedContentSize = 1, DelayedImageScale = 2 };
+    // Requests closer together than this are folded into one delayed update.
+    static constexpr double kPreviewDelayWindow = 1.0;
+    static constexpr double kContentSizeDelay = 0.5;
+    static constexpr double kImageScaleDelay = 0.125;
 
     // A new engine ready to take a photo: a 1920 × 1200 output size, one default border, no text
     // objects or watermarks, disabled effects and an invisible, empty layer stack.
@@ -151,7 +168,7 @@ public:
     void setOutputDimension(std::shared_ptr<Dimension> dimension);
     foundation::Size contentSize() const { return m_contentSize; }
     void setContentSize(const foundation::Size& size);
-    // The content size from the output size preset at its own resolution.
+    // The content size from the output size preset at its own resolution, through the preview delay.
     void adjustContentSize();
     foundation::Rect frameRect() const { return m_frameRect; }
     void adjustFrameRectWithDelay(bool delay);
@@ -189,14 +206,32 @@ public:
     bool isInPreviewMode() const { return m_inPreviewMode; }
     void setInPreviewMode(bool on);
     bool useSoftwareRenderer() const { return m_useSoftwareRenderer; }
+    // Switching on runs a pending delayed update at once and turns the delay off, so an engine on a
+    // thread that never runs its event loop is left with no pending work.
+    void setUseSoftwareRenderer(bool on);
     bool forceSoftwareRenderer() const { return m_forceSoftwareRenderer; }
-    bool isInLiveUpdate() const { return m_inLiveUpdate; }
+    // Only a preview engine is ever in live update.
+    bool isInLiveUpdate() const { return m_inPreviewMode && m_inLiveUpdate; }
+    // During a drag layouts only refresh the fit scale; the owed layout runs when the drag ends.
+    void setInLiveUpdate(bool on);
     double currentOutputScale() const { return m_currentOutputScale; }
+    void setCurrentOutputScale(double scale);
+
+    // --- Preview delay
+    // YES when the caller must leave the work to the delayed action, NO when it must do it now.
+    bool shouldDelayAction(quint64 action);
+    void previewDelayTimerFired();
+    quint64 previewDelayAction() const;
+    bool hasPendingPreviewDelay() const;
 
     // --- Photo placement
     quint64 imageFitScaleTag() const { return m_imageFitScaleTag; }
     void setImageFitScaleTag(quint64 tag);
     double imageFitScale() const { return m_imageFitScale; }
+    double imageFitScaleForImageRect(const foundation::Rect& rect) const;
+    void adjustImageScaleWithDelay(bool delay);
+    double maxScaleFactor() const;
+    double combinedScaleFactor() const;
     bool scaleToFitInFrame() const { return m_scaleToFitInFrame; }
     void setScaleToFitInFrame(bool on);
     double scaleFactor() const { return m_scaleFactor; }
@@ -269,9 +304,85 @@ public:
     // --- Caches the render pipeline rebuilds
     bool scaledImageDirty() const { return m_scaledImageDirty; }
     void setScaledImageDirty() { m_scaledImageDirty = true; }
-    // The blurred or desaturated copy of the photo behind the borders must be rebuilt.
-    void backgroundImageDirty() { m_backgroundImageDirty = true; }
+    // The scaled photo and the bands' blurred or desaturated copies of it must be made again.
+    void backgroundImageDirty();
     bool isBackgroundImageDirty() const { return m_backgroundImageDirty; }
+
+    // --- Geometry (image coordinates: output pixels, origin bottom left, y up)
+    bool fitWithinDimensions() const;
+    bool isBorderTransparent() const;
+    bool isZeroBorder() const;
+    foundation::Size imageScaledSize() const;
+    foundation::Rect imageFrame() const;
+    foundation::Point imageVisibleOrigin() const;
+    foundation::Rect visibleImageBounds() const;
+    foundation::Size masterImageSizeFitScale() const;
+    foundation::Rect masterImageBounds() const;
+    // Insets from the frame rectangle's corner and sums over the bands.
+    foundation::Point borderOrigin() const;
+    foundation::Rect borderFrame() const;
+    double borderTotalWidth() const;
+    double borderTotalHeight() const;
+    // The same up to the first drawn band that lets the photo show through it.
+    foundation::Point borderOpaqueOrigin() const;
+    double borderOpaqueTotalWidth() const;
+    double borderOpaqueTotalHeight() const;
+    // The outer rectangle of the innermost drawn band (the index is not consulted).
+    foundation::Rect borderFrameForBorder(quint64 index) const;
+    // 0 the frame rectangle, n the opening of the n-th drawn band counted from the innermost.
+    // Always answered here; optional only for text objects held by no engine.
+    std::optional<foundation::Rect> boundsRectForBorderAtIndex(quint64 index) const override;
+    foundation::Rect watermarkBoundsForBorderAtIndex(quint64 index) const { return *boundsRectForBorderAtIndex(index); }
+    // Hands each band, outermost first, the rectangle it lies in; then re-places watermarks.
+    void updateBorderLayout();
+
+    static foundation::Point convertPointToUnitPoint(const foundation::Point& point, const foundation::Rect& rect);
+    static foundation::Point convertUnitPointToPoint(const foundation::Point& unitPoint, const foundation::Rect& rect);
+    foundation::Point convertPointToUnitPointForBorderAtIndex(const foundation::Point& point, quint64 index) const;
+    foundation::Point convertUnitPointToPointForBorderAtIndex(const foundation::Point& unitPoint, quint64 index) const;
+    // Against the photo as currently drawn; the zero point without one.
+    foundation::Point unitPointInPhotoForPoint(const foundation::Point& point);
+    foundation::Point pointInPhotoForUnitPoint(const foundation::Point& unitPoint);
+
+    // --- Photo input
+    bool hasValidImage() const { return !m_ciImage.isNull(); }
+    // None releases the photo and keeps the content size.
+    void setCGImage(const gfx::Image& image);
+    void setImage(const gfx::Image& image) { setCGImage(image); }
+    const gfx::Image& image() const { return m_image; }
+    // A platform picture, drawn into a bitmap of the engine's space and depth first.
+    void setNSImage(const QImage& image);
+    // The layer-stack composite while the stack is visible and holds layers, else the photo.
+    gfx::Image inputImageCopy();
+    ci::Image inputCIImage();
+    foundation::Size inputImageSize() const;
+    foundation::Rect inputImageRect() const;
+    foundation::Size imageSize() const { return inputImageSize(); }
+    void setImageSize(const foundation::Size&) {}
+    // The stack's size while it is shown, else the master size (the photo's own size when no
+    // master size was given: the photo is then its own master).
+    foundation::Size currentMasterImageSize() const;
+    bool hasImageEffects() const;
+    bool useImageLayers() const { return m_useImageLayers; }
+
+    // --- Output images
+    // The photo the pipeline draws: the input itself at exactly 1:1 without effects, else the
+    // scaled photo.
+    gfx::Image currentImageCopy();
+    // The scaled photo at the current output scale, kept until marked dirty.
+    gfx::Image scaledImage();
+    // The finished frame at the content size, drawn into the engine's output bitmap; null (and a
+    // log line) without one.
+    gfx::Image CGImageCopy();
+    // The finished frame at s times the content size; null (and a log line) when the bitmap cannot
+    // be made, also when a side would exceed the largest side.
+    gfx::Image CGImageCopyWithScale(double scale);
+    bool scaleImage() const { return m_scaleImage; }
+    // Draws the frame into a context over a rectangle: background and photo.
+    void drawRect(const foundation::Rect& rect, gfx::Context& context);
+    // A blurred (type 1 zoom, else Gaussian), desaturated or vibrance-adjusted copy of the photo
+    // for the bands' frosted glass; the photo itself when nothing applies.
+    gfx::Image imageByApplyingBlurType(quint64 type, double radius, double saturation, double vibrancy);
 
     // --- IFObject
     void setNeedsDisplay() override;
@@ -280,6 +391,7 @@ public:
     void updateObjectOrigins();
 
 Q_SIGNALS:
+    void maxScaleFactorChanged();
     void imageChangedChanged();
     void horizontalShiftChanged();
     void verticalShiftChanged();
@@ -321,6 +433,17 @@ private:
     void announce(const char* key);
     void postNotification(const char* name);
     void makeImageContext();
+    void setScaleFactorInternal(double factor);
+    bool isLayerStackShown() const;
+    ci::Context* ciContext();
+    foundation::Size turnedToOrientation(const foundation::Size& size) const;
+    struct BorderInsets {
+        foundation::Point origin;
+        double width = 0;
+        double height = 0;
+    };
+    BorderInsets drawnBorderInsets(bool opaqueOnly) const;
+    void cancelPreviewDelayTimer();
     QColor nsColorOf(const gfx::Color& color, const char* what) const;
     gfx::Color colorInImageSpace(const QColor& color) const;
     void readOutputDimension(const QVariantMap& attributes);
@@ -328,6 +451,8 @@ private:
     void readLegacyWatermark(const QVariantMap& attributes);
 
     const IFEngineChildFactory& m_children;
+    foundation::Clock& m_clock;
+    foundation::TimerService& m_timers;
 
     bool m_suppressImageChanged = false;
     std::unique_ptr<gfx::Context> m_imageContext;
@@ -339,8 +464,9 @@ private:
     bool m_useSoftwareRenderer = false;
     bool m_forceSoftwareRenderer = true;
     double m_currentOutputScale = 1;
-    foundation::Size m_contentSize{1920, 1200};
-    foundation::Rect m_frameRect{0, 0, 1920, 1200};
+    // Zero until the first output size sets it in the constructor.
+    foundation::Size m_contentSize;
+    foundation::Rect m_frameRect;
     foundation::Size m_masterImageSize;
     std::shared_ptr<Dimension> m_outputDimension;
     quint64 m_outputImageFormat = FormatOriginal;
@@ -384,6 +510,22 @@ private:
     std::unique_ptr<IFEnginePhotoEffect> m_centerFocus;
     std::unique_ptr<IFEnginePhotoEffect> m_imageFocus;
     std::unique_ptr<IFEngineLayerStack> m_imageLayers;
+    gfx::Image m_image;
+    ci::Image m_ciImage;
+    gfx::Image m_scaledImageCache;
+    bool m_scaleImage = false;
+    std::unique_ptr<ci::Context> m_ciImageContext;
+    std::unique_ptr<ci::Filter> m_blurFilter;
+    std::unique_ptr<ci::Filter> m_blurAffineClampFilter;
+    std::unique_ptr<ci::Filter> m_zoomBlurFilter;
+    std::unique_ptr<ci::Filter> m_desaturateFilter;
+    std::unique_ptr<ci::Filter> m_vibranceFilter;
+    // Preview delay, guarded by the lock.
+    mutable QMutex m_previewDelayLock;
+    foundation::TimerService::Token m_previewDelayTimer = 0;
+    quint64 m_previewDelayAction = NoDelayedAction;
+    bool m_canDelayAction = true;
+    double m_previewDelayLastTime = 0;
     IFExportImageRecord* m_exportImage = nullptr;
     IFTextObjectImageTextDelegate* m_imageTextDelegate = nullptr;
 };

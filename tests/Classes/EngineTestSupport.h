@@ -11,14 +11,47 @@
 #include "IFExportImageRecord.h"
 #include "IFPreferencesSource.h"
 #include "foundation/Log.h"
+#include "foundation/ManualClock.h"
 #include "foundation/NotificationCenter.h"
 
 namespace enginetest {
 
+// A band of fixed insets (none by default) that records what the engine tells it.
 struct FakeBorder : IFEngineBorder {
     QVariantMap stored{{QStringLiteral("FakeBorder"), QStringLiteral("default")}};
+    bool draws = true;
+    bool transparent = false;
+    bool outside = false;
+    double left = 0, right = 0, bottom = 0, top = 0;
+    foundation::Rect frame;
+    int layouts = 0;
+    bool liveUpdate = false;
+    int effectsDirtied = 0;
     QVariantMap attributes() const override { return stored; }
     void setAttributes(const QVariantMap& a) override { stored = a; }
+    void setFrameRect(const foundation::Rect& r) override
+    {
+        frame = r;
+        ++layouts;
+    }
+    const foundation::Rect& frameRect() const override { return frame; }
+    foundation::Rect internalFrameRect() override
+    {
+        if (!draws)
+            return frame;
+        return {frame.origin.x + left, frame.origin.y + bottom, frame.size.width - left - right,
+                frame.size.height - bottom - top};
+    }
+    foundation::Rect internalBoundingFrameRect() override { return internalFrameRect(); }
+    bool drawBorder() const override { return draws; }
+    bool isBorderTransparent() const override { return transparent; }
+    bool isBorderOutside() const override { return outside || !transparent; }
+    double borderEffectiveThickness() const override { return draws ? left : 0; }
+    double borderEffectiveBottom() override { return draws ? bottom : 0; }
+    double borderTotalWidth() const override { return draws ? left + right : 0; }
+    double borderTotalHeight() override { return draws ? bottom + top : 0; }
+    void setInLiveUpdate(bool on) override { liveUpdate = on; }
+    void setEffectsImageDirty(bool dirty) override { effectsDirtied += dirty ? 1 : 0; }
 };
 
 // Draws its text unless its property list says "DrawText" NO.
@@ -71,7 +104,22 @@ struct FakeLayerStack : IFEngineLayerStack {
         stored = {{QStringLiteral("LayerStack"), QVariantList()}};
     }
     bool isVisible() const override { return visible; }
+    int layerCount() const override { return layers; }
     void setColorSpace(const gfx::ColorSpace&) override {}
+    foundation::Size contentSize() const override { return size; }
+    void setUseSoftwareRenderer(bool on) override { softwareRenderer = on; }
+    gfx::Image CGImageCopyWithScale(float scale) override
+    {
+        renderedScales.push_back(scale);
+        return composite;
+    }
+    void clearCaches() override { ++cacheClears; }
+    int layers = 0;
+    foundation::Size size;
+    gfx::Image composite;
+    bool softwareRenderer = false;
+    std::vector<float> renderedScales;
+    int cacheClears = 0;
 };
 
 class FakeChildFactory : public IFEngineChildFactory {
@@ -119,6 +167,22 @@ struct FakePreferences : IFPreferencesSource {
     bool keyExists(const QString& key) const override { return values.contains(key); }
     bool boolForKey(const QString& key) const override { return values.value(key).toBool(); }
     qint64 integerForKey(const QString& key) const override { return values.value(key).toLongLong(); }
+};
+
+// Installs a clock and timer service that move only when told to, for engines made while alive.
+class ScopedManualTime {
+public:
+    ScopedManualTime()
+    {
+        foundation::Clock::setShared(&clock);
+        foundation::TimerService::setShared(&clock);
+    }
+    ~ScopedManualTime()
+    {
+        foundation::Clock::setShared(nullptr);
+        foundation::TimerService::setShared(nullptr);
+    }
+    foundation::ManualClock clock;
 };
 
 // Collects log lines while alive.

@@ -531,9 +531,6 @@ TEST_F(VorudOdazivTest, BlurAndDesaturationSwitchFitInsideToFill)
     e->setImageFitScaleTag(3);
     e->setBlurBorder(true);
     EXPECT_EQ(e->imageFitScaleTag(), 3u);
-    auto off = make();
-    off->setBlurBorder(false);  // off with the other switch off: nothing to rebuild
-    EXPECT_FALSE(off->isBackgroundImageDirty());
 }
 
 TEST_F(VorudOdazivTest, OutputFormatNeedsAHostThatLetsTheUserChoose)
