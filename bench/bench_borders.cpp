@@ -96,6 +96,24 @@ void BM_ThreeBandsWithShadowsAndSoftEdge24MP(benchmark::State& state)
 }
 BENCHMARK(BM_ThreeBandsWithShadowsAndSoftEdge24MP)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Each band of the frame alone (0 outer shadow, 1 inner shadow, 2 soft edge), at 8 bits.
+void BM_OneBand24MP(benchmark::State& state)
+{
+    Frame frame;
+    auto context = gfx::Context::makeBitmap(kWidth, kHeight, 8, gfx::ColorSpace::sRGB());
+    if (!context) {
+        state.SkipWithError("no bitmap");
+        return;
+    }
+    IFBorder& band = *frame.bands[size_t(state.range(0))];
+    for (auto _ : state) {
+        band.markClipMaskAsDirty();
+        band.drawBorderInContext(*context, 1);
+        benchmark::DoNotOptimize(context->bitmap().constBits());
+    }
+}
+BENCHMARK(BM_OneBand24MP)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A 24-megapixel JPEG that compresses like a photo: smooth gradients with fine noise.
 struct Photo {
     QTemporaryDir dir;

@@ -663,16 +663,31 @@ gfx::Image IFBorderRender::createSoftEdgeClipMaskInRect(const Rect& rect, const 
     // Only the opening's edge changes under the blur: outside the inner rectangle the mask is white,
     // and deep inside the opening's solid middle it stays black.
     const double solid = g.inset + g.radius;
-    return blurMaskNearEdge(drawn, radius, g.inner, g.inner.insetBy(solid, solid));
+    if (drawn.isNull() || drawn.width() < 1 || drawn.height() < 1)
+        return imageByApplyingBlurToImageMask(drawn, radius);
+    // The mask bitmap is drawn afresh for every mask, so the blur goes straight into it; the image
+    // handed out shares its pixels until the next mask is drawn.
+    QImage& pixels = mask.bitmap();
+    if (!blurMaskNearEdgeInPlace(pixels, radius, g.inner, g.inner.insetBy(solid, solid)))
+        return gfx::Image();
+    return mask.makeImage();
 }
 
 gfx::Image IFBorderRender::blurMaskNearEdge(const gfx::Image& mask, double radius, const Rect& changing,
                                             const Rect& unchanged)
 {
-    if (mask.isNull() || mask.width() < 1 || mask.height() < 1 || ci::PlanarBuffer::fromImage(mask).isNull())
+    if (mask.isNull() || mask.width() < 1 || mask.height() < 1 || radius <= double(FLT_EPSILON))
         return imageByApplyingBlurToImageMask(mask, radius);
-    const int width = mask.width();
-    const int height = mask.height();
+    QImage pixels = mask.qimage().convertToFormat(QImage::Format_Grayscale8).copy();
+    if (pixels.isNull() || !blurMaskNearEdgeInPlace(pixels, radius, changing, unchanged))
+        return gfx::Image();
+    return gfx::Image(pixels, gfx::ColorSpace::deviceGray());
+}
+
+bool IFBorderRender::blurMaskNearEdgeInPlace(QImage& pixels, double radius, const Rect& changing, const Rect& unchanged)
+{
+    const int width = pixels.width();
+    const int height = pixels.height();
     // Three box passes reach this far; a region blurred with this much around it is exact.
     const int reach = 3 * int(ci::BoxConvolution::boxSizeForRadius(radius) / 2) + 1;
     const QRect image(0, 0, width, height);
@@ -693,24 +708,30 @@ gfx::Image IFBorderRender::blurMaskNearEdge(const gfx::Image& mask, double radiu
                    QRect(QPoint(around.left(), hole.top()), QPoint(hole.left() - 1, hole.bottom())),
                    QRect(QPoint(hole.right() + 1, hole.top()), QPoint(around.right(), hole.bottom()))};
     }
-    const QImage source = mask.qimage().convertToFormat(QImage::Format_Grayscale8);
-    QImage result = source.copy();
-    if (result.isNull())
-        return gfx::Image();
+    // Every region is blurred from the unblurred pixels before any is written back.
+    struct Blurred {
+        QRect region;
+        QRect extended;
+        gfx::Image image;
+    };
+    std::vector<Blurred> done;
     for (const QRect& region : regions) {
         if (region.isEmpty())
             continue;
         const QRect extended = region.adjusted(-reach, -reach, reach, reach).intersected(image);
-        const gfx::Image blurred =
-            blurInBands(gfx::Image(source.copy(extended), gfx::ColorSpace::deviceGray()), radius);
+        gfx::Image blurred = blurInBands(gfx::Image(pixels.copy(extended), gfx::ColorSpace::deviceGray()), radius);
         if (blurred.isNull())
-            return gfx::Image();
-        const QImage& rows = blurred.qimage();
-        for (int y = region.top(); y <= region.bottom(); ++y)
-            std::memcpy(result.scanLine(y) + region.left(),
-                        rows.constScanLine(y - extended.top()) + (region.left() - extended.left()), size_t(region.width()));
+            return false;
+        done.push_back({region, extended, std::move(blurred)});
     }
-    return gfx::Image(result, gfx::ColorSpace::deviceGray());
+    for (const Blurred& b : done) {
+        const QImage& rows = b.image.qimage();
+        for (int y = b.region.top(); y <= b.region.bottom(); ++y)
+            std::memcpy(pixels.scanLine(y) + b.region.left(),
+                        rows.constScanLine(y - b.extended.top()) + (b.region.left() - b.extended.left()),
+                        size_t(b.region.width()));
+    }
+    return true;
 }
 
 gfx::Image IFBorderRender::imageByApplyingBlurToImageMask(const gfx::Image& mask, double radius)

@@ -7,6 +7,7 @@
 #include <foundation/Geometry.h>
 #include <gfx/Image.h>
 
+#include <QImage>
 #include <memory>
 
 class IFBorder;
@@ -78,6 +79,10 @@ public:
 
 private:
     struct Geometry;
+    // The blur near the edge, written into the grey pixels themselves. False when a region could
+    // not be blurred.
+    static bool blurMaskNearEdgeInPlace(QImage& pixels, double radius, const foundation::Rect& changing,
+                                        const foundation::Rect& unchanged);
     Geometry geometryAtScale(const foundation::Rect& outer, const foundation::Rect& inner, double scale) const;
     static void addInnerShape(gfx::Context& context, const Geometry& g);
     void setDropShadow(gfx::Context& context, double scale) const;
