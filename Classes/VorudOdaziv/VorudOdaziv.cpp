@@ -258,6 +258,20 @@ VorudOdaziv::~VorudOdaziv()
         m_canDelayAction = false;
     }
     cancelPreviewDelayTimer();
+    // Children go first, each out of the engine's arrays, so whatever they report while they go
+    // reaches a whole engine that no longer lists them.
+    {
+        auto borders = std::move(m_borderObjectArray);
+        auto texts = std::move(m_textObjectArray);
+        auto watermarks = std::move(m_watermarkObjectArray);
+        m_borderObjectArray.clear();
+        m_textObjectArray.clear();
+        m_watermarkObjectArray.clear();
+    }
+    m_fakeMiniature.reset();
+    m_centerFocus.reset();
+    m_imageFocus.reset();
+    m_imageLayers.reset();
 }
 
 void VorudOdaziv::awakeFromNib()
