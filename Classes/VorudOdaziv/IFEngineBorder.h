@@ -6,6 +6,12 @@
 #include "IFAttributes.h"
 
 #include <foundation/Geometry.h>
+#include <gfx/Color.h>
+#include <gfx/Image.h>
+
+namespace gfx {
+class Context;
+}
 
 class IFEngineBorder : public IFAttributes {
 public:
@@ -32,4 +38,17 @@ public:
     virtual void setInLiveUpdate(bool inLiveUpdate) = 0;
     // The frosted-glass copy of the photo behind the band must be made again.
     virtual void setEffectsImageDirty(bool dirty) = 0;
+
+    // Drawing, at a drawing scale; a band that cannot draw leaves the context as it is.
+    virtual void drawBorderInContext(gfx::Context&, double /*scale*/) {}
+    // Clips the context to the band's opening.
+    virtual void clipToInnerPathAtScale(double /*scale*/, gfx::Context&) {}
+    virtual bool hasClipMask() const { return false; }
+    // Builds (and keeps) the band's soft clip mask at a scale.
+    virtual gfx::Image clipMaskAtScale(double /*scale*/) { return {}; }
+    virtual const gfx::Color& borderColor() const
+    {
+        static const gfx::Color white = gfx::Color::rgb(1, 1, 1);
+        return white;
+    }
 };

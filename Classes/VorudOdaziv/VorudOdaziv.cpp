@@ -14,12 +14,15 @@
 #include "NSDictionaryCGColor.h"
 #include "PropertyValues.h"
 #include "ReflectionFilter.h"
+#include "VorudOdazivFile.h"
+#include "IFUserDefaults.h"
 #include "VorudOdazivKeys.h"
 #include "ci/Context.h"
 #include "ci/Filter.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "gfx/Context.h"
+#include "gfx/DrawingLayer.h"
 
 using foundation::Point;
 using foundation::Rect;
@@ -1623,54 +1626,6 @@ gfx::Image VorudOdaziv::currentImageCopy()
     return scaledImage();
 }
 
-gfx::Image VorudOdaziv::scaledImage()
-{
-    if (!m_scaledImageDirty && !m_scaledImageCache.isNull())
-        return m_scaledImageCache;
-    m_scaledImageCache = gfx::Image();
-    ci::Image input = inputCIImage();
-    const Size scaled = imageScaledSize();
-    if (input.isNull() || scaled.width < 1 || scaled.height < 1)
-        return {};
-    const Rect extent = input.extent();
-    if (m_flipHorizontally || m_flipVertically) {
-        const foundation::AffineTransform flip(m_flipHorizontally ? -1 : 1, 0, 0, m_flipVertically ? -1 : 1,
-                                               m_flipHorizontally ? extent.size.width : 0,
-                                               m_flipVertically ? extent.size.height : 0);
-        input = input.imageByApplyingTransform(flip);
-    }
-    // Scale straight to the drawn size, edges clamped so the border pixels keep their colour.
-    const double width = std::max(1.0, std::round(scaled.width * m_currentOutputScale));
-    const double height = std::max(1.0, std::round(scaled.height * m_currentOutputScale));
-    const foundation::AffineTransform scale =
-        foundation::AffineTransform::makeScale(width / extent.size.width, height / extent.size.height);
-    const ci::Image output = input.imageByClampingToExtent().imageByApplyingTransform(scale);
-    const auto format = m_outputColorDepth == 16 ? ci::Context::Format::RGBA16 : ci::Context::Format::RGBA8;
-    m_scaledImageCache = ciContext()->createCGImage(output, Rect(0, 0, width, height), format, m_imageColorSpace);
-    m_scaledImageDirty = m_scaledImageCache.isNull();
-    return m_scaledImageCache;
-}
-
-void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
-{
-    double outputScale = m_contentSize.width > 0 ? rect.size.width / m_contentSize.width : 1;
-    if (!(outputScale < 1))
-        outputScale = 1;
-    setCurrentOutputScale(outputScale);
-
-    context.saveGState();
-    context.setFillColor(m_backgroundColor);
-    context.fillRect(rect);
-    const gfx::Image photo = currentImageCopy();
-    const Rect frame = imageFrame();
-    if (!photo.isNull() && !frame.isEmpty()) {
-        const Rect target(rect.origin.x + frame.origin.x * outputScale, rect.origin.y + frame.origin.y * outputScale,
-                          frame.size.width * outputScale, frame.size.height * outputScale);
-        context.drawImage(target, photo);
-    }
-    context.restoreGState();
-}
-
 gfx::Image VorudOdaziv::CGImageCopy()
 {
     if (!m_imageContext) {
@@ -1765,4 +1720,57 @@ gfx::Image VorudOdaziv::imageByApplyingBlurType(quint64 type, double radius, dou
         return source;
     const auto format = m_outputColorDepth == 16 ? ci::Context::Format::RGBA16 : ci::Context::Format::RGBA8;
     return ciContext()->createCGImage(last->outputImage(), sourceRect, format, m_imageColorSpace);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing the finished frame
+
+bool VorudOdaziv::exportImageToDestinationPath(const QString& folder, const QString& filename, QString* writtenPath)
+{
+    QString name = filename;
+    if (name.isNull() && m_exportImage)
+        name = m_exportImage->versionName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(VorudOdazivFile::kDefaultName);
+
+    // Files are always written in sRGB by the accurate renderer; both are given back afterwards.
+    const gfx::ColorSpace heldSpace = m_imageColorSpace;
+    const gfx::ColorSpace sRGB = gfx::ColorSpace::sRGB();
+    if (sRGB.isNull())
+        foundation::logMessage("%@.exportImageToDestinationPath: outputColorSpace is invalid.\n",
+                               {QString::fromLatin1(metaObject()->className())});
+    else
+        setColorSpace(sRGB);
+    const bool heldRenderer = m_useSoftwareRenderer;
+    setUseSoftwareRenderer(true);
+
+    QString path;
+    const gfx::Image image = CGImageCopy();
+    if (!image.isNull()) {
+        VorudOdazivFile::Settings settings;
+        settings.outputFormat = outputImageFormat();
+        settings.quality = outputQuality();
+        settings.dpi = outputDPI();
+        settings.includeMetadata = !m_outputDimension || m_outputDimension->includeMetadata();
+        const IFPreferencesSource* preferences = IFPreferencesSource::shared();
+        const QString compressionKey = QString::fromLatin1(IFDefaultsKey::DefaultTiffCompression);
+        if (preferences && preferences->keyExists(compressionKey))
+            settings.tiffCompression = VorudOdazivFile::tiffCompression(preferences->integerForKey(compressionKey));
+        if (m_exportImage)
+            settings.recordProperties = m_exportImage->imageProperties();
+        path = VorudOdazivFile::writeImage(image, folder, name, settings);
+    }
+
+    if (!heldSpace.isNull() && !sRGB.isNull())
+        setColorSpace(heldSpace);
+    setUseSoftwareRenderer(heldRenderer);
+    if (writtenPath)
+        *writtenPath = path;
+    return !path.isEmpty();
+}
+
+void VorudOdaziv::setScaledImageDirty()
+{
+    m_scaledImageDirty = true;
+    m_photoCGLayer.reset();
 }

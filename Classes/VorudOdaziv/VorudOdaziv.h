@@ -23,6 +23,7 @@
 #include "IFPresetAttributes.h"
 #include "IFTextObjectEngine.h"
 #include "VorudOdazivAttributeKey.h"
+#include "VorudOdazivFile.h"
 #include "ci/Image.h"
 #include "foundation/Clock.h"
 #include "foundation/Geometry.h"
@@ -40,6 +41,7 @@ class IFExportImageRecord;
 class IFTextObjectImageTextDelegate;
 namespace gfx {
 class Context;
+class DrawingLayer;
 }
 
 class VorudOdaziv : public QObject, public IFObject, public IFPresetAttributes, public IFTextObjectEngine {
@@ -303,7 +305,8 @@ public:
 
     // --- Caches the render pipeline rebuilds
     bool scaledImageDirty() const { return m_scaledImageDirty; }
-    void setScaledImageDirty() { m_scaledImageDirty = true; }
+    // Also lets go of the preview's cached photo layer.
+    void setScaledImageDirty();
     // The scaled photo and the bands' blurred or desaturated copies of it must be made again.
     void backgroundImageDirty();
     bool isBackgroundImageDirty() const { return m_backgroundImageDirty; }
@@ -378,8 +381,29 @@ public:
     // be made, also when a side would exceed the largest side.
     gfx::Image CGImageCopyWithScale(double scale);
     bool scaleImage() const { return m_scaleImage; }
-    // Draws the frame into a context over a rectangle: background and photo.
+    // Draws the whole frame into a context for a target rectangle: background, photo with its
+    // photo-stack sheets, film frame, bands innermost first, text objects and watermarks. A target
+    // narrower than the content draws at that width's scale; the frame always starts at the
+    // context's origin. The context's graphics state is as it was afterwards.
     void drawRect(const foundation::Rect& rect, gfx::Context& context);
+    // Draws the photo (and the photo stack); answers its rectangle in content pixels, or the zero
+    // rectangle without a photo.
+    foundation::Rect drawPhotoInRect(const foundation::Rect& rect, gfx::Context& context);
+    void drawPhotoStackInRect(const foundation::Rect& rect, gfx::Context& context);
+    // One film-edge frame, shifted by offset frames along the strip.
+    void drawFilmInRectWithFilmFrameOffset(const foundation::Rect& rect, double offset, gfx::Context& context);
+    // The other film styles across the whole rectangle.
+    void drawFilmWideInRect(const foundation::Rect& rect, gfx::Context& context);
+
+    // --- Writing the finished frame
+    // Renders in sRGB with the accurate renderer and writes the frame into the folder as the
+    // output format's file, named after the given name, else the photo's version name, else
+    // "OrvelleImage"; an existing file is never replaced. Colour space and renderer are given back.
+    bool exportImageToDestinationPath(const QString& folder, const QString& filename, QString* writtenPath = nullptr);
+    static QString uniqueFilename(const QString& base, const QString& extension, const QString& folder)
+    {
+        return VorudOdazivFile::uniqueFilename(base, extension, folder);
+    }
     // A blurred (type 1 zoom, else Gaussian), desaturated or vibrance-adjusted copy of the photo
     // for the bands' frosted glass; the photo itself when nothing applies.
     gfx::Image imageByApplyingBlurType(quint64 type, double radius, double saturation, double vibrancy);
@@ -513,6 +537,8 @@ private:
     gfx::Image m_image;
     ci::Image m_ciImage;
     gfx::Image m_scaledImageCache;
+    // The photo at its pixel size for the interactive preview, kept until the scaled photo changes.
+    std::unique_ptr<gfx::DrawingLayer> m_photoCGLayer;
     bool m_scaleImage = false;
     std::unique_ptr<ci::Context> m_ciImageContext;
     std::unique_ptr<ci::Filter> m_blurFilter;

@@ -1,10 +1,12 @@
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <cstdio>
+
+#include "FrameCommand.h"
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvelle"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
 
@@ -12,7 +14,30 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Orvelle: frames photos from a photo library."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("frame: frames photos into a folder"));
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The photos."), QStringLiteral("[FILE…]"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The folder the framed photos go to."),
+                                 QStringLiteral("DIR"));
+    const QCommandLineOption longSide(QStringLiteral("long-side"),
+                                      QStringLiteral("The framed photo's longer side in pixels (its own size when absent)."),
+                                      QStringLiteral("N"));
+    parser.addOption(out);
+    parser.addOption(longSide);
     parser.process(app);
 
-    parser.showHelp(0);
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.value(0) == QLatin1String("frame")) {
+        if (!parser.isSet(out) || arguments.size() < 2) {
+            std::fprintf(stderr, "usage: orvelle frame --out DIR [--long-side N] FILE...\n");
+            return 2;
+        }
+        bool ok = true;
+        const int side = parser.isSet(longSide) ? parser.value(longSide).toInt(&ok) : 0;
+        if (!ok || side < 0) {
+            std::fprintf(stderr, "orvelle: --long-side takes a positive number of pixels\n");
+            return 2;
+        }
+        return FrameCommand::run(parser.value(out), arguments.mid(1), side);
+    }
+    parser.showHelp(arguments.isEmpty() ? 0 : 2);
 }

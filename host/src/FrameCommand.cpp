@@ -1,0 +1,128 @@
+#include "FrameCommand.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "IFBorder.h"
+#include "IFBorderStroke.h"
+#include "IFExportImageRecord.h"
+#include "VorudOdaziv.h"
+#include "VorudOdazivFile.h"
+#include "foundation/Log.h"
+#include "imageio/ImageSource.h"
+#include "imageio/PropertyKeys.h"
+
+namespace {
+
+// The host's record of one photo: its name and the metadata read from its file.
+class FileImageRecord : public IFExportImageRecord {
+public:
+    FileImageRecord(QString name, QVariantMap properties) : m_name(std::move(name)), m_properties(std::move(properties)) {}
+    qint64 hostProgram() const override { return 2; }
+    QString versionName() const override { return m_name; }
+    QVariantMap imageProperties() const override { return m_properties; }
+
+private:
+    QString m_name;
+    QVariantMap m_properties;
+};
+
+QVariantMap hostProperties(const QVariantMap& file)
+{
+    using namespace imageio;
+    QVariantMap properties;
+    auto carry = [&](const char* from, const char* to) {
+        const QVariantMap dictionary = file.value(QLatin1String(from)).toMap();
+        if (!dictionary.isEmpty())
+            properties.insert(QLatin1String(to), dictionary);
+    };
+    carry(kPropertyExifDictionary, VorudOdazivFile::kExportKeyEXIFProperties);
+    carry(kPropertyIPTCDictionary, VorudOdazivFile::kExportKeyIPTCProperties);
+    carry(kPropertyGPSDictionary, kPropertyGPSDictionary);
+    carry(kPropertyTIFFDictionary, kPropertyTIFFDictionary);
+    return properties;
+}
+
+// The factory frame: the photo at its own size, fitted inside one white band with a thin black
+// stroke along the band's inner edge.
+void applyFactoryFrame(VorudOdaziv& engine, const foundation::Size& photoSize, int longSide)
+{
+    const double longer = std::max(photoSize.width, photoSize.height);
+    const double f = longSide > 0 && longSide < longer ? longSide / longer : 1;
+    const foundation::Size outputSize(std::round(photoSize.width * f), std::round(photoSize.height * f));
+    auto dimension = std::make_shared<Dimension>(outputSize.width, outputSize.height);
+    dimension->setImageFormat(VorudOdaziv::FormatJPEG);
+    dimension->setOutputQuality(0.92);
+    dimension->setDpi(300);
+    dimension->setIncludeMetadata(true);
+    engine.setOutputDimension(dimension);
+    engine.setOutputImageFormat(VorudOdaziv::FormatJPEG);
+    engine.setImageFitScaleTag(VorudOdaziv::FitInside);
+
+    const double shortSide = std::min(outputSize.width, outputSize.height);
+    auto& borders = engine.borderObjectArray();
+    if (borders.empty())
+        return;
+    if (auto* band = dynamic_cast<IFBorder*>(borders.front().get())) {
+        band->setDrawBorder(true);
+        band->setBorderColor(gfx::Color(engine.CGColorSpace(), {1, 1, 1, 1}));
+        band->setBorderThickness(std::round(shortSide * 0.05));
+        auto stroke = std::make_unique<IFBorderStroke>();
+        stroke->setDrawStroke(true);
+        stroke->setStrokeThickness(std::max(1.0, std::round(shortSide * 0.002)));
+        stroke->setStrokeColor(gfx::Color(engine.CGColorSpace(), {0, 0, 0, 1}));
+        band->addStroke(std::move(stroke));
+    }
+}
+
+}  // namespace
+
+QString FrameCommand::frameFile(const QString& file, const QString& destination, int longSide)
+{
+    auto source = imageio::ImageSource::createWithFile(file);
+    if (!source) {
+        foundation::logMessage("Cannot read the photo '%@'\n", {file});
+        return {};
+    }
+    const QVariantMap properties = source->propertiesAtIndex(0);
+    const foundation::Size size(properties.value(QLatin1String(imageio::kPropertyPixelWidth)).toDouble(),
+                                properties.value(QLatin1String(imageio::kPropertyPixelHeight)).toDouble());
+    // A smaller output needs no more pixels than it shows: the decoder then shrinks while it reads.
+    const double longer = std::max(size.width, size.height);
+    const gfx::Image photo = longSide > 0 && longSide < longer ? source->createThumbnailAtIndex(0, longSide, false)
+                                                               : source->createImageAtIndex(0);
+    if (photo.isNull()) {
+        foundation::logMessage("Cannot decode the photo '%@'\n", {file});
+        return {};
+    }
+    FileImageRecord record(QFileInfo(file).completeBaseName(), hostProperties(properties));
+
+    VorudOdaziv engine;
+    engine.setExportImage(&record);
+    engine.setMasterImageSize(size);
+    applyFactoryFrame(engine, size, longSide);
+    engine.setCGImage(photo);
+    QString written;
+    engine.exportImageToDestinationPath(destination, QString(), &written);
+    return written;
+}
+
+int FrameCommand::run(const QString& destination, const QStringList& files, int longSide)
+{
+    if (!QDir().mkpath(destination)) {
+        foundation::logMessage("Cannot make the folder '%@'\n", {destination});
+        return 1;
+    }
+    int failures = 0;
+    for (const QString& file : files) {
+        const QString written = frameFile(file, destination, longSide);
+        if (written.isEmpty())
+            ++failures;
+        else
+            std::printf("%s\n", qPrintable(written));
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,189 @@
+// The render pass: what it paints where, at full size and at a narrower target: background rules,
+// the photo's place and mirroring, the film frames, and the photo rectangle it answers.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "EngineTestSupport.h"
+#include "VorudOdaziv.h"
+#include "gfx/Context.h"
+#include "support/LogCapture.h"
+
+using namespace enginetest;
+using foundation::Rect;
+using foundation::Size;
+
+namespace {
+
+const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kBlack(0, 0, 0), kWhite(255, 255, 255);
+
+// Quadrants as seen on screen: top-left red, top-right green, bottom-left blue, bottom-right white.
+gfx::Image quadrants(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2, bottom = y >= height / 2;
+            image.setPixelColor(x, y, bottom ? (right ? kWhite : kBlue) : (right ? kGreen : kRed));
+        }
+    return gfx::Image(image, gfx::ColorSpace::sRGB());
+}
+
+gfx::Image plain(int width, int height, const QColor& colour)
+{
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(colour);
+    return gfx::Image(image, gfx::ColorSpace::sRGB());
+}
+
+// The colour at (x, y) from the bottom-left corner, y up.
+QColor at(gfx::Context& context, int x, int y)
+{
+    return context.bitmap().pixelColor(x, context.height() - 1 - y);
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 8)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+std::unique_ptr<gfx::Context> canvas(int width, int height, const QColor& fill)
+{
+    auto context = gfx::Context::makeBitmap(width, height, 8, gfx::ColorSpace::sRGB(), true);
+    context->bitmap().fill(fill);
+    return context;
+}
+
+class VorudOdazivRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override { IFPreferencesSource::setShared(&preferences); }
+    void TearDown() override { IFPreferencesSource::setShared(nullptr); }
+
+    // An export engine without bands; the photo (when given) is its own master and fills the output.
+    std::unique_ptr<VorudOdaziv> make(double width, double height, const gfx::Image& photo = {})
+    {
+        auto e = std::make_unique<VorudOdaziv>(nullptr, factory);
+        e->setUseSoftwareRenderer(true);
+        e->setColorSpace(gfx::ColorSpace::sRGB());
+        e->borderObjectArray().clear();
+        e->setOutputDimension(std::make_shared<Dimension>(width, height));
+        e->setImageFitScaleTag(VorudOdaziv::FitWidth);
+        e->setUnsharpMaskEnabled(false);
+        if (!photo.isNull())
+            e->setCGImage(photo);
+        return e;
+    }
+
+    ScopedManualTime time;
+    FakePreferences preferences;
+    FakeChildFactory factory;
+};
+
+}  // namespace
+
+TEST_F(VorudOdazivRenderTest, BackgroundOnlyWithAFrameOffsetOrFitTagTwo)
+{
+    testsupport::LogCapture log;  // no photo: the photo step reports it
+    const struct {
+        const char* what;
+        double frameOffset;
+        quint64 fitTag;
+        QColor expected;
+    } cases[] = {
+        {"plain", 0, VorudOdaziv::FitWidth, kBlue},  // the target keeps what was there
+        {"offset", 6, VorudOdaziv::FitWidth, kRed},
+        {"fit inside", 0, VorudOdaziv::FitInside, kRed},
+    };
+    for (const auto& c : cases) {
+        auto e = make(40, 30);
+        e->setBackgroundColor(gfx::Color::rgb(1, 0, 0));
+        e->setFrameOffset(c.frameOffset);
+        e->setImageFitScaleTag(c.fitTag);
+        auto target = canvas(40, 30, kBlue);
+        e->drawRect(Rect(0, 0, 40, 30), *target);
+        EXPECT_TRUE(near(at(*target, 1, 1), c.expected)) << c.what;
+        EXPECT_TRUE(near(at(*target, 20, 15), c.expected)) << c.what;
+        EXPECT_EQ(target->gStateDepth(), 1) << c.what;
+    }
+    EXPECT_TRUE(log.captured().join('\n').contains("drawPhotoInRect failed, currentImageCopy return nil"));
+}
+
+TEST_F(VorudOdazivRenderTest, PhotoPlacementAndFlips)
+{
+    const struct {
+        bool h, v;
+        QColor topLeft, bottomRight;
+    } cases[] = {
+        {false, false, kRed, kWhite},
+        {true, false, kGreen, kBlue},
+        {false, true, kBlue, kGreen},
+        {true, true, kWhite, kRed},
+    };
+    for (const auto& c : cases) {
+        auto e = make(40, 30, quadrants(40, 30));
+        e->setFlipHorizontally(c.h);
+        e->setFlipVertically(c.v);
+        auto target = canvas(40, 30, kBlack);
+        e->drawRect(Rect(0, 0, 40, 30), *target);
+        EXPECT_TRUE(near(at(*target, 2, 27), c.topLeft)) << c.h << c.v;
+        EXPECT_TRUE(near(at(*target, 37, 2), c.bottomRight)) << c.h << c.v;
+        EXPECT_DOUBLE_EQ(e->currentOutputScale(), 1);
+    }
+}
+
+TEST_F(VorudOdazivRenderTest, HalfWidthTargetDrawsAtHalfAndAnswersFullSizePixels)
+{
+    auto e = make(80, 60, quadrants(80, 60));
+    auto target = canvas(40, 30, kBlack);
+    e->drawRect(Rect(0, 0, 40, 30), *target);
+    EXPECT_DOUBLE_EQ(e->currentOutputScale(), 0.5);
+    EXPECT_TRUE(e->scaleImage());
+    EXPECT_TRUE(near(at(*target, 2, 27), kRed));
+    EXPECT_TRUE(near(at(*target, 37, 2), kWhite));
+    EXPECT_TRUE(near(at(*target, 37, 27), kGreen));
+    // The photo's rectangle comes back in content pixels, not the target's.
+    auto again = canvas(40, 30, kBlack);
+    EXPECT_EQ(e->drawPhotoInRect(Rect(0, 0, 40, 30), *again), Rect(0, 0, 80, 60));
+}
+
+TEST_F(VorudOdazivRenderTest, FilmEdgeDrawsExactlyThreeFrames)
+{
+    // A long strip: three frames cover the middle 326 of its 400 pixels; the photo shows beyond.
+    auto e = make(400, 100, plain(400, 100, kRed));
+    e->setDrawFilmFrame(true);
+    e->setFilmFrameStyle(VorudOdaziv::FilmEdge35mm);
+    e->setFilmFrameColor(gfx::Color::rgb(0, 0, 0));
+    e->setFilmBackgroundColor(gfx::Color::rgb(1, 1, 1));
+    auto target = canvas(400, 100, kBlue);
+    e->drawRect(Rect(0, 0, 400, 100), *target);
+    for (const int x : {20, 30, 370, 380})
+        EXPECT_TRUE(near(at(*target, x, 3), kRed)) << x;
+    for (const int x : {45, 100, 200, 300, 355})
+        EXPECT_TRUE(near(at(*target, x, 3), kBlack)) << x;
+    EXPECT_TRUE(near(at(*target, 200, 50), kRed));  // through the picture window
+}
+
+TEST_F(VorudOdazivRenderTest, APortraitPhotoTurnsTheStrip)
+{
+    const struct {
+        int width, height;
+        int edgeX[2], edgeY[2];  // two points on the film's edges
+        int openX, openY;        // a point in the window
+    } cases[] = {
+        {400, 100, {200, 200}, {3, 96}, 200, 50},
+        {100, 400, {3, 96}, {200, 200}, 50, 200},
+    };
+    for (const auto& c : cases) {
+        auto e = make(c.width, c.height, plain(c.width, c.height, kRed));
+        e->setDrawFilmFrame(true);
+        e->setFilmFrameStyle(VorudOdaziv::FilmWide35mm);
+        e->setFilmFrameColor(gfx::Color::rgb(0, 0, 0));
+        e->setFilmBackgroundColor(gfx::Color::rgb(1, 1, 1));
+        auto target = canvas(c.width, c.height, kBlue);
+        e->drawRect(Rect(0, 0, c.width, c.height), *target);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(near(at(*target, c.edgeX[i], c.edgeY[i]), kBlack)) << c.width << " " << i;
+        EXPECT_TRUE(near(at(*target, c.openX, c.openY), kRed)) << c.width;
+    }
+}
