@@ -55,6 +55,21 @@ std::unique_ptr<gfx::Context> canvas(int width, int height, const QColor& fill)
     return context;
 }
 
+// Records what the pass hands a text object.
+struct RecordingText : FakeTextObject {
+    foundation::AffineTransform textMatrix;
+    foundation::AffineTransform ctm;
+    double dpi = 0;
+    int draws = 0;
+    void drawInContext(gfx::Context& context, double atDPI, bool) override
+    {
+        textMatrix = context.textMatrix();
+        ctm = context.getCTM();
+        dpi = atDPI;
+        ++draws;
+    }
+};
+
 class VorudOdazivRenderTest : public ::testing::Test {
 protected:
     void SetUp() override { IFPreferencesSource::setShared(&preferences); }
@@ -185,5 +200,59 @@ TEST_F(VorudOdazivRenderTest, APortraitPhotoTurnsTheStrip)
         for (int i = 0; i < 2; ++i)
             EXPECT_TRUE(near(at(*target, c.edgeX[i], c.edgeY[i]), kBlack)) << c.width << " " << i;
         EXPECT_TRUE(near(at(*target, c.openX, c.openY), kRed)) << c.width;
+    }
+}
+
+TEST_F(VorudOdazivRenderTest, TextsAtTheOutputResolutionInContentCoordinates)
+{
+    const struct {
+        qint64 dpi;
+        double textScale;
+        double targetWidth;
+    } cases[] = {{72, 1, 40}, {300, 300.0 / 72, 40}, {300, 300.0 / 72, 20}};
+    for (const auto& c : cases) {
+        auto e = make(40, 30, plain(40, 30, kRed));
+        auto dimension = std::make_shared<Dimension>(40, 30);
+        dimension->setDpi(c.dpi);
+        e->setOutputDimension(dimension);
+        auto text = std::make_unique<RecordingText>();
+        RecordingText* recorded = text.get();
+        e->textObjectArray().push_back(std::move(text));
+        auto hidden = std::make_unique<RecordingText>();
+        hidden->stored.insert(QStringLiteral("DrawText"), false);
+        RecordingText* notDrawn = hidden.get();
+        e->textObjectArray().push_back(std::move(hidden));
+
+        auto target = canvas(int(c.targetWidth), 30, kBlack);
+        e->drawRect(Rect(0, 0, c.targetWidth, 30), *target);
+        EXPECT_EQ(recorded->draws, 1);
+        EXPECT_EQ(notDrawn->draws, 0);
+        EXPECT_DOUBLE_EQ(recorded->dpi, double(c.dpi));
+        EXPECT_DOUBLE_EQ(recorded->textMatrix.a, c.textScale) << c.dpi;
+        EXPECT_DOUBLE_EQ(recorded->textMatrix.d, c.textScale) << c.dpi;
+        // A narrower target scales the context, so texts place themselves in content pixels.
+        EXPECT_DOUBLE_EQ(recorded->ctm.a, c.targetWidth / 40) << c.targetWidth;
+    }
+}
+
+TEST_F(VorudOdazivRenderTest, PhotoStackSheetsCastShadowsExceptInLiveUpdate)
+{
+    for (const bool live : {false, true}) {
+        auto e = make(120, 100, plain(120, 100, kRed));
+        e->setInPreviewMode(true);
+        e->setBackgroundColor(gfx::Color::rgb(1, 1, 1));
+        e->setDrawPhotoStack(true);  // insets the frame by 36 pixels
+        ASSERT_EQ(e->frameRect(), Rect(36, 36, 48, 28));
+        e->setInLiveUpdate(live);
+        auto target = canvas(120, 100, kBlue);
+        e->drawRect(Rect(0, 0, 120, 100), *target);
+        // Just below the frame's right part, where the sheets' shadows fall (offset 3 right, 3 down).
+        const QColor below = at(*target, 70, 33);
+        if (live)
+            EXPECT_TRUE(near(below, kWhite, 0)) << below.name().toStdString();
+        else
+            EXPECT_LT(below.red(), 250) << below.name().toStdString();
+        EXPECT_TRUE(near(at(*target, 2, 2), kWhite)) << live;  // the background
+        EXPECT_TRUE(near(at(*target, 60, 50), kRed)) << live;  // the photo, clipped to the frame
     }
 }
