@@ -348,10 +348,25 @@ void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, d
             if (shadowHidden) {
                 context.saveGState();
                 clearShadow();
-            }
-            context.fillRect(g.outer);
-            if (shadowHidden)
+                // The mask, unstretched, is black deep inside the opening: the fill is applied
+                // through it only around the band.
+                const gfx::Image& maskImage = border_.clipMaskInverted();
+                const bool unstretched = maskImage.width() == g.outer.width() && maskImage.height() == g.outer.height();
+                const double softEdge = border_.softEdgeRadius();
+                const Rect black = scaledIntegral(
+                    border_.borderInternalFrameInRect(rect).insetBy(kSoftEdgeOpeningInset * softEdge,
+                                                                    kSoftEdgeOpeningInset * softEdge),
+                    scale);
+                const double solid = (g.bend != 0 ? IFBorder::bendInsetForRect(black, g.bend, g.radius) : 0) + g.radius +
+                                     3 * int(ci::BoxConvolution::boxSizeForRadius(softEdge * scale) / 2) + 1;
+                if (unstretched && std::isfinite(solid))
+                    drawAroundHole(context, g.outer, black.insetBy(solid, solid), [&] { context.fillRect(g.outer); });
+                else
+                    context.fillRect(g.outer);
                 context.restoreGState();
+            } else {
+                context.fillRect(g.outer);
+            }
         }
         if (textureVisible) {
             texture->drawLayerInContext(context, scale);

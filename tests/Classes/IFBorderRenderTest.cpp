@@ -245,6 +245,33 @@ TEST_F(RenderFixture, SoftEdgedBandFadesIntoTheOpening)
     EXPECT_EQ(alphaAt(2, 80), 0);
 }
 
+TEST_F(RenderFixture, SoftEdgedFillIsTheColourThroughTheWholeMask)
+{
+    // However the fill is split up, it must equal the colour filled through the mask in one go.
+    struct Case {
+        const char* name;
+        double radius;
+        double bend;
+        double scale;
+    };
+    const Case cases[] = {{"plain", 0, 0, 1}, {"rounded", 15, 0, 1}, {"barrel", 0, 12, 1}, {"scaled", 10, 8, 0.5}};
+    band.setSoftEdgeRadius(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        band.setBorderRoundedRadius(c.radius);
+        band.setBorderBend(c.bend);
+        context = gfx::Context::makeBitmap(200, 160, 8, gfx::ColorSpace::deviceRGB());
+        draw(c.scale);
+        ASSERT_FALSE(band.clipMaskInverted().isNull());
+        auto expected = gfx::Context::makeBitmap(200, 160, 8, gfx::ColorSpace::deviceRGB());
+        const Rect frame = c.scale != 1 ? Rect(0, 0, 200 * c.scale, 160 * c.scale) : Rect(0, 0, 200, 160);
+        expected->clipToMask(frame, band.clipMaskInverted());
+        expected->setFillColor(band.borderColor());
+        expected->fillRect(frame);
+        EXPECT_EQ(context->bitmap(), expected->bitmap());
+    }
+}
+
 TEST_F(RenderFixture, FrostedGlassShowsTheEnginesPictureOverTheTintedFill)
 {
     // A green picture exactly under a 160 × 120 photo at (20, 20) that reaches under the band.
