@@ -15,7 +15,12 @@
 #include "foundation/ColorDictionary.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "CGContextAdditions.h"
+#include "IFSelectionCanvas.h"
+#include "gfx/Context.h"
 #include "text/FontManager.h"
+#include "text/Framesetter.h"
+#include "text/Line.h"
 
 namespace {
 
@@ -543,12 +548,6 @@ double IFTextObject::textRotationDiscrete() const
 void IFTextObject::setTextRotationDiscrete(double degrees)
 {
     setTextRotation(degrees == 90.0 || degrees == 270.0 ? degrees : 0.0);
-}
-
-void IFTextObject::setFrame(const foundation::Rect& frame)
-{
-    m_frame = frame;
-    Q_EMIT maxBorderRadiusChanged();
 }
 
 void IFTextObject::setSelectionMarker(std::unique_ptr<IFTextObjectMarker> marker)
@@ -1311,4 +1310,615 @@ void IFTextObject::setTextAttributes(const QVariantMap& attributes)
         if (std::optional<QVariant> value = values::normalised(*found, entry.kind))
             entry.apply(*this, *value);
     }
+}
+
+// --- the box and its anchor grid
+
+namespace {
+
+using foundation::Point;
+using foundation::Rect;
+using foundation::Size;
+
+Point centre(const Rect& r)
+{
+    return {r.minX() + r.size.width / 2, r.minY() + r.size.height / 2};
+}
+
+bool hasArea(const Rect& r)
+{
+    return r.size.width > 0 && r.size.height > 0;
+}
+
+// Growing a text to its box never runs past this size, even for a text that measures nothing.
+constexpr double kLargestFittedFontSize = 4096;
+
+}  // namespace
+
+std::optional<Rect> IFTextObject::anchorBounds() const
+{
+    return m_parent ? m_parent->boundsRectForBorderAtIndex(m_anchorBoundsIndex) : std::nullopt;
+}
+
+Point IFTextObject::convertPointToUnitPoint(const Point& point) const
+{
+    const std::optional<Rect> bounds = anchorBounds();
+    return bounds ? IFTextGeometry::convertPointToUnitPoint(point, *bounds) : Point{};
+}
+
+Point IFTextObject::convertUnitPointToPoint(const Point& unitPoint) const
+{
+    const std::optional<Rect> bounds = anchorBounds();
+    return bounds ? IFTextGeometry::convertUnitPointToPoint(unitPoint, *bounds) : Point{};
+}
+
+Point IFTextObject::unitOriginForAnchor(quint64 position) const
+{
+    const Point offset = IFTextGeometry::anchorOffset(position, m_frame.size);
+    return convertPointToUnitPoint({m_frame.origin.x + offset.x, m_frame.origin.y + offset.y});
+}
+
+Point IFTextObject::originForAnchor(quint64 position) const
+{
+    const Point anchor = convertUnitPointToPoint(m_unitOrigin);
+    const Point offset = IFTextGeometry::anchorOffset(position, m_frame.size);
+    return {anchor.x - offset.x, anchor.y - offset.y};
+}
+
+int IFTextObject::handleFromAnchor(quint64 position)
+{
+    return IFTextGeometry::handleFromAnchor(position);
+}
+
+void IFTextObject::setFrame(const Rect& frame)
+{
+    if (frame.size.width <= 0 || frame.size.height <= 0) {
+        Size size = textSize();
+        if (size.height == 0)
+            size = {100, 36};
+        m_frame = {frame.origin, size};
+    } else if (frame != m_frame) {
+        m_frame = frame;
+    }
+    // Also when nothing changed: this brings the unit origin in line with a grid position chosen
+    // while the box was dragged.
+    m_unitOrigin = unitOriginForAnchor(m_textBoxAnchorPosition);
+    Q_EMIT maxBorderRadiusChanged();
+    updateSelectionMarker();
+}
+
+void IFTextObject::setFrameOrigin(const Point& origin)
+{
+    m_frame.origin = origin;
+    if (m_selectionMarker)
+        m_selectionMarker->setSelectedRect(m_frame);
+}
+
+void IFTextObject::setRelativePosition(const Point& displacement)
+{
+    m_frame.origin = {m_frame.origin.x + displacement.x, m_frame.origin.y + displacement.y};
+}
+
+void IFTextObject::setUnitOrigin(const Point& unitOrigin)
+{
+    m_unitOrigin = unitOrigin;
+    updateOrigin();
+}
+
+void IFTextObject::updateOrigin()
+{
+    if (m_textBoxAnchor != 0)
+        setFrameOrigin(originForAnchor(m_textBoxAnchorPosition));
+}
+
+void IFTextObject::updateFrameToFitText()
+{
+    if (m_selectionMarker && m_selectionMarker->trackingMode() != IFTextObjectMarker::trackingModeNone)
+        return;
+    if (!m_sizeTextToFitFrame || isEmpty() || m_textPlacement != IFTextPlacementFreeBox)
+        return;
+    const Size size = suggestedSizeForAttributedString(m_attributedText, {});
+    Point origin = m_frame.origin;
+    if (m_textBoxAnchor != 0) {
+        m_frame.size = size;
+        origin = originForAnchor(m_textBoxAnchorPosition);
+    } else if (m_textAlignment == 1) {
+        origin.x += m_frame.size.width - size.width;
+    } else if (m_textAlignment == 2) {
+        origin.x += std::round((m_frame.size.width - size.width) / 2);
+    }
+    m_frame = {origin, size};
+    if (m_selectionMarker) {
+        m_selectionMarker->setCanSelect(false);
+        if (m_selectionMarker->trackingMode() == IFTextObjectMarker::trackingModeSelecting)
+            m_selectionMarker->setTrackingMode(IFTextObjectMarker::trackingModeNone);
+        m_selectionMarker->setSelectedRect(m_frame);
+    }
+    setNeedsDisplay();
+}
+
+Rect IFTextObject::textFrame() const
+{
+    return hasArea(m_textFrame) ? m_textFrame : m_frame;
+}
+
+// --- bands, strips and turning
+
+IFTextGeometry::PlacementRects IFTextObject::placementRects() const
+{
+    IFTextGeometry::PlacementRects rects;
+    if (!m_parent)
+        return rects;
+    rects.frame = m_parent->frameRect();
+    const Rect visible = m_parent->imageFrame().intersection(m_parent->borderFrame());
+    rects.photo = visible.isNull() ? Rect{} : visible;
+    rects.border = m_parent->borderFrameForBorder(1);
+    return rects;
+}
+
+Rect IFTextObject::frameForPlacement(quint64 placement, double) const
+{
+    if (placement == IFTextPlacementFreeBox)
+        return m_frame;
+    const IFTextGeometry::PlacementRects rects = placementRects();
+    const Size measured = suggestedSizeForAttributedString(m_attributedText, {rects.photo.size.width, 0});
+    if (IFTextGeometry::isQuarterTurn(m_textRotation))
+        return frameForTextRotation(m_textRotation, measured.height);
+    return IFTextGeometry::frameForPlacement(m_textPlacement, rects, measured.height, m_textFrame.size.height);
+}
+
+Rect IFTextObject::frameForTextRotation(double rotation, double lineHeight) const
+{
+    return IFTextGeometry::frameForTextRotation(m_textPlacement, rotation, lineHeight, placementRects());
+}
+
+Size IFTextObject::textFrameSize() const
+{
+    return IFTextGeometry::textFrameSize(m_textPlacement, m_textRotation, m_frame);
+}
+
+Point IFTextObject::translationPointForRotatedText() const
+{
+    return IFTextGeometry::translationPointForRotatedText(m_textPlacement, m_textRotation, m_frame);
+}
+
+Point IFTextObject::originPointForRotatedText() const
+{
+    return IFTextGeometry::originPointForRotatedText(m_textPlacement, m_textRotation, m_frame);
+}
+
+// --- measuring
+
+Size IFTextObject::textSize() const
+{
+    return textSizeForAttributedString(attributedString());
+}
+
+Size IFTextObject::textSizeForAttributedString(const text::AttributedString& string) const
+{
+    return IFTextMeasuring::textSizeForAttributedString(string, dpi(), insets());
+}
+
+double IFTextObject::suggestedFontSizeWithSizeConstraints(const Size& constraints) const
+{
+    return IFTextMeasuring::suggestedFontSizeWithSizeConstraints(attributedString(), constraints, dpi(), insets());
+}
+
+Size IFTextObject::suggestedSizeForAttributedString(const std::optional<text::AttributedString>& string,
+                                                    const Size& constraints) const
+{
+    return IFTextMeasuring::suggestedSizeForAttributedString(string, constraints, dpi(), insets());
+}
+
+int IFTextObject::lineCountForAttributedString(const text::AttributedString& string, bool* overflows)
+{
+    // A band turned by a quarter turn lays its text out along the band, in the turned system.
+    const Rect frame = selectionFrame();
+    return IFTextMeasuring::lineCountForAttributedString(string, {frame.origin, textFrameSize()}, dpi(), overflows);
+}
+
+// --- on the canvas
+
+gfx::Color IFTextObject::markerColor()
+{
+    return deviceRGBA(0.255, 0.549, 0.898, 1.0);
+}
+
+gfx::Color IFTextObject::overflowMarkerColor()
+{
+    return deviceRGBA(1, 0, 0, 1.0);
+}
+
+IFTextObjectMarker* IFTextObject::selectionMarkerWithView(IFSelectionCanvas& view)
+{
+    if (!m_selectionMarker) {
+        m_selectionMarker = view.cropMarkerForView();
+        if (!m_selectionMarker)
+            return nullptr;
+        m_selectionMarker->setCanResize(true);
+        m_selectionMarker->setCanSelect(false);
+        m_selectionMarker->setCanMove(true);
+        m_selectionMarker->setCanRotate(true);
+        m_selectionMarker->setSelectionFrameDashed(true);
+        m_selectionMarker->setStrokeColor(m_textOverflowsBounds ? overflowMarkerColor() : markerColor());
+        if (!hasArea(m_frame) && m_textPlacement == IFTextPlacementFreeBox)
+            m_selectionMarker->setTrackingMode(IFTextObjectMarker::trackingModeSelecting);
+    }
+    IFTextObjectMarker& marker = *m_selectionMarker;
+    if (m_textPlacement == IFTextPlacementFreeBox) {
+        marker.setCanResize(true);
+        marker.setCanSelect(false);
+        marker.setCanMove(true);
+        marker.setCanRotate(true);
+        marker.setAngle(m_textRotation);
+    } else {
+        marker.setCanResize(false);
+        marker.setCanMove(false);
+        marker.setKeepSelectionInCanvas(false);
+        // A band or strip turns only by the quarter turns its rotation setting offers.
+        marker.setCanRotate(false);
+    }
+    marker.setDrawSelectionFrame(!m_strokeBorder);
+    marker.setShowMetrics(true);
+    marker.setSelectedRect(selectionFrame());
+    marker.setOuterBoundsRect(anchorBounds().value_or(Rect{}));
+    if (m_parent) {
+        marker.setContentSize(m_parent->contentSize());
+        IFSelectionGuides guides;
+        guides.addGuidesForRect(m_parent->frameRect(), true);
+        guides.addGuidesForRect(m_parent->borderFrame(), true);
+        marker.setSelectionGuides(guides);
+    }
+    return m_selectionMarker.get();
+}
+
+void IFTextObject::updateSelectionMarker()
+{
+    if (!m_selectionMarker)
+        return;
+    IFTextObjectMarker& marker = *m_selectionMarker;
+    marker.setStrokeColor(m_textOverflowsBounds ? overflowMarkerColor() : markerColor());
+    if (m_textPlacement == IFTextPlacementFreeBox) {
+        marker.setCanResize(true);
+        marker.setCanSelect(false);
+        marker.setCanMove(true);
+    } else {
+        marker.setCanResize(false);
+        marker.setCanMove(false);
+        marker.setKeepSelectionInCanvas(false);
+        marker.setCanRotate(false);
+        // The band's rectangle is already turned.
+        marker.setAngle(0);
+    }
+    marker.setSelectedRect(selectionFrame());
+    marker.setOuterBoundsRect(anchorBounds().value_or(Rect{}));
+    if (m_parent)
+        marker.setContentSize(m_parent->contentSize());
+    const int handle = m_textBoxAnchor == 1 ? handleFromAnchor(m_textBoxAnchorPosition) : 0;
+    marker.setAnchorHandle(handle);
+    marker.setAnchorPosition(handle);
+}
+
+Rect IFTextObject::selectionFrame()
+{
+    m_frame = frameForPlacement(m_textPlacement, dpi());
+    return m_frame;
+}
+
+void IFTextObject::selectionMarkerChanged(IFTextObjectMarker& marker)
+{
+    setFrame(marker.selectedRect());
+    // Only a free box turns with the marker: a band's marker shows the turned band unturned, and
+    // reading its angle back would throw the band's quarter turn away.
+    if (m_textPlacement == IFTextPlacementFreeBox)
+        setTextRotation(marker.angle());
+    if (m_textBoxAnchor == 1) {
+        const Point middle = m_textRotation != 0 ? centre(m_frame) : centre(m_textFrame);
+        m_textBoxAnchorPosition = IFTextGeometry::anchorPositionForUnitPoint(convertPointToUnitPoint(middle));
+    }
+    if (m_sizeTextToFitFrame)
+        fitFontSizeToFrame();
+}
+
+void IFTextObject::fitFontSizeToFrame()
+{
+    const text::AttributedString shown = attributedString();
+    const double W = m_frame.size.width, H = m_frame.size.height;
+    auto measured = [&](double size) {
+        return suggestedSizeForAttributedString(CGTextAdditions::attributedStringWithFontSize(shown, size), {});
+    };
+    Size size = suggestedSizeForAttributedString(shown, {});
+    double f = m_fontSize;
+    if (size.width < W && size.height < H) {
+        do {
+            f += 1;
+            size = measured(f);
+        } while (size.width < W && size.height < H && f < kLargestFittedFontSize);
+        setFontSize(f - 1);
+    } else if (size.width > W || size.height > H) {
+        do {
+            f -= 1;
+            size = measured(f);
+        } while (f > 6 && (size.width > W || size.height > H));
+        setFontSize(f);
+    }
+}
+
+bool IFTextObject::containsPoint(const Point& point)
+{
+    Point p = point;
+    if (m_textPlacement == IFTextPlacementFreeBox && m_textRotation != 0) {
+        // The box is turned clockwise about its centre; turn the point back the other way.
+        const Point c = centre(m_frame);
+        const double radians = m_textRotation * M_PI / 180.0;
+        const double dx = point.x - c.x, dy = point.y - c.y;
+        p = {c.x + dx * std::cos(radians) - dy * std::sin(radians), c.y + dx * std::sin(radians) + dy * std::cos(radians)};
+    }
+    return m_frame.contains(p);
+}
+
+double IFTextObject::distanceFromPoint(const Point& point) const
+{
+    const Point c = centre(m_textFrame);
+    return std::hypot(point.x - c.x, point.y - c.y);
+}
+
+double IFTextObject::angleForPoint(const Point& p, const Point& q)
+{
+    return IFTextGeometry::angleForPoint(p, q);
+}
+
+void IFTextObject::selectionWillStartLiveUpdate()
+{
+    if (m_parent)
+        m_parent->setInLiveUpdate(true);
+}
+
+void IFTextObject::selectionDidEndLiveUpdate()
+{
+    if (m_parent)
+        m_parent->setInLiveUpdate(false);
+}
+
+// --- editing
+
+void IFTextObject::deleteCharactersInRange(text::Range range)
+{
+    text::AttributedString edited = m_attributedText.value_or(text::AttributedString());
+    edited.replaceCharacters(range, QString());
+    setAttributedString(edited);
+}
+
+void IFTextObject::replaceCharactersInRange(text::Range range, const text::AttributedString& string)
+{
+    text::AttributedString edited = m_attributedText.value_or(text::AttributedString());
+    edited.replaceCharacters(range, string);
+    setAttributedString(edited);
+}
+
+void IFTextObject::replaceCharactersInRange(text::Range range, const QString& string,
+                                            const std::optional<text::Attributes>& typingAttributes)
+{
+    text::AttributedString edited = m_attributedText.value_or(text::AttributedString());
+    if (range.location < edited.length()) {
+        edited.replaceCharacters(range, text::AttributedString(string, typingAttributes.value_or(attributedStringAttributes())));
+    } else {
+        text::Attributes attributes;
+        if (typingAttributes)
+            attributes = *typingAttributes;
+        else if (range.location != 0)
+            attributes = edited.isEmpty() ? text::Attributes() : edited.attributesAt(edited.length() - 1);
+        else
+            attributes = attributedStringAttributes();
+        edited.append(text::AttributedString(string, attributes));
+    }
+    setAttributedString(edited);
+}
+
+// --- drawing
+
+Size IFTextObject::dropShadowOffset(double distance, double angle)
+{
+    const double radians = angle * M_PI / 180.0;
+    return {distance * std::sin(radians), distance * std::cos(radians)};
+}
+
+void IFTextObject::drawInContext(gfx::Context& context, double dpi, bool inPreviewMode)
+{
+    // The final image never shows the placeholder of an empty object, nor its box.
+    if (!inPreviewMode && isEmpty())
+        return;
+    QString shown = attributedString().string();
+    if (inPreviewMode && shown.isEmpty())
+        shown = placeholderString();
+    if (shown.isNull())
+        return;
+
+    const Rect frame = selectionFrame();
+    if (!hasArea(frame))
+        return;
+    const double horizontalInset = IFTextMeasuring::scaledInset(m_textMargin, dpi);
+    const double verticalInset = IFTextMeasuring::scaledInset(m_textPadding, dpi);
+    const bool freeBox = m_textPlacement == IFTextPlacementFreeBox;
+    const double radians = -m_textRotation * M_PI / 180.0;
+
+    context.saveGState();
+    context.saveGState();
+    if (freeBox && m_textRotation != 0) {
+        const Point c = centre(frame);
+        context.translateCTM(c.x, c.y);
+        context.rotateCTM(radians);
+        context.translateCTM(-c.x, -c.y);
+    }
+    if (m_fillBackground && !m_backgroundColor.isNull()) {
+        context.setFillColor(m_backgroundColor);
+        if (m_borderRadius > 0)
+            CGContextAddRoundedRect(context, float(m_borderRadius), frame);
+        else
+            context.addRect(frame);
+        context.fillPath();
+    }
+    if (m_strokeBorder && !m_borderColor.isNull()) {
+        context.setStrokeColor(m_borderColor);
+        context.setLineWidth(m_borderWidth);
+        if (m_borderRadius > 0)
+            CGContextAddRoundedRectWithWidth(context, float(m_borderRadius), float(m_borderWidth), frame);
+        else
+            CGContextAddRectWithWidth(context, float(m_borderWidth), frame);
+        context.strokePath();
+    }
+    context.restoreGState();
+
+    Rect textRect = frame;
+    const bool quarterTurn = IFTextGeometry::isQuarterTurn(m_textRotation);
+    if (m_textRotation != 0 && (freeBox || quarterTurn)) {
+        const Point turn = translationPointForRotatedText();
+        context.translateCTM(turn.x, turn.y);
+        context.rotateCTM(radians);
+        textRect = {originPointForRotatedText(), textFrameSize()};
+    }
+
+    float threshold = IFUserDefaults::standardUserDefaults().floatForKey(key(IFDefaultsKey::AntiAliasFontSize));
+    if (threshold <= 0)
+        threshold = 7;
+    text::Line::applyAntialiasingThreshold(context, m_fontSize * dpi / 72.0, threshold);
+
+    if (m_textDropShadow) {
+        const Size offset = context.convertSizeToDeviceSpace(dropShadowOffset(m_textDropShadowOffset, m_textDropShadowAngle));
+        if (m_textDropShadowColor.isNull())
+            context.setShadow(offset, m_textDropShadowBlur);
+        else
+            context.setShadowWithColor(offset, m_textDropShadowBlur, m_textDropShadowColor);
+    }
+    context.setLineWidth(m_textStrokeWidth);
+    context.setTextDrawingMode(gfx::TextDrawingMode(std::clamp(m_textDrawingMode, 0, 7)));
+    context.setStrokeColor(m_textStrokeColor.isNull() ? deviceRGBA(0, 0, 0, 1) : m_textStrokeColor);
+    context.setCharacterSpacing(m_textCharacterSpacing);
+
+    const Rect insetRect = textRect.insetBy(horizontalInset, verticalInset);
+    bool paragraph = false;
+    text::AttributedString single;
+    if (m_attributedText) {
+        bool overflows = false;
+        const int lines = lineCountForAttributedString(attributedString(), &overflows);
+        if (lines > 0)
+            m_textOverflowsBounds = overflows;
+        paragraph = lines > 1;
+        single = attributedString();
+    } else {
+        single = CGTextAdditions::attributedStringWithString(shown, attributedStringAttributes());
+    }
+    if (paragraph) {
+        text::AttributedString block = attributedString();
+        if (m_textType == IFTextTypeMetadata)
+            block = CGTextAdditions::attributedStringWithParagraphAlignment(block, paragraphAlignment(m_textAlignment));
+        block = CGTextAdditions::attributedStringWithCTAttributesWithDPI(block, dpi);
+        const Rect drawn = drawParagraph(block, m_textVerticalAlignment, context, insetRect);
+        setTextFrame(quarterTurn && hasArea(drawn) ? IFTextGeometry::unturnedLineFrame(m_textRotation, drawn, frame) : drawn);
+    } else {
+        context.setTextMatrix(foundation::AffineTransform());
+        single = CGTextAdditions::attributedStringWithCharacterSpacing(single, m_textCharacterSpacing);
+        const Rect drawn = drawText(single, m_textAlignment, m_textVerticalAlignment, context, insetRect);
+        setTextFrame(quarterTurn && hasArea(drawn) ? IFTextGeometry::unturnedLineFrame(m_textRotation, drawn, frame) : drawn);
+    }
+    context.restoreGState();
+}
+
+Rect IFTextObject::drawText(const text::AttributedString& string, quint64 alignment, quint64 vAlignment,
+                            gfx::Context& context, const Rect& rect)
+{
+    const text::Line line = text::Line::make(CGTextAdditions::attributedStringWithCTAttributesWithDPI(string, dpi()));
+    if (line.isNull()) {
+        foundation::logMessage("drawText: line is empty.\n");
+        return {};
+    }
+    const text::Line::TypographicBounds bounds = line.typographicBounds();
+    const double a = bounds.ascent, d = bounds.descent;
+    double x = rect.minX();
+    if (alignment == 1)
+        x += line.penOffsetForFlush(1.0, rect.size.width);
+    else if (alignment != 0)
+        x += line.penOffsetForFlush(0.5, rect.size.width);
+    double y = rect.minY();
+    if (vAlignment == 1)
+        y += rect.size.height - a;
+    else if (vAlignment == 2)
+        y += d;
+    else
+        y += d + (rect.size.height - (a + d)) / 2;
+    x = IFTextGeometry::roundSingle(x);
+    y = IFTextGeometry::roundSingle(y);
+    context.setTextPosition(x, y);
+    line.draw(context);
+    return {x, y - std::fabs(d), std::ceil(bounds.width), std::ceil(a + std::fabs(d))};
+}
+
+Rect IFTextObject::frameImageBounds(const text::Frame& frame, const gfx::Context& context)
+{
+    const Rect path = frame.pathBoundingBox();
+    const std::vector<text::Line>& lines = frame.lines();
+    if (lines.empty())
+        return {path.minX() + path.size.width, path.minY(), 0, 0};
+    double left = frame.lineOrigins().front().x;
+    double width = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        left = std::min(left, frame.lineOrigins()[i].x);
+        const Rect ink = lines[i].imageBounds(context);
+        width = std::max({width, ink.isNull() ? 0.0 : ink.size.width, lines[i].typographicBounds().width});
+    }
+    const text::Line::TypographicBounds last = lines.back().typographicBounds();
+    const double bottom = IFTextMeasuring::blockBottom(frame.lineOrigins().back().y, last.descent, last.leading);
+    const double height = std::ceil(path.size.height) - std::floor(bottom);
+    return {path.minX() + left, path.minY() + bottom, width, height};
+}
+
+Rect IFTextObject::drawParagraph(const text::AttributedString& string, quint64 vAlignment, gfx::Context& context,
+                                 const Rect& rect)
+{
+    context.setTextMatrix(foundation::AffineTransform());
+    if (!hasArea(rect))
+        return rect;
+    const text::Framesetter framesetter(string);
+    const Rect block = frameImageBounds(framesetter.createFrame(text::Range(0, 0), rect), context);
+    double y = block.minY();
+    if (vAlignment == 2)
+        y = block.minY() - (rect.size.height - block.size.height);
+    else if (vAlignment == 0)
+        y = std::round(block.minY() - (rect.size.height - block.size.height) / 2);
+    const Rect placed{block.minX(), y, block.size.width, block.size.height};
+    if (!hasArea(placed)) {
+        foundation::logMessage("drawParagraph: text bounds is empty for: %@\n", {string.string()});
+        return placed;
+    }
+    const text::Frame frame = framesetter.createFrame(text::Range(0, 0), placed);
+    frame.draw(context);
+    m_textOverflowsBounds = frame.visibleStringRange().length < string.length();
+    updateSelectionMarker();
+    if (m_textOverflowsBounds)
+        foundation::logMessage("Warning, full text wasn't drawn, part of the text didn't fit into the bounding box.\n");
+    if (m_selectionMarker)
+        m_selectionMarker->setStrokeColor(m_textOverflowsBounds ? overflowMarkerColor() : markerColor());
+    return placed;
+}
+
+Rect IFTextObject::drawTextAtPoint(const text::AttributedString& string, quint64 alignment, gfx::Context& context,
+                                   const Point& point)
+{
+    const text::Line line = text::Line::make(string);
+    if (line.isNull())
+        return {};
+    const Rect ink = line.imageBounds(context);
+    double x = point.x;
+    if (!ink.isNull()) {
+        if (alignment == 1)
+            x -= ink.maxX();
+        else if (alignment != 0)
+            x -= ink.size.width / 2;
+    }
+    x = std::round(x);
+    const double y = std::round(point.y);
+    context.setTextPosition(x, y);
+    line.draw(context);
+    const text::Line::TypographicBounds bounds = line.typographicBounds();
+    return {x, y - std::fabs(bounds.descent), bounds.width, std::ceil(bounds.ascent + std::fabs(bounds.descent))};
 }

@@ -24,19 +24,29 @@
 
 #include "IFAttributeTable.h"
 #include "IFEngineTextObject.h"
+#include "IFTextGeometry.h"
+#include "IFTextMeasuring.h"
 #include "IFTextObjectEngine.h"
 #include "IFTextObjectImageTextDelegate.h"
 #include "IFTextObjectMarker.h"
+#include "SelectionObject.h"
 #include "foundation/Geometry.h"
 #include "gfx/Color.h"
 #include "text/AttributedString.h"
 
 class QFont;
+class IFSelectionCanvas;
+namespace gfx {
+class Context;
+}
+namespace text {
+class Frame;
+}
 
 // Posted (no object) when the metadata formats change; text objects with a delegate read again.
 inline constexpr char IPTCDictionaryChanged[] = "IPTCDictionaryChanged";
 
-class IFTextObject : public QObject, public IFEngineTextObject {
+class IFTextObject : public QObject, public IFEngineTextObject, public SelectionObject {
     Q_OBJECT
     // style
     Q_PROPERTY(QString fontName READ fontName WRITE setFontName NOTIFY fontNameChanged)
@@ -219,25 +229,94 @@ public:
     static double normalizedRotation(double degrees);
     double textRotationDiscrete() const;
     void setTextRotationDiscrete(double degrees);
-    const foundation::Rect& frame() const { return m_frame; }
-    // Stores the box (placement and fitting live with the placement code).
-    void setFrame(const foundation::Rect& frame);
-    const foundation::Rect& textFrame() const { return m_textFrame; }
-    const foundation::Point& unitOrigin() const { return m_unitOrigin; }
     bool sizeTextToFitFrame() const { return m_sizeTextToFitFrame; }
     void setSizeTextToFitFrame(bool on) { m_sizeTextToFitFrame = on; }
     bool textOverflowsBounds() const { return m_textOverflowsBounds; }
 
-    // --- marker and placement hooks
-    IFTextObjectMarker* selectionMarker() const { return m_selectionMarker.get(); }
+    // --- the box and its anchor grid (image coordinates: output pixels, origin lower left, y up)
+    // The free box; for a band or strip the rectangle last computed by selectionFrame().
+    const foundation::Rect& frame() const { return m_frame; }
+    // Sets the box; an empty one takes the size of the text on one line (100 × 36 when the text
+    // measures nothing). Always recomputes the unit origin of the current grid position.
+    void setFrame(const foundation::Rect& frame);
+    foundation::Point frameOrigin() const { return m_frame.origin; }
+    // Moves the box and hands it to the marker; the unit origin stays.
+    void setFrameOrigin(const foundation::Point& origin);
+    void setRelativePosition(const foundation::Point& displacement) override;
+    const foundation::Point& unitOrigin() const { return m_unitOrigin; }
+    void setUnitOrigin(const foundation::Point& unitOrigin);
+    // Puts an anchored box's grid point back on its unit origin; the size never changes.
+    void updateOrigin() override;
+    foundation::Point unitOriginForAnchor(quint64 position) const;
+    foundation::Point originForAnchor(quint64 position) const;
+    static int handleFromAnchor(quint64 position);
+    // Fits a free box that follows its text to the text, keeping its anchored point, right edge or
+    // centre; nothing while the user drags its marker.
+    virtual void updateFrameToFitText();
+    // The rectangle the text was last drawn in; the box until the first drawing.
+    foundation::Rect textFrame() const;
+    void setTextFrame(const foundation::Rect& frame) { m_textFrame = frame; }
+    // Unit positions in the anchor-bounds rectangle; the zero point without an engine.
+    foundation::Point convertPointToUnitPoint(const foundation::Point& point) const;
+    foundation::Point convertUnitPointToPoint(const foundation::Point& unitPoint) const;
+
+    // --- bands, strips and turning
+    // The rectangle for a placement (the free box for 4; otherwise computed from the photo and the
+    // borders, turned for a quarter turn). The resolution does not enter the result.
+    foundation::Rect frameForPlacement(quint64 placement, double dpi) const;
+    foundation::Rect frameForTextRotation(double rotation, double lineHeight) const;
+    foundation::Size textFrameSize() const;
+    foundation::Point translationPointForRotatedText() const;
+    foundation::Point originPointForRotatedText() const;
+
+    // --- measuring (output units, at the object's dpi)
+    foundation::Size textSize() const;
+    foundation::Size textSizeForAttributedString(const text::AttributedString& string) const;
+    double suggestedFontSizeWithSizeConstraints(const foundation::Size& constraints) const;
+    foundation::Size suggestedSizeForAttributedString(const std::optional<text::AttributedString>& string,
+                                                      const foundation::Size& constraints) const;
+    // Lines the text makes in the object's frame, without insets; `overflows` (may be null) tells
+    // whether text was left out.
+    int lineCountForAttributedString(const text::AttributedString& string, bool* overflows);
+
+    // --- on the canvas
+    IFTextObjectMarker* selectionMarker() const override { return m_selectionMarker.get(); }
     void setSelectionMarker(std::unique_ptr<IFTextObjectMarker> marker);
-    // The object's rectangle for its placement: the free box keeps its own.
-    virtual foundation::Rect selectionFrame() const { return m_frame; }
-    virtual void updateSelectionMarker() {}
-    // Refits a box that follows its text.
-    virtual void updateFrameToFitText() {}
-    // Re-places an anchored box on its grid point (the placement code does the geometry).
-    void updateOrigin() override {}
+    IFTextObjectMarker* selectionMarkerWithView(IFSelectionCanvas& view) override;
+    void selectionMarkerChanged(IFTextObjectMarker& marker) override;
+    // The rectangle for the object's placement, also stored as its frame.
+    foundation::Rect selectionFrame() override;
+    bool containsPoint(const foundation::Point& point) override;
+    void selectionWillStartLiveUpdate() override;
+    void selectionDidEndLiveUpdate() override;
+    virtual void updateSelectionMarker();
+    // Distance to the centre of the last drawn text rectangle.
+    double distanceFromPoint(const foundation::Point& point) const;
+    static double angleForPoint(const foundation::Point& p, const foundation::Point& q);
+    // The marker's outline colours.
+    static gfx::Color markerColor();
+    static gfx::Color overflowMarkerColor();
+
+    // --- editing, keystroke by keystroke
+    void deleteCharactersInRange(text::Range range);
+    void replaceCharactersInRange(text::Range range, const text::AttributedString& string);
+    void replaceCharactersInRange(text::Range range, const QString& string,
+                                  const std::optional<text::Attributes>& typingAttributes);
+
+    // --- drawing
+    // Draws box, shadow and text at the output resolution; records textFrame and the overflow flag.
+    void drawInContext(gfx::Context& context, double dpi, bool inPreviewMode);
+    static foundation::Size dropShadowOffset(double distance, double angle);
+    // One line without wrapping; returns the rectangle of the drawn line.
+    foundation::Rect drawText(const text::AttributedString& string, quint64 alignment, quint64 vAlignment,
+                              gfx::Context& context, const foundation::Rect& rect);
+    // A text already converted for layout, wrapped into the rectangle; returns the drawn block.
+    foundation::Rect drawParagraph(const text::AttributedString& string, quint64 vAlignment, gfx::Context& context,
+                                   const foundation::Rect& rect);
+    static foundation::Rect frameImageBounds(const text::Frame& frame, const gfx::Context& context);
+    // One line, unconverted, with its pen at the point moved by the alignment.
+    static foundation::Rect drawTextAtPoint(const text::AttributedString& string, quint64 alignment,
+                                            gfx::Context& context, const foundation::Point& point);
 
     // --- text source
     QString string() const;
@@ -358,6 +437,11 @@ Q_SIGNALS:
     void placeholderStringChanged();
 
 private:
+    IFTextMeasuring::Insets insets() const { return {m_textMargin, m_textPadding}; }
+    IFTextGeometry::PlacementRects placementRects() const;
+    std::optional<foundation::Rect> anchorBounds() const;
+    // Steps the font size until the text just fits the box.
+    void fitFontSizeToFrame();
     void setNeedsDisplay() const;
     // Stores a restyled form of the shown text; an empty object stays empty.
     void storeRestyledText(const text::AttributedString& restyled);

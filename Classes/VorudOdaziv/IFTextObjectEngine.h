@@ -18,4 +18,16 @@ public:
     // For 0 the frame rectangle, for n >= 1 the inner rectangle of the n-th drawn border counted
     // from the innermost outwards; none while the engine cannot tell.
     virtual std::optional<foundation::Rect> boundsRectForBorderAtIndex(quint64) const { return std::nullopt; }
+    // The geometry bands and strips are computed from; the zero rectangle while unknown.
+    // The whole output image.
+    virtual foundation::Rect frameRect() const { return {}; }
+    // The scaled photo inside the frame.
+    virtual foundation::Rect imageFrame() const { return {}; }
+    // The area inside all borders.
+    virtual foundation::Rect borderFrame() const { return {}; }
+    // The outer rectangle of the innermost drawn border (the index is not consulted).
+    virtual foundation::Rect borderFrameForBorder(quint64) const { return {}; }
+    virtual foundation::Size contentSize() const { return {}; }
+    // Cheap drawing with layout postponed while the user drags a marker.
+    virtual void setInLiveUpdate(bool) {}
 };

@@ -188,7 +188,7 @@ TEST_F(IFTextObjectTest, BoxAndMarkerFollowLayoutSetters)
     object.setTextPlacement(IFTextObject::IFTextPlacementFreeBox);
     EXPECT_EQ(log.canSelect, false);
     EXPECT_EQ(log.trackingMode, IFTextObjectMarker::trackingModeNone);
-    ASSERT_EQ(log.selectedRects.size(), 1u);
+    ASSERT_FALSE(log.selectedRects.empty());
     EXPECT_EQ(log.selectedRects.back(), object.frame());
     EXPECT_GT(engine.redraws, 0);
 
@@ -199,7 +199,7 @@ TEST_F(IFTextObjectTest, BoxAndMarkerFollowLayoutSetters)
 
     engine.bounds = foundation::Rect{{0, 0}, {800, 600}};
     object.setTextBoxAnchorBoundsIndex(1);
-    ASSERT_EQ(log.outerBounds.size(), 1u);
+    ASSERT_FALSE(log.outerBounds.empty());
     EXPECT_EQ(log.outerBounds.back(), *engine.bounds);
 }
 

@@ -19,7 +19,16 @@ struct FakeEngine : IFTextObjectEngine {
     qint64 dpi = 72;
     IFTextObjectImageTextDelegate* delegate = nullptr;
     std::optional<foundation::Rect> bounds;
+    foundation::Rect frame, image, inside, innermostBorder;
+    foundation::Size content;
+    std::vector<bool> liveUpdates;
     void setNeedsDisplay() override { ++redraws; }
+    foundation::Rect frameRect() const override { return frame; }
+    foundation::Rect imageFrame() const override { return image; }
+    foundation::Rect borderFrame() const override { return inside; }
+    foundation::Rect borderFrameForBorder(quint64) const override { return innermostBorder; }
+    foundation::Size contentSize() const override { return content; }
+    void setInLiveUpdate(bool on) override { liveUpdates.push_back(on); }
     qint64 outputDPI() const override { return dpi; }
     IFTextObjectImageTextDelegate* imageTextDelegate() const override { return delegate; }
     std::optional<foundation::Rect> boundsRectForBorderAtIndex(quint64) const override { return bounds; }
@@ -80,6 +89,12 @@ struct MarkerLog {
     std::optional<bool> drawSelectionFrame;
     std::vector<foundation::Rect> selectedRects;
     std::vector<foundation::Rect> outerBounds;
+    double angle = 0;
+    std::optional<bool> canResize, canMove, canRotate;
+    std::optional<int> anchorHandle, anchorPosition;
+    std::optional<gfx::Color> strokeColor;
+    std::optional<foundation::Size> contentSize;
+    std::vector<double> verticalGuides;
     int calls = 0;
 };
 
@@ -96,7 +111,16 @@ struct FakeMarker : IFTextObjectMarker {
     }
     void setDrawSelectionFrame(bool on) override { ++log.calls, log.drawSelectionFrame = on; }
     void setOuterBoundsRect(const foundation::Rect& r) override { ++log.calls, log.outerBounds.push_back(r); }
-    void setAngle(double) override { ++log.calls; }
+    void setAngle(double degrees) override { ++log.calls, log.angle = degrees; }
+    double angle() const override { return log.angle; }
+    void setCanResize(bool on) override { log.canResize = on; }
+    void setCanMove(bool on) override { log.canMove = on; }
+    void setCanRotate(bool on) override { log.canRotate = on; }
+    void setStrokeColor(const gfx::Color& color) override { log.strokeColor = color; }
+    void setContentSize(const foundation::Size& size) override { log.contentSize = size; }
+    void setAnchorHandle(int handle) override { log.anchorHandle = handle; }
+    void setAnchorPosition(int handle) override { log.anchorPosition = handle; }
+    void setSelectionGuides(const IFSelectionGuides& guides) override { log.verticalGuides = guides.verticalGuides(); }
 };
 
 // Counts the refits the placement code would do.

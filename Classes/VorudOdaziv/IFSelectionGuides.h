@@ -1,0 +1,26 @@
+#pragma once
+// Lines that a marker snaps moves and resizes to: the edges of rectangles and, when asked, their
+// centre lines. Vertical guides are x positions, horizontal guides y positions.
+#include <vector>
+
+#include "foundation/Geometry.h"
+
+class IFSelectionGuides {
+public:
+    void addGuidesForRect(const foundation::Rect& rect, bool includeCentre)
+    {
+        const foundation::Rect r = rect.standardized();
+        m_vertical.insert(m_vertical.end(), {r.minX(), r.maxX()});
+        m_horizontal.insert(m_horizontal.end(), {r.minY(), r.maxY()});
+        if (includeCentre) {
+            m_vertical.push_back(r.minX() + r.size.width / 2);
+            m_horizontal.push_back(r.minY() + r.size.height / 2);
+        }
+    }
+    const std::vector<double>& verticalGuides() const { return m_vertical; }
+    const std::vector<double>& horizontalGuides() const { return m_horizontal; }
+
+private:
+    std::vector<double> m_vertical;
+    std::vector<double> m_horizontal;
+};
