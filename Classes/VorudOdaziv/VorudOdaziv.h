@@ -168,11 +168,11 @@ public:
     // --- Output settings
     std::shared_ptr<Dimension> outputDimension() const { return m_outputDimension; }
     void setOutputDimension(std::shared_ptr<Dimension> dimension);
-    foundation::Size contentSize() const { return m_contentSize; }
+    foundation::Size contentSize() const override { return m_contentSize; }
     void setContentSize(const foundation::Size& size);
     // The content size from the output size preset at its own resolution, through the preview delay.
     void adjustContentSize();
-    foundation::Rect frameRect() const { return m_frameRect; }
+    foundation::Rect frameRect() const override { return m_frameRect; }
     void adjustFrameRectWithDelay(bool delay);
     double aspectRatio() const;
     bool isLandscape() const;
@@ -215,7 +215,7 @@ public:
     // Only a preview engine is ever in live update.
     bool isInLiveUpdate() const { return m_inPreviewMode && m_inLiveUpdate; }
     // During a drag layouts only refresh the fit scale; the owed layout runs when the drag ends.
-    void setInLiveUpdate(bool on);
+    void setInLiveUpdate(bool on) override;
     double currentOutputScale() const { return m_currentOutputScale; }
     void setCurrentOutputScale(double scale);
 
@@ -316,14 +316,14 @@ public:
     bool isBorderTransparent() const;
     bool isZeroBorder() const;
     foundation::Size imageScaledSize() const;
-    foundation::Rect imageFrame() const;
+    foundation::Rect imageFrame() const override;
     foundation::Point imageVisibleOrigin() const;
     foundation::Rect visibleImageBounds() const;
     foundation::Size masterImageSizeFitScale() const;
     foundation::Rect masterImageBounds() const;
     // Insets from the frame rectangle's corner and sums over the bands.
     foundation::Point borderOrigin() const;
-    foundation::Rect borderFrame() const;
+    foundation::Rect borderFrame() const override;
     double borderTotalWidth() const;
     double borderTotalHeight() const;
     // The same up to the first drawn band that lets the photo show through it.
@@ -331,7 +331,7 @@ public:
     double borderOpaqueTotalWidth() const;
     double borderOpaqueTotalHeight() const;
     // The outer rectangle of the innermost drawn band (the index is not consulted).
-    foundation::Rect borderFrameForBorder(quint64 index) const;
+    foundation::Rect borderFrameForBorder(quint64 index) const override;
     // 0 the frame rectangle, n the opening of the n-th drawn band counted from the innermost.
     // Always answered here; optional only for text objects held by no engine.
     std::optional<foundation::Rect> boundsRectForBorderAtIndex(quint64 index) const override;
