@@ -8,7 +8,10 @@
 
 #include "IFBorder.h"
 #include "IFBorderStroke.h"
+#include "IFEXIFFormatter.h"
 #include "IFExportImageRecord.h"
+#include "IFTextObject.h"
+#include "IFTextObjectImageTextDelegate.h"
 #include "VorudOdaziv.h"
 #include "VorudOdazivFile.h"
 #include "foundation/Log.h"
@@ -17,13 +20,20 @@
 
 namespace {
 
-// The host's record of one photo: its name and the metadata read from its file.
-class FileImageRecord : public IFExportImageRecord {
+// The host's record of one photo: its name and the metadata read from its file, which is also the
+// source of the caption's EXIF text.
+class FileImageRecord : public IFExportImageRecord, public IFTextObjectImageTextDelegate {
 public:
     FileImageRecord(QString name, QVariantMap properties) : m_name(std::move(name)), m_properties(std::move(properties)) {}
     qint64 hostProgram() const override { return 2; }
     QString versionName() const override { return m_name; }
     QVariantMap imageProperties() const override { return m_properties; }
+    std::optional<QString> textStringFromEXIFWithFormat(const QString& format) override
+    {
+        IFEXIFFormatter formatter;
+        formatter.setEXIFFormat(format);
+        return formatter.stringFromEXIFDictionary(m_properties);
+    }
 
 private:
     QString m_name;
@@ -45,6 +55,9 @@ QVariantMap hostProperties(const QVariantMap& file)
     carry(kPropertyTIFFDictionary, kPropertyTIFFDictionary);
     return properties;
 }
+
+// The exposure the factory frame's caption tells.
+constexpr const char* kFactoryCaptionFormat = "<FocalLength><FNumber><ShutterSpeedValue><ISOSpeedRatings>";
 
 // The factory frame: the photo at its own size, fitted inside one white band with a thin black
 // stroke along the band's inner edge.
@@ -76,6 +89,18 @@ void applyFactoryFrame(VorudOdaziv& engine, const foundation::Size& photoSize, i
         stroke->setStrokeColor(gfx::Color(engine.CGColorSpace(), {0, 0, 0, 1}));
         band->addStroke(std::move(stroke));
     }
+
+    // A caption of the exposure in the band below the photo, grey on the white band, about half as
+    // high as the band.
+    auto caption = std::make_unique<IFTextObject>(&engine, IFTextObject::IFTextTypeMetadata);
+    caption->setTextPlacement(IFTextObject::IFTextPlacementBelowPhoto);
+    caption->setFontName(QStringLiteral("DejaVuSans"));
+    const double bandPixels = std::round(shortSide * 0.05);
+    caption->setFontSize(std::max(1.0, std::round(bandPixels * 0.4 * 72.0 / dimension->dpi())));
+    caption->setTextColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.3, 0.3, 0.3, 1}));
+    caption->setTextIPTCFieldString(QString::fromLatin1(IFTextObject::kFieldEXIF));
+    caption->setFormat(QString::fromLatin1(kFactoryCaptionFormat));
+    engine.textObjectArray().push_back(std::move(caption));
 }
 
 }  // namespace
@@ -102,6 +127,7 @@ QString FrameCommand::frameFile(const QString& file, const QString& destination,
 
     VorudOdaziv engine;
     engine.setExportImage(&record);
+    engine.setImageTextDelegate(&record);
     engine.setMasterImageSize(size);
     applyFactoryFrame(engine, size, longSide);
     engine.setCGImage(photo);
