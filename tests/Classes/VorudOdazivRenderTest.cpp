@@ -256,3 +256,21 @@ TEST_F(VorudOdazivRenderTest, PhotoStackSheetsCastShadowsExceptInLiveUpdate)
         EXPECT_TRUE(near(at(*target, 60, 50), kRed)) << live;  // the photo, clipped to the frame
     }
 }
+
+TEST_F(VorudOdazivRenderTest, InteractivePreviewDrawsThroughItsPhotoLayerUntilThePhotoChanges)
+{
+    auto e = make(40, 30, quadrants(40, 30));
+    e->setInPreviewMode(true);
+    e->setUseSoftwareRenderer(false);
+    auto first = canvas(40, 30, kBlack);
+    e->drawRect(Rect(0, 0, 40, 30), *first);
+    EXPECT_TRUE(near(at(*first, 2, 27), kRed));
+    auto second = canvas(40, 30, kBlack);
+    e->drawRect(Rect(0, 0, 40, 30), *second);
+    EXPECT_EQ(first->bitmap(), second->bitmap());
+    // A flip lets the kept layer go: the next pass shows the mirrored photo.
+    e->setFlipHorizontally(true);
+    auto flipped = canvas(40, 30, kBlack);
+    e->drawRect(Rect(0, 0, 40, 30), *flipped);
+    EXPECT_TRUE(near(at(*flipped, 2, 27), kGreen));
+}
