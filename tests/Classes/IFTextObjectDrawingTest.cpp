@@ -211,4 +211,32 @@ TEST_F(IFTextObjectDrawingTest, ShadowOffsetAndAlignments)
     EXPECT_GT(centred(2, 1).y, reference.y + 10);
 }
 
+TEST_F(IFTextObjectDrawingTest, ShadowFallsBelowRightAndParagraphsTopAlignUnknownVerticals)
+{
+    auto plain = box(QStringLiteral("I"), {0, 0, 100, 100}, 48);
+    auto shadowed = box(QStringLiteral("I"), {0, 0, 100, 100}, 48);
+    shadowed->setTextDropShadow(true);
+    shadowed->setTextDropShadowOffset(10);
+    shadowed->setTextDropShadowBlur(0);
+    shadowed->setTextDropShadowColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0, 0, 0, 1}));
+    auto a = canvas(100, 100), b = canvas(100, 100);
+    plain->drawInContext(*a, 72, false);
+    shadowed->drawInContext(*b, 72, false);
+    const Rect text = inkBounds(a->bitmap()), withShadow = inkBounds(b->bitmap());
+    EXPECT_NEAR(withShadow.maxX() - text.maxX(), 7, 1.5);
+    EXPECT_NEAR(text.minY() - withShadow.minY(), 7, 1.5);
+    EXPECT_EQ(withShadow.minX(), text.minX());
+
+    // A paragraph with an unknown vertical alignment sits at the top of its box.
+    auto top = [&](quint64 vertical) {
+        auto object = box(QStringLiteral("One\nTwo"), {0, 0, 200, 300});
+        object->setTextVerticalAlignment(vertical);
+        auto context = canvas(200, 300);
+        object->drawInContext(*context, 72, false);
+        return inkBounds(context->bitmap()).maxY();
+    };
+    EXPECT_NEAR(top(5), top(1), 1);
+    EXPECT_LT(top(0), top(1) - 50);
+}
+
 }  // namespace
