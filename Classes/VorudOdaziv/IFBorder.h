@@ -238,15 +238,15 @@ public:
 
     // --- drawing ---
     // The band in its frame rectangle, in a context of output pixels at the drawing scale.
-    void drawBorderInContext(gfx::Context& context, double scale);
+    void drawBorderInContext(gfx::Context& context, double scale) override;
     void drawBorderInRect(const foundation::Rect& rect, gfx::Context& context, double scale);
     // Clips to the band's opening, for the photo.
-    void clipToInnerPathAtScale(double scale, gfx::Context& context);
+    void clipToInnerPathAtScale(double scale, gfx::Context& context) override;
     IFBorderRender& render() { return *render_; }
 
     // --- clip mask ---
     bool hasBorderMask() const { return borderMask_ && !borderMask_->isHidden(); }
-    bool hasClipMask() const { return hasBorderMask() || softEdgeRadius_ > 0; }
+    bool hasClipMask() const override { return hasBorderMask() || softEdgeRadius_ > 0; }
     // Sets the dirty flag and drops the clip mask and its inverted render cache.
     void markClipMaskAsDirty();
     bool clipMaskDirty() const { return clipMaskDirty_; }
@@ -255,7 +255,7 @@ public:
     // after the band was marked dirty and then reused at any scale. Null while no builder is
     // installed or the builder makes none.
     gfx::Image clipMask() { return clipMaskAtScale(1); }
-    gfx::Image clipMaskAtScale(double scale);
+    gfx::Image clipMaskAtScale(double scale) override;
     // Render cache of the renderer: the blurred band mask, white where the band is drawn.
     const gfx::Image& clipMaskInverted() const { return clipMaskInverted_; }
     void setClipMaskInverted(const gfx::Image& mask) { clipMaskInverted_ = mask; }
