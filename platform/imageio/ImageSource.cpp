@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <vips/vips8>
@@ -22,6 +23,17 @@ namespace imageio {
 
 namespace {
 std::atomic<qint64> maximumPixels{300'000'000};
+
+// The largest scale (1/2, 1/4 or 1/8) the JPEG decoder can read at and still give at least the asked
+// size on the longer side, so the final resampling only ever reduces; 1 when none fits.
+int jpegShrinkOnLoad(const vips::VImage& header, int maxPixelSize)
+{
+    const int longer = std::max(header.width(), header.height());
+    for (int shrink = 8; shrink > 1; shrink /= 2)
+        if (longer / shrink >= maxPixelSize)
+            return shrink;
+    return 1;
+}
 
 QString describeError(const std::exception& error)
 {
@@ -272,8 +284,22 @@ gfx::Image ImageSource::createThumbnailAtIndex(int index, int maxPixelSize, bool
     if (index < 0 || index >= d->count || maxPixelSize < 1)
         return {};
     try {
-        if (!d->withinPixelLimit(d->loadHeader(index), index))
+        const vips::VImage header = d->loadHeader(index);
+        if (!d->withinPixelLimit(header, index))
             return {};
+        const int shrink = d->type == QLatin1String(kTypeJPEG) ? jpegShrinkOnLoad(header, maxPixelSize) : 1;
+        if (shrink > 1) {
+            // The decoder scales by whole powers of two while it reads, which costs a fraction of a full
+            // decode; what is left of the reduction is a resampling of the smaller picture.
+            const vips::VImage reduced = vips::VImage::new_from_source(
+                d->makeSource(), "fail_on=error",
+                vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("shrink", shrink));
+            return VipsImageBridge::toImage(reduced.thumbnail_image(
+                maxPixelSize, vips::VImage::option()
+                                  ->set("height", maxPixelSize)
+                                  ->set("size", VIPS_SIZE_DOWN)
+                                  ->set("no_rotate", !applyOrientation)));
+        }
         QString loaderOptions = QStringLiteral("fail_on=error");
         if (index > 0)
             loaderOptions += QStringLiteral(",page=%1").arg(index);

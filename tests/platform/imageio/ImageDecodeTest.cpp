@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
@@ -106,6 +108,34 @@ TEST(ImageDecode, ThumbnailsFitTheSizeNeverEnlargeAndTurnUprightWhenAsked)
     EXPECT_EQ(thumbnail.colorSpace().name(), QStringLiteral("Artifex Software A98 ICC Profile"));
     EXPECT_TRUE(photo->createThumbnailAtIndex(0, 0, false).isNull());
     EXPECT_TRUE(photo->createThumbnailAtIndex(3, 16, false).isNull());
+}
+
+TEST(ImageDecode, JpegThumbnailsReadAtAReducedScaleKeepThePicture)
+{
+    // Halving and quartering are done by the decoder; the picture must stay where it was, with its
+    // colours, as an average of the full decode shows.
+    auto photo = ImageSource::createWithFile(fixture("photo.jpg"));
+    ASSERT_TRUE(photo);
+    const QImage full = photo->createImageAtIndex(0).qimage();
+    ASSERT_EQ(full.size(), QSize(64, 48));
+    for (const int side : {32, 16, 24}) {
+        SCOPED_TRACE(side);
+        const QImage thumbnail = photo->createThumbnailAtIndex(0, side, false).qimage();
+        ASSERT_EQ(thumbnail.width(), side);
+        const QImage expected = full.scaled(thumbnail.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double total = 0;
+        int worst = 0;
+        for (int y = 0; y < thumbnail.height(); ++y)
+            for (int x = 0; x < thumbnail.width(); ++x) {
+                const QColor a = thumbnail.pixelColor(x, y), b = expected.pixelColor(x, y);
+                for (const int d : {a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue()}) {
+                    total += std::abs(d);
+                    worst = std::max(worst, std::abs(d));
+                }
+            }
+        EXPECT_LT(total / (3.0 * thumbnail.width() * thumbnail.height()), 3.0);
+        EXPECT_LT(worst, 40) << "mean " << total / (3.0 * thumbnail.width() * thumbnail.height());
+    }
 }
 
 TEST(ImageDecode, ImagesOverThePixelLimitAreRefused)
