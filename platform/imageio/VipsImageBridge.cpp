@@ -26,6 +26,11 @@ void freeVipsMemory(void* memory)
 {
     g_free(memory);
 }
+
+void releaseKeptImage(VipsImage*, QImage* image)
+{
+    delete image;
+}
 }  // namespace
 
 gfx::Image VipsImageBridge::toImage(vips::VImage image)
@@ -121,11 +126,17 @@ vips::VImage VipsImageBridge::fromImage(const gfx::Image& source, bool keepAlpha
     const int bytesPerSample = deep ? 2 : 1;
     const qsizetype rowBytes = qsizetype(packed.width()) * bands * bytesPerSample;
     const VipsBandFormat format = deep ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
-    // The library copies the pixels, so the result does not depend on `source` staying alive.
+    // The library reads the packed pixels in place; its image holds a share of them until it closes,
+    // so the result does not depend on `source` staying alive and a whole-picture copy is saved.
     VipsImage* copied = nullptr;
     if (packed.bytesPerLine() == rowBytes) {
-        copied = vips_image_new_from_memory_copy(packed.constBits(), size_t(rowBytes) * size_t(packed.height()),
-                                                 packed.width(), packed.height(), bands, format);
+        auto* keeper = new QImage(packed);
+        copied = vips_image_new_from_memory(keeper->constBits(), size_t(rowBytes) * size_t(keeper->height()),
+                                            keeper->width(), keeper->height(), bands, format);
+        if (copied)
+            g_signal_connect(copied, "close", G_CALLBACK(releaseKeptImage), keeper);
+        else
+            delete keeper;
     } else {
         QByteArray pixels(rowBytes * packed.height(), Qt::Uninitialized);
         for (int y = 0; y < packed.height(); ++y)
