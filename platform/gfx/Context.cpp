@@ -5,6 +5,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "foundation/Log.h"
@@ -160,12 +161,26 @@ std::unique_ptr<Context> Context::makeBitmap(int width, int height, int bitsPerC
     }
     const bool gray = space.model() == ColorSpace::Model::Gray;
     std::unique_ptr<Context> c(new Context(width, height, bitsPerComponent, space, hasAlpha && !gray));
-    c->bitmap_ = QImage(width, height, Image::formatFor(gray, bitsPerComponent));
+    const QImage::Format format = Image::formatFor(gray, bitsPerComponent);
+    if (c->hasAlpha_ || gray) {
+        // Transparent and grey black are all zero bytes: memory that comes zeroed from the system
+        // needs no clearing pass, and its pages are only touched by what is drawn.
+        const qsizetype rowBytes = qsizetype(width) * (gray ? 1 : 4) * (bitsPerComponent / 8);
+        const qsizetype stride = (rowBytes + 3) / 4 * 4;
+        void* zeroed = std::calloc(size_t(stride) * size_t(height), 1);
+        if (zeroed)
+            c->bitmap_ = QImage(static_cast<uchar*>(zeroed), width, height, stride, format, [](void* p) { std::free(p); }, zeroed);
+        if (c->bitmap_.isNull())
+            std::free(zeroed);
+    } else {
+        c->bitmap_ = QImage(width, height, format);
+        if (!c->bitmap_.isNull())
+            c->bitmap_.fill(Qt::black);
+    }
     if (c->bitmap_.isNull()) {
         foundation::logMessage("Context: no memory for a %dx%d bitmap", {width, height});
         return nullptr;
     }
-    c->bitmap_.fill(c->hasAlpha_ ? Qt::transparent : Qt::black);
     return c;
 }
 
