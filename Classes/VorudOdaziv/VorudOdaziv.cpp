@@ -1635,8 +1635,9 @@ gfx::Image VorudOdaziv::CGImageCopy()
     }
     m_scaleImage = false;
     drawRect(Rect(0, 0, m_contentSize.width, m_contentSize.height), *m_imageContext);
-    // A copy, so the next render into the kept bitmap leaves this image as it is.
-    return gfx::Image(m_imageContext->bitmap().copy(), m_imageContext->colorSpace());
+    // The image shares the kept bitmap's pixels: the next render into the bitmap detaches it first
+    // (every write goes through a detaching access), so this image stays as it is without a copy.
+    return m_imageContext->makeImage();
 }
 
 gfx::Image VorudOdaziv::CGImageCopyWithScale(double scale)
