@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "gfx/ParallelRows.h"
@@ -21,76 +23,101 @@ int boxRadius(double blur)
     return std::max(1, int(std::lround((width - 1) / 2)));
 }
 
-// Three box passes along one row (in place, with a scratch row).
-void blurRow(float* row, float* scratch, int n, int r)
+// One box pass from `from` into `to` (n values each, both read/written with their own stride).
+void boxPass(const float* from, size_t fromStride, float* to, size_t toStride, int n, int r, float scale)
 {
-    const float scale = 1.0f / float(2 * r + 1);
-    for (int pass = 0; pass < 3; ++pass) {
-        float sum = 0;
-        for (int i = 0; i < std::min(r, n); ++i)
-            sum += row[i];
-        for (int i = 0; i < n; ++i) {
-            if (i + r < n)
-                sum += row[i + r];
-            if (i - r - 1 >= 0)
-                sum -= row[i - r - 1];
-            scratch[i] = sum * scale;
-        }
-        std::copy(scratch, scratch + n, row);
+    float sum = 0;
+    for (int i = 0; i < std::min(r, n); ++i)
+        sum += from[size_t(i) * fromStride];
+    for (int i = 0; i < n; ++i) {
+        if (i + r < n)
+            sum += from[size_t(i + r) * fromStride];
+        if (i - r - 1 >= 0)
+            sum -= from[size_t(i - r - 1) * fromStride];
+        to[size_t(i) * toStride] = sum * scale;
     }
 }
 
-// Three box passes down the columns [x0, x1), walking whole rows so memory is read in order.
-void blurColumns(std::vector<float>& plane, int w, int h, int x0, int x1, int r)
+// Three box passes along one row (in place), alternating between the row and a scratch row so
+// only the last pass is copied back.
+void blurRow(float* row, float* scratch, int n, int r)
+{
+    const float scale = 1.0f / float(2 * r + 1);
+    boxPass(row, 1, scratch, 1, n, r, scale);
+    boxPass(scratch, 1, row, 1, n, r, scale);
+    boxPass(row, 1, scratch, 1, n, r, scale);
+    std::copy(scratch, scratch + n, row);
+}
+
+// One box pass down n columns: rows of `from` (stride fromStride) into rows of `to` (stride toStride),
+// walking whole rows so memory is read in order.
+void columnPass(const float* from, size_t fromStride, float* to, size_t toStride, int n, int h, int r, float scale,
+                std::vector<float>& sums)
+{
+    std::fill(sums.begin(), sums.end(), 0.0f);
+    for (int y = 0; y < std::min(r, h); ++y) {
+        const float* row = from + size_t(y) * fromStride;
+        for (int x = 0; x < n; ++x)
+            sums[size_t(x)] += row[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        if (y + r < h) {
+            const float* add = from + size_t(y + r) * fromStride;
+            for (int x = 0; x < n; ++x)
+                sums[size_t(x)] += add[x];
+        }
+        if (y - r - 1 >= 0) {
+            const float* drop = from + size_t(y - r - 1) * fromStride;
+            for (int x = 0; x < n; ++x)
+                sums[size_t(x)] -= drop[x];
+        }
+        float* o = to + size_t(y) * toStride;
+        for (int x = 0; x < n; ++x)
+            o[x] = sums[size_t(x)] * scale;
+    }
+}
+
+// Three box passes down the columns [x0, x1), alternating between the plane and a band-sized
+// buffer so only the last pass is copied back.
+void blurColumns(float* plane, int w, int h, int x0, int x1, int r)
 {
     const float scale = 1.0f / float(2 * r + 1);
     const int n = x1 - x0;
     std::vector<float> sums(static_cast<size_t>(n));
     std::vector<float> out(size_t(n) * size_t(h));
-    for (int pass = 0; pass < 3; ++pass) {
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        for (int y = 0; y < std::min(r, h); ++y) {
-            const float* row = plane.data() + size_t(y) * size_t(w) + size_t(x0);
-            for (int x = 0; x < n; ++x)
-                sums[size_t(x)] += row[x];
-        }
-        for (int y = 0; y < h; ++y) {
-            if (y + r < h) {
-                const float* add = plane.data() + size_t(y + r) * size_t(w) + size_t(x0);
-                for (int x = 0; x < n; ++x)
-                    sums[size_t(x)] += add[x];
-            }
-            if (y - r - 1 >= 0) {
-                const float* drop = plane.data() + size_t(y - r - 1) * size_t(w) + size_t(x0);
-                for (int x = 0; x < n; ++x)
-                    sums[size_t(x)] -= drop[x];
-            }
-            float* o = out.data() + size_t(y) * size_t(n);
-            for (int x = 0; x < n; ++x)
-                o[x] = sums[size_t(x)] * scale;
-        }
-        for (int y = 0; y < h; ++y)
-            std::copy(out.data() + size_t(y) * size_t(n), out.data() + size_t(y + 1) * size_t(n),
-                      plane.data() + size_t(y) * size_t(w) + size_t(x0));
-    }
+    float* band = plane + size_t(x0);
+    columnPass(band, size_t(w), out.data(), size_t(n), n, h, r, scale, sums);
+    columnPass(out.data(), size_t(n), band, size_t(w), n, h, r, scale, sums);
+    columnPass(band, size_t(w), out.data(), size_t(n), n, h, r, scale, sums);
+    for (int y = 0; y < h; ++y)
+        std::copy(out.data() + size_t(y) * size_t(n), out.data() + size_t(y + 1) * size_t(n), band + size_t(y) * size_t(w));
 }
 
+// Fills every row of the plane, the margins with zero, so the plane needs no clearing pass first.
 template <typename T>
-void readAlpha(const QImage& src, const QRect& rect, std::vector<float>& plane, int w, int m)
+void readAlpha(const QImage& src, const QRect& rect, float* plane, int w, int h, int m)
 {
     constexpr float kInv = 1.0f / float(std::numeric_limits<T>::max());
-    ParallelRows::run(rect.height(), [&](int begin, int end) {
+    ParallelRows::run(h, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
-            const T* p = reinterpret_cast<const T*>(src.constScanLine(rect.y() + y)) + 4 * rect.x() + 3;
-            float* row = plane.data() + size_t(y + m) * size_t(w) + size_t(m);
+            float* row = plane + size_t(y) * size_t(w);
+            const int sy = y - m;
+            if (sy < 0 || sy >= rect.height()) {
+                std::fill(row, row + w, 0.0f);
+                continue;
+            }
+            std::fill(row, row + m, 0.0f);
+            std::fill(row + m + rect.width(), row + w, 0.0f);
+            const T* p = reinterpret_cast<const T*>(src.constScanLine(rect.y() + sy)) + 4 * rect.x() + 3;
+            float* inner = row + m;
             for (int x = 0; x < rect.width(); ++x, p += 4)
-                row[x] = float(*p) * kInv;
+                inner[x] = float(*p) * kInv;
         }
     });
 }
 
 template <typename T>
-void writeShadow(QImage& out, const std::vector<float>& plane, const QColor& color)
+void writeShadow(QImage& out, const float* plane, const QColor& color)
 {
     constexpr float kMax = float(std::numeric_limits<T>::max());
     const QRgba64 c = color.rgba64();
@@ -101,7 +128,7 @@ void writeShadow(QImage& out, const std::vector<float>& plane, const QColor& col
     ParallelRows::run(out.height(), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             T* p = reinterpret_cast<T*>(out.scanLine(y));
-            const float* row = plane.data() + size_t(y) * size_t(w);
+            const float* row = plane + size_t(y) * size_t(w);
             for (int x = 0; x < w; ++x, p += 4) {
                 const float v = std::clamp(row[x], 0.0f, 1.0f);
                 for (int i = 0; i < 4; ++i)
@@ -128,18 +155,22 @@ QImage ShadowBlur::make(const QImage& src, const QRect& srcRect, double blur, co
     const int m = 3 * r + 1;  // one more pixel to take a sub-pixel shift
     const int w = rect.width() + 2 * m;
     const int h = rect.height() + 2 * m;
-    std::vector<float> plane(size_t(w) * size_t(h), 0.0f);
+    // Left uninitialised: readAlpha writes every value, on the worker threads.
+    const std::unique_ptr<float[]> storage(new (std::nothrow) float[size_t(w) * size_t(h)]);
+    if (!storage)
+        return {};
+    float* plane = storage.get();
     const bool deep = src.format() == QImage::Format_RGBA64_Premultiplied;
     if (deep)
-        readAlpha<quint16>(src, rect, plane, w, m);
+        readAlpha<quint16>(src, rect, plane, w, h, m);
     else
-        readAlpha<quint8>(src, rect, plane, w, m);
+        readAlpha<quint8>(src, rect, plane, w, h, m);
     const float fx = float(std::clamp(shift.x(), 0.0, 1.0));
     const float fy = float(std::clamp(shift.y(), 0.0, 1.0));
     if (fx > 0) {
         ParallelRows::run(h, [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
-                float* row = plane.data() + size_t(y) * size_t(w);
+                float* row = plane + size_t(y) * size_t(w);
                 for (int x = w - 1; x > 0; --x)
                     row[x] = row[x] * (1 - fx) + row[x - 1] * fx;
                 row[0] *= 1 - fx;
@@ -147,18 +178,21 @@ QImage ShadowBlur::make(const QImage& src, const QRect& srcRect, double blur, co
         });
     }
     if (fy > 0) {
-        for (int y = h - 1; y >= 0; --y) {
-            float* row = plane.data() + size_t(y) * size_t(w);
-            const float* above = y > 0 ? row - w : nullptr;
-            for (int x = 0; x < w; ++x)
-                row[x] = row[x] * (1 - fy) + (above ? above[x] * fy : 0.0f);
-        }
+        // Bottom up, each thread on its own columns, so every row still reads the unshifted one above.
+        ParallelRows::run(w, [&](int begin, int end) {
+            for (int y = h - 1; y >= 0; --y) {
+                float* row = plane + size_t(y) * size_t(w);
+                const float* above = y > 0 ? row - w : nullptr;
+                for (int x = begin; x < end; ++x)
+                    row[x] = row[x] * (1 - fy) + (above ? above[x] * fy : 0.0f);
+            }
+        }, 256);
     }
     if (r > 0) {
         ParallelRows::run(h, [&](int begin, int end) {
             std::vector<float> scratch(static_cast<size_t>(w));
             for (int y = begin; y < end; ++y)
-                blurRow(plane.data() + size_t(y) * size_t(w), scratch.data(), w, r);
+                blurRow(plane + size_t(y) * size_t(w), scratch.data(), w, r);
         });
         ParallelRows::run(w, [&](int begin, int end) { blurColumns(plane, w, h, begin, end, r); }, 256);
     }
