@@ -124,15 +124,26 @@ void writeShadow(QImage& out, const float* plane, const QColor& color)
     const float a = c.alpha() / 65535.0f;
     const float comps[4] = {c.red() / 65535.0f * a, c.green() / 65535.0f * a, c.blue() / 65535.0f * a, a};
     const int w = out.width();
-    out.bits();  // detach before the worker threads write rows
+    // The plane is mostly fully off or fully on away from the edges: those pixels are stored whole.
+    T full[4];
+    for (int i = 0; i < 4; ++i)
+        full[i] = T(comps[i] * kMax + 0.5f);
+    uchar* bits = out.bits();  // detaches once, before the worker threads write rows
+    const size_t stride = size_t(out.bytesPerLine());
     ParallelRows::run(out.height(), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
-            T* p = reinterpret_cast<T*>(out.scanLine(y));
+            T* p = reinterpret_cast<T*>(bits + size_t(y) * stride);
             const float* row = plane + size_t(y) * size_t(w);
             for (int x = 0; x < w; ++x, p += 4) {
-                const float v = std::clamp(row[x], 0.0f, 1.0f);
-                for (int i = 0; i < 4; ++i)
-                    p[i] = T(comps[i] * v * kMax + 0.5f);
+                const float v = row[x];
+                if (v <= 0.0f) {
+                    std::fill(p, p + 4, T(0));
+                } else if (v >= 1.0f) {
+                    std::copy(full, full + 4, p);
+                } else {
+                    for (int i = 0; i < 4; ++i)
+                        p[i] = T(comps[i] * v * kMax + 0.5f);
+                }
             }
         }
     });
