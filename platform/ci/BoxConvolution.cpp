@@ -1,5 +1,6 @@
 #include "BoxConvolution.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -64,6 +65,33 @@ long BoxConvolution::convolvePlanar8(const PlanarBuffer& source, PlanarBuffer& d
         for (int i = 0; i < span; ++i)
             columns[i] += value(row, x0 + i);
     }
+    // The columns whose source x lies inside the row take the plain loop; only the overhang on
+    // either side needs the edge rule.
+    const int inFrom = std::clamp(-x0, 0, span);
+    const int inTo = std::clamp(w - x0, inFrom, span);
+    auto updateColumns = [&](const uint8_t* entering, const uint8_t* leaving) {
+        for (int i = 0; i < inFrom; ++i)
+            columns[i] += value(entering, x0 + i) - value(leaving, x0 + i);
+        if (entering && leaving) {
+            const uint8_t* in = entering + x0;
+            const uint8_t* out = leaving + x0;
+            for (int i = inFrom; i < inTo; ++i)
+                columns[i] += uint32_t(in[i]) - uint32_t(out[i]);
+        } else {
+            for (int i = inFrom; i < inTo; ++i)
+                columns[i] += value(entering, x0 + i) - value(leaving, x0 + i);
+        }
+        for (int i = inTo; i < span; ++i)
+            columns[i] += value(entering, x0 + i) - value(leaving, x0 + i);
+    };
+    // Rounded division by the kernel's area as a multiply: with m = floor(2^64 / area) + 1,
+    // floor(n * m / 2^64) == floor(n / area) for every 32-bit n.
+    __extension__ typedef unsigned __int128 Wide;
+    const uint64_t reciprocal = area > 1 ? uint64_t(~uint64_t(0) / area) + 1 : 0;
+    auto average = [&](uint32_t sum) -> uint8_t {
+        const uint32_t n = sum + area / 2;
+        return uint8_t(area > 1 ? uint32_t((Wide(n) * reciprocal) >> 64) : n);
+    };
     uint8_t* dst = destination.mutableData();
     const size_t dstRow = destination.rowBytes();
     for (int y = 0; y < destination.height(); ++y) {
@@ -71,17 +99,15 @@ long BoxConvolution::convolvePlanar8(const PlanarBuffer& source, PlanarBuffer& d
         for (int i = 0; i < int(kernelWidth); ++i)
             sum += columns[i];
         uint8_t* out = dst + size_t(y) * dstRow;
-        for (int x = 0; x < destination.width(); ++x) {
-            out[x] = uint8_t((sum + area / 2) / area);
-            if (x + 1 < destination.width())
-                sum += columns[x + kernelWidth] - columns[x];
+        const int last = destination.width() - 1;
+        for (int x = 0; x < last; ++x) {
+            out[x] = average(sum);
+            sum += columns[x + kernelWidth] - columns[x];
         }
-        if (y + 1 < destination.height()) {
-            const uint8_t* leaving = rowFor(roiY + y - ry);
-            const uint8_t* entering = rowFor(roiY + y + ry + 1);
-            for (int i = 0; i < span; ++i)
-                columns[i] += value(entering, x0 + i) - value(leaving, x0 + i);
-        }
+        if (last >= 0)
+            out[last] = average(sum);
+        if (y + 1 < destination.height())
+            updateColumns(rowFor(roiY + y + ry + 1), rowFor(roiY + y - ry));
     }
     return NoError;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace {
@@ -61,6 +62,53 @@ TEST(CiBoxConvolution, AveragesWithEdgeExtensionOrBackground)
     ASSERT_EQ(ci::BoxConvolution::convolvePlanar8(ramp, part, nullptr, 5, 1, 1, 3, 0, ci::BoxConvolution::EdgeExtend), 0);
     EXPECT_EQ(at(part, 0, 0), 50);
     EXPECT_EQ(at(part, 3, 0), 80);
+}
+
+TEST(CiBoxConvolution, MatchesADirectAverageOverEveryPixel)
+{
+    // A noisy picture against the plain definition: each output is the rounded mean of the kernel's
+    // pixels, with the edge rule wherever the kernel reaches past the source.
+    const int w = 23, h = 17;
+    const ci::PlanarBuffer source = ci::PlanarBuffer::fromImage(
+        greyPicture(w, h, [](int x, int y) { return int((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) % 256u); }));
+    const struct {
+        int roiX, roiY, outW, outH;
+        uint32_t kh, kw;
+        uint32_t flags;
+    } cases[] = {
+        {0, 0, w, h, 3, 3, ci::BoxConvolution::EdgeExtend},
+        {0, 0, w, h, 5, 11, ci::BoxConvolution::BackgroundColorFill},
+        {0, 0, w, h, 31, 31, ci::BoxConvolution::EdgeExtend},  // wider than the picture
+        {0, 0, w, h, 31, 29, ci::BoxConvolution::BackgroundColorFill},
+        {4, 3, 12, 9, 7, 9, ci::BoxConvolution::EdgeExtend},
+        {4, 3, 12, 9, 9, 7, ci::BoxConvolution::BackgroundColorFill},
+        {0, 0, w, h, 1, 1, ci::BoxConvolution::EdgeExtend},
+    };
+    const uint8_t background = 77;
+    for (const auto& c : cases) {
+        ci::PlanarBuffer out(c.outW, c.outH);
+        ASSERT_EQ(ci::BoxConvolution::convolvePlanar8(source, out, nullptr, c.roiX, c.roiY, c.kh, c.kw, background, c.flags),
+                  0);
+        const bool extend = c.flags & ci::BoxConvolution::EdgeExtend;
+        const int rx = int(c.kw / 2), ry = int(c.kh / 2);
+        const uint32_t area = c.kw * c.kh;
+        for (int y = 0; y < c.outH; ++y) {
+            for (int x = 0; x < c.outW; ++x) {
+                uint32_t sum = 0;
+                for (int dy = -ry; dy <= ry; ++dy) {
+                    for (int dx = -rx; dx <= rx; ++dx) {
+                        const int sx = c.roiX + x + dx, sy = c.roiY + y + dy;
+                        const bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
+                        sum += inside ? uint32_t(at(source, sx, sy))
+                               : extend ? uint32_t(at(source, std::clamp(sx, 0, w - 1), std::clamp(sy, 0, h - 1)))
+                                        : background;
+                    }
+                }
+                ASSERT_EQ(at(out, x, y), int((sum + area / 2) / area))
+                    << "kernel " << c.kw << "x" << c.kh << " roi " << c.roiX << "," << c.roiY << " at " << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(CiBoxConvolution, RefusesBadArguments)
