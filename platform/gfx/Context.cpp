@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 #include "foundation/Log.h"
@@ -13,6 +14,7 @@
 #include "gfx/ColorConversion.h"
 #include "gfx/DrawingLayer.h"
 #include "gfx/Gradient.h"
+#include "gfx/ParallelRows.h"
 #include "gfx/ShadowBlur.h"
 
 namespace gfx {
@@ -84,23 +86,52 @@ bool alphaScalesSource(BlendMode m)
         || m == BlendMode::DestinationIn || m == BlendMode::DestinationAtop;
 }
 
+// The part `from` of a working-format image, its rows copied on several threads (the pieces a
+// mask applies to can be full-size shadows).
+QImage copyPart(const QImage& src, const QRect& from)
+{
+    if (src.format() != QImage::Format_RGBA8888_Premultiplied && src.format() != QImage::Format_RGBA64_Premultiplied)
+        return src.copy(from);
+    QImage part(from.size(), src.format());
+    if (part.isNull())
+        return part;
+    const size_t rowBytes = size_t(from.width()) * size_t(src.depth() / 8);
+    const size_t xBytes = size_t(from.x()) * size_t(src.depth() / 8);
+    uchar* to = part.bits();
+    const size_t toStride = size_t(part.bytesPerLine());
+    const uchar* bits = src.constBits();
+    const size_t stride = size_t(src.bytesPerLine());
+    ParallelRows::run(from.height(), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            std::memcpy(to + size_t(y) * toStride, bits + size_t(from.y() + y) * stride + xBytes, rowBytes);
+    });
+    return part;
+}
+
 // Scales a premultiplied RGBA image's pixels in `rect` by per-pixel coverage (grey image,
 // `covOrigin` its top-left in the same coordinates as `imgOrigin`).
 template <typename T, typename C>
 void multiplyByCoverage(QImage& img, QPoint imgOrigin, const QRect& rect, const QImage& cov, QPoint covOrigin)
 {
     constexpr unsigned kC = std::numeric_limits<C>::max();
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        T* p = reinterpret_cast<T*>(img.scanLine(y - imgOrigin.y())) + 4 * (rect.left() - imgOrigin.x());
-        const C* c = reinterpret_cast<const C*>(cov.constScanLine(y - covOrigin.y())) + (rect.left() - covOrigin.x());
-        for (int x = rect.left(); x <= rect.right(); ++x, p += 4, ++c) {
-            const unsigned m = *c;
-            if (m == kC)
-                continue;
-            for (int i = 0; i < 4; ++i)
-                p[i] = T((unsigned long long)(p[i]) * m / kC);
+    uchar* bits = img.bits();  // detaches once, before the worker threads write rows
+    const size_t stride = size_t(img.bytesPerLine());
+    const uchar* covBits = cov.constBits();
+    const size_t covStride = size_t(cov.bytesPerLine());
+    ParallelRows::run(rect.height(), [&](int begin, int end) {
+        for (int y = rect.top() + begin; y < rect.top() + end; ++y) {
+            T* p = reinterpret_cast<T*>(bits + size_t(y - imgOrigin.y()) * stride) + 4 * (rect.left() - imgOrigin.x());
+            const C* c = reinterpret_cast<const C*>(covBits + size_t(y - covOrigin.y()) * covStride)
+                + (rect.left() - covOrigin.x());
+            for (int x = rect.left(); x <= rect.right(); ++x, p += 4, ++c) {
+                const unsigned m = *c;
+                if (m == kC)
+                    continue;
+                for (int i = 0; i < 4; ++i)
+                    p[i] = T((unsigned long long)(p[i]) * m / kC);
+            }
         }
-    }
+    });
 }
 
 void applyCoverage(QImage& img, QPoint imgOrigin, const QImage& cov, QPoint covOrigin)
@@ -902,7 +933,7 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
     QImage piece = src;
     QRect pieceRect = from;
     if (s.mask || foldClip || foldAlpha) {
-        piece = src.copy(from);
+        piece = copyPart(src, from);
         pieceRect = piece.rect();
         if (s.mask)
             applyCoverage(piece, dest.topLeft(), s.mask->coverage, s.mask->rect.topLeft());

@@ -221,6 +221,31 @@ TEST(ContextMask, MasksIntersectAndWorkWithShadows)
     EXPECT_EQ(alphaAt(*ctx, 3, 5), 0.0);
 }
 
+TEST(ContextMask, ATallMaskIsAppliedToEveryRow)
+{
+    // Tall enough that the masked piece is copied and scaled in several bands at once: each row's
+    // coverage must land on that row, at both depths, for a fill that starts inside the mask.
+    for (int bpc : {8, 16}) {
+        SCOPED_TRACE(bpc);
+        const int w = 40, h = 400;
+        QImage mask(w, h, QImage::Format_Grayscale8);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                mask.scanLine(y)[x] = uchar((y * 7 + x * 3) % 256);
+        auto ctx = makeContext(w + 10, h, bpc);
+        ctx->setInterpolationQuality(gfx::InterpolationQuality::None);
+        ctx->clipToMask(Rect(0, 0, w, h), gfx::Image(mask, ColorSpace::deviceGray()));
+        ctx->fillRect(Rect(3, 0, w + 7, h));
+        for (int y : {0, 1, 63, 64, 65, 127, 128, 199, 250, 333, 399}) {
+            for (int x : {2, 3, 4, 20, 39, 45}) {
+                // y up in user space: user row y is mask (image) row h - 1 - y.
+                const double expected = x < 3 || x >= w ? 0.0 : mask.scanLine(h - 1 - y)[x] / 255.0;
+                EXPECT_NEAR(alphaAt(*ctx, x, y), expected, 1.0 / 255) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(ContextMask, LayersInsideAMaskAreMaskedOnce)
 {
     QImage grey(1, 1, QImage::Format_Grayscale8);
