@@ -60,20 +60,31 @@ void columnPass(const float* from, size_t fromStride, float* to, size_t toStride
         for (int x = 0; x < n; ++x)
             sums[size_t(x)] += row[x];
     }
+    float* s = sums.data();
     for (int y = 0; y < h; ++y) {
-        if (y + r < h) {
-            const float* add = from + size_t(y + r) * fromStride;
-            for (int x = 0; x < n; ++x)
-                sums[size_t(x)] += add[x];
-        }
-        if (y - r - 1 >= 0) {
-            const float* drop = from + size_t(y - r - 1) * fromStride;
-            for (int x = 0; x < n; ++x)
-                sums[size_t(x)] -= drop[x];
-        }
+        // One sweep per row: the entering row is added before the leaving one is taken off.
+        const float* add = y + r < h ? from + size_t(y + r) * fromStride : nullptr;
+        const float* drop = y - r - 1 >= 0 ? from + size_t(y - r - 1) * fromStride : nullptr;
         float* o = to + size_t(y) * toStride;
-        for (int x = 0; x < n; ++x)
-            o[x] = sums[size_t(x)] * scale;
+        if (add && drop) {
+            for (int x = 0; x < n; ++x) {
+                s[x] = (s[x] + add[x]) - drop[x];
+                o[x] = s[x] * scale;
+            }
+        } else if (add) {
+            for (int x = 0; x < n; ++x) {
+                s[x] += add[x];
+                o[x] = s[x] * scale;
+            }
+        } else if (drop) {
+            for (int x = 0; x < n; ++x) {
+                s[x] -= drop[x];
+                o[x] = s[x] * scale;
+            }
+        } else {
+            for (int x = 0; x < n; ++x)
+                o[x] = s[x] * scale;
+        }
     }
 }
 
