@@ -95,13 +95,14 @@ void blurColumns(float* plane, int w, int h, int x0, int x1, int r)
     const float scale = 1.0f / float(2 * r + 1);
     const int n = x1 - x0;
     std::vector<float> sums(static_cast<size_t>(n));
-    std::vector<float> out(size_t(n) * size_t(h));
+    // Left uninitialised: the first pass writes all of it.
+    const std::unique_ptr<float[]> out(new float[size_t(n) * size_t(h)]);
     float* band = plane + size_t(x0);
-    columnPass(band, size_t(w), out.data(), size_t(n), n, h, r, scale, sums);
-    columnPass(out.data(), size_t(n), band, size_t(w), n, h, r, scale, sums);
-    columnPass(band, size_t(w), out.data(), size_t(n), n, h, r, scale, sums);
+    columnPass(band, size_t(w), out.get(), size_t(n), n, h, r, scale, sums);
+    columnPass(out.get(), size_t(n), band, size_t(w), n, h, r, scale, sums);
+    columnPass(band, size_t(w), out.get(), size_t(n), n, h, r, scale, sums);
     for (int y = 0; y < h; ++y)
-        std::copy(out.data() + size_t(y) * size_t(n), out.data() + size_t(y + 1) * size_t(n), band + size_t(y) * size_t(w));
+        std::copy(out.get() + size_t(y) * size_t(n), out.get() + size_t(y + 1) * size_t(n), band + size_t(y) * size_t(w));
 }
 
 // Fills every row of the plane, the margins with zero, so the plane needs no clearing pass first.
