@@ -29,11 +29,29 @@ void boxPass(const float* from, size_t fromStride, float* to, size_t toStride, i
     float sum = 0;
     for (int i = 0; i < std::min(r, n); ++i)
         sum += from[size_t(i) * fromStride];
-    for (int i = 0; i < n; ++i) {
-        if (i + r < n)
-            sum += from[size_t(i + r) * fromStride];
-        if (i - r - 1 >= 0)
-            sum -= from[size_t(i - r - 1) * fromStride];
+    if (n <= 2 * r + 1) {
+        for (int i = 0; i < n; ++i) {
+            if (i + r < n)
+                sum += from[size_t(i + r) * fromStride];
+            if (i - r - 1 >= 0)
+                sum -= from[size_t(i - r - 1) * fromStride];
+            to[size_t(i) * toStride] = sum * scale;
+        }
+        return;
+    }
+    // Long rows: the window enters, slides with nothing to check, then leaves.
+    int i = 0;
+    for (; i <= r; ++i) {
+        sum += from[size_t(i + r) * fromStride];
+        to[size_t(i) * toStride] = sum * scale;
+    }
+    for (; i + r < n; ++i) {
+        sum += from[size_t(i + r) * fromStride];
+        sum -= from[size_t(i - r - 1) * fromStride];
+        to[size_t(i) * toStride] = sum * scale;
+    }
+    for (; i < n; ++i) {
+        sum -= from[size_t(i - r - 1) * fromStride];
         to[size_t(i) * toStride] = sum * scale;
     }
 }
