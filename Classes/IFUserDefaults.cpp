@@ -1,4 +1,5 @@
 #include "IFUserDefaults.h"
+#include "PropertyValues.h"
 
 #include "foundation/Log.h"
 #include "foundation/PreferenceDomain.h"
@@ -60,24 +61,6 @@ const IFPreferenceKey kKeyTable[] = {
     {K::UsePreviousPreset, Type::Boolean, false},
     {K::UseSoftwareRenderer, Type::Boolean, true},
 };
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
 
 qsizetype skipSpaces(const QString& text, qsizetype i)
 {
@@ -298,7 +281,7 @@ QUrl IFUserDefaults::URLForKey(const QString& key) const
 float IFUserDefaults::floatForKey(const QString& key) const
 {
     const QVariant value = objectForKey(key);
-    if (isNumber(value))
+    if (propertyvalues::isNumber(value))
         return static_cast<float>(value.toDouble());
     if (value.typeId() == QMetaType::QString)
         return static_cast<float>(leadingReal(value.toString()));
@@ -315,7 +298,7 @@ qint64 IFUserDefaults::integerForKey(const QString& key) const
     case QMetaType::QString:
         return leadingInteger(value.toString());
     default:
-        return isNumber(value) ? value.toLongLong() : 0;
+        return propertyvalues::isNumber(value) ? value.toLongLong() : 0;
     }
 }
 
@@ -324,7 +307,7 @@ bool IFUserDefaults::boolForKey(const QString& key) const
     const QVariant value = objectForKey(key);
     if (value.typeId() == QMetaType::Float || value.typeId() == QMetaType::Double)
         return value.toDouble() != 0;
-    if (isNumber(value))
+    if (propertyvalues::isNumber(value))
         return value.toLongLong() != 0 || value.toULongLong() != 0;
     if (value.typeId() == QMetaType::QString)
         return leadingBool(value.toString());
@@ -451,6 +434,6 @@ bool IFUserDefaults::isPropertyListValue(const QVariant& value)
         return true;
     }
     default:
-        return isNumber(value);
+        return propertyvalues::isNumber(value);
     }
 }

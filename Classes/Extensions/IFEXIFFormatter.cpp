@@ -2,6 +2,7 @@
 
 #include "IFEXIFToken.h"
 #include "IFUserDefaults.h"
+#include "PropertyValues.h"
 #include "foundation/PropertyList.h"
 #include "text/DateFormatter.h"
 
@@ -21,31 +22,11 @@ const QString kExifAuxDictionaryKey = QStringLiteral("{ExifAux}");
 const QString kHostEXIFPropertiesKey = QStringLiteral("kExportKeyEXIFProperties");
 const QString kEXIFFormatResource = QStringLiteral(":/Orvelle/EXIF-Format.plist");
 
-bool isNumberType(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A finite number from a number or from text that is a whole number; anything else is none.
 std::optional<double> numberValue(const QVariant& value)
 {
     double number = 0;
-    if (isNumberType(value)) {
+    if (propertyvalues::isNumber(value)) {
         number = value.toDouble();
     } else if (value.typeId() == QMetaType::QString) {
         bool ok = false;
@@ -94,7 +75,7 @@ QString valueText(const QVariant& value)
         return parts.join(QStringLiteral(", "));
     }
     default:
-        if (isNumberType(value))
+        if (propertyvalues::isNumber(value))
             return value.toString();
         return {};
     }
