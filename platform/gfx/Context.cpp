@@ -1083,26 +1083,26 @@ void Context::clearRect(const Rect& r)
     markDirty(bounds);
 }
 
-void Context::fillEllipseInRect(const Rect& r)
+// The convenience shapes draw without disturbing the path being built.
+void Context::drawEllipseInRectKeepingPath(const Rect& r, PathDrawingMode mode)
 {
     const QPainterPath saved = path_;
     const bool had = hasCurrentPoint_;
     beginPath();
     addEllipseInRect(r);
-    fillPath();
+    drawPath(mode);
     path_ = saved;
     hasCurrentPoint_ = had;
 }
 
+void Context::fillEllipseInRect(const Rect& r)
+{
+    drawEllipseInRectKeepingPath(r, PathDrawingMode::Fill);
+}
+
 void Context::strokeEllipseInRect(const Rect& r)
 {
-    const QPainterPath saved = path_;
-    const bool had = hasCurrentPoint_;
-    beginPath();
-    addEllipseInRect(r);
-    strokePath();
-    path_ = saved;
-    hasCurrentPoint_ = had;
+    drawEllipseInRectKeepingPath(r, PathDrawingMode::Stroke);
 }
 
 void Context::strokeLineSegments(const std::vector<Point>& points)

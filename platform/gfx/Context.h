@@ -265,6 +265,7 @@ private:
     void beginTargetPainter(QPainter& p);
     void applyClip(QPainter& p) const;
     void markDirty(const QRect& pixelRect);
+    void drawEllipseInRectKeepingPath(const Rect& r, PathDrawingMode mode);
     void beginLayer(const QRect& pixelBox);
     void appendArc(double cx, double cy, double r, double a0, double sweep, bool needMove);
 
