@@ -1,6 +1,7 @@
 #include "VipsSupport.h"
 
 #include "foundation/Log.h"
+#include "imageio/VipsRuntime.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,14 +12,8 @@ namespace ci {
 
 bool VipsSupport::initialise()
 {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
-        started = vips_init("orvelle") == 0;
-        if (!started)
-            foundation::logMessage("image filters: libvips failed to start: %@", {QString::fromUtf8(vips_error_buffer())});
-    });
-    return started;
+    // One start for the whole process, with the image readers' choice of modules.
+    return imageio::VipsRuntime::ensureStarted();
 }
 
 namespace {

@@ -227,16 +227,23 @@ std::unique_ptr<ImageSource> ImageSource::finishCreation(std::unique_ptr<ImageSo
     }
     if (!VipsRuntime::ensureStarted())
         return nullptr;
-    try {
-        const vips::VImage header = p.loadHeader(0);
-        if (header.get_typeof(VIPS_META_N_PAGES) != 0)
-            p.count = std::max(1, header.get_int(VIPS_META_N_PAGES));
-    } catch (const std::exception& error) {
-        foundation::logMessage("Image %@ cannot be read: %@", {p.name(), describeError(error)});
-        VipsRuntime::clearError();
-        return nullptr;
+    for (;;) {
+        try {
+            const vips::VImage header = p.loadHeader(0);
+            if (header.get_typeof(VIPS_META_N_PAGES) != 0)
+                p.count = std::max(1, header.get_int(VIPS_META_N_PAGES));
+            return source;
+        } catch (const std::exception& error) {
+            VipsRuntime::clearError();
+            // A format none of the built-in readers knows may be one a loader module reads.
+            if (!VipsRuntime::modulesLoaded()) {
+                VipsRuntime::ensureModulesLoaded();
+                continue;
+            }
+            foundation::logMessage("Image %@ cannot be read: %@", {p.name(), describeError(error)});
+            return nullptr;
+        }
     }
-    return source;
 }
 
 QString ImageSource::type() const

@@ -1,0 +1,84 @@
+#pragma once
+
+// JPEG reading and writing straight on libjpeg-turbo, without Qt, so that the smallest programs (the
+// command-line launcher) can decode photos too. Decoding scales by eighths inside the decoder (the
+// inverse DCT computes fewer pixels), which makes a half-size picture far cheaper than a full decode
+// followed by resampling. Encoding splits the picture into bands of rows compressed on several threads
+// and joined with restart markers, so the file is one ordinary baseline JPEG.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace jpegcodec {
+
+enum class ColorModel { Gray, RGB, YCbCr, CMYK, YCCK, Unknown };
+
+struct Header {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    ColorModel colorModel = ColorModel::Unknown;
+    bool progressive = false;
+    bool hasICCProfile = false;
+};
+
+// Reads the frame header (and markers up to the first scan); nullopt with `error` filled when the data
+// is not a JPEG the decoder understands.
+std::optional<Header> readHeader(const unsigned char* data, std::size_t size, std::string* error = nullptr);
+
+// The smallest scale, in eighths (1…8), at which the decoder's output still has at least
+// `minimumLongSide` pixels on its longer side; 8 (full size) when even that is smaller.
+int scaleInEighthsFor(int width, int height, int minimumLongSide);
+
+// The size the decoder produces at `eighths`/8 (libjpeg rounds up).
+void scaledSize(int width, int height, int eighths, int& scaledWidth, int& scaledHeight);
+
+struct DecodeOptions {
+    int eighths = 8;                          // 1…8
+    long long maximumPixels = 300'000'000;    // full-size pixel count refused above this
+};
+
+// Pixels allocated with std::malloc; freed with std::free (handed to whoever releases them).
+struct FreeDeleter {
+    void operator()(unsigned char* p) const noexcept;
+};
+using PixelBuffer = std::unique_ptr<unsigned char, FreeDeleter>;
+
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    int channels = 0;             // 4: R G B A (A = 255, so also premultiplied); 1: grey
+    std::size_t bytesPerRow = 0;  // width * channels, rounded up to 4 bytes
+    PixelBuffer pixels;
+    std::string iccProfile;       // the embedded profile, empty when none
+    bool ok() const { return pixels != nullptr; }
+};
+
+// Decodes Gray, RGB and YCbCr JPEGs (baseline or progressive) to grey or RGBA. CMYK/YCCK and damaged
+// or cut-short data fail (`error` says why): a warning about corrupt data counts as a failure, so a
+// truncated photo is never taken for a whole one.
+DecodedImage decode(const unsigned char* data, std::size_t size, const DecodeOptions& options,
+                    std::string* error = nullptr);
+
+enum class PixelLayout {
+    RGBX,  // four bytes a pixel, the fourth ignored
+    Gray,  // one byte a pixel
+};
+
+struct EncodeOptions {
+    int quality = 90;               // 1…100
+    // Chroma at half resolution both ways (4:2:0) below quality 90, full (4:4:4) from 90 up.
+    std::optional<bool> subsampleChroma;
+    double dpiX = 0, dpiY = 0;      // JFIF density in dots per inch; 0: none written (aspect 1:1)
+    std::string iccProfile;         // written in APP2 segments when not empty
+    int threads = 0;                // 0: as many as the machine has (bands are never smaller than 64 rows)
+};
+
+// Encodes rows top to bottom into `out` (replaced). False with `error` filled on failure.
+bool encode(const unsigned char* pixels, int width, int height, std::size_t bytesPerRow, PixelLayout layout,
+            const EncodeOptions& options, std::string& out, std::string* error = nullptr);
+
+}  // namespace jpegcodec
