@@ -1,0 +1,222 @@
+#include "JpegCodec.h"
+
+#include "JpegErrorHandling.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace jpegcodec {
+
+namespace {
+
+using detail::ErrorManager;
+
+constexpr int kICCMarker = JPEG_APP0 + 2;
+
+ColorModel colorModelOf(J_COLOR_SPACE space)
+{
+    switch (space) {
+    case JCS_GRAYSCALE:
+        return ColorModel::Gray;
+    case JCS_RGB:
+        return ColorModel::RGB;
+    case JCS_YCbCr:
+        return ColorModel::YCbCr;
+    case JCS_CMYK:
+        return ColorModel::CMYK;
+    case JCS_YCCK:
+        return ColorModel::YCCK;
+    default:
+        return ColorModel::Unknown;
+    }
+}
+
+bool hasICCMarker(j_decompress_ptr cinfo)
+{
+    for (jpeg_saved_marker_ptr marker = cinfo->marker_list; marker; marker = marker->next)
+        if (marker->marker == kICCMarker && marker->data_length >= 14 &&
+            std::memcmp(marker->data, "ICC_PROFILE", 12) == 0)
+            return true;
+    return false;
+}
+
+void setMessage(char* message, const char* text)
+{
+    std::snprintf(message, JMSG_LENGTH_MAX, "%s", text);
+}
+
+// Everything the plain decoding function reads and writes; no member has a destructor.
+struct DecodeJob {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    int eighths = 8;
+    long long maximumPixels = 0;
+    bool headerOnly = false;
+
+    Header header;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::size_t bytesPerRow = 0;
+    unsigned char* pixels = nullptr;  // malloc'd; the caller owns it, also after a failure
+    JOCTET* icc = nullptr;            // malloc'd by libjpeg; the caller frees it
+    unsigned int iccLength = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+bool runDecode(DecodeJob* job)
+{
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    ErrorManager errors;
+    cinfo.err = detail::installErrorManager(errors);
+    if (setjmp(errors.jump)) {
+        std::memcpy(job->message, errors.message, sizeof errors.message);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, job->data, static_cast<unsigned long>(job->size));
+    jpeg_save_markers(&cinfo, kICCMarker, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+
+    job->header.width = int(cinfo.image_width);
+    job->header.height = int(cinfo.image_height);
+    job->header.components = cinfo.num_components;
+    job->header.colorModel = colorModelOf(cinfo.jpeg_color_space);
+    job->header.progressive = cinfo.progressive_mode != 0;
+    job->header.hasICCProfile = hasICCMarker(&cinfo);
+    if (job->headerOnly) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+
+    const ColorModel model = job->header.colorModel;
+    if (model != ColorModel::Gray && model != ColorModel::RGB && model != ColorModel::YCbCr) {
+        setMessage(job->message, "only grey, RGB and YCbCr pictures are decoded here");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (static_cast<long long>(cinfo.image_width) * cinfo.image_height > job->maximumPixels) {
+        setMessage(job->message, "the picture has more pixels than allowed");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (job->header.hasICCProfile && !jpeg_read_icc_profile(&cinfo, &job->icc, &job->iccLength)) {
+        job->icc = nullptr;  // a malformed profile leaves the picture without one
+        job->iccLength = 0;
+    }
+
+    const bool grey = model == ColorModel::Gray;
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_RGBA;
+    cinfo.scale_num = static_cast<unsigned int>(job->eighths);
+    cinfo.scale_denom = 8;
+    jpeg_start_decompress(&cinfo);
+
+    job->width = int(cinfo.output_width);
+    job->height = int(cinfo.output_height);
+    job->channels = grey ? 1 : 4;
+    job->bytesPerRow = (std::size_t(job->width) * std::size_t(job->channels) + 3) & ~std::size_t(3);
+    job->pixels = static_cast<unsigned char*>(std::malloc(job->bytesPerRow * std::size_t(job->height)));
+    if (!job->pixels) {
+        setMessage(job->message, "out of memory for the decoded pixels");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    // The decoder writes straight into the final rows, a few at a time.
+    JSAMPROW rows[16];
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(16, cinfo.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = job->pixels + std::size_t(first + i) * job->bytesPerRow;
+        if (jpeg_read_scanlines(&cinfo, rows, count) == 0) {
+            setMessage(job->message, "the decoder stopped before the last row");
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+void FreeDeleter::operator()(unsigned char* p) const noexcept
+{
+    std::free(p);
+}
+
+std::optional<Header> readHeader(const unsigned char* data, std::size_t size, std::string* error)
+{
+    if (!data || size < 4) {
+        if (error)
+            *error = "no JPEG data";
+        return std::nullopt;
+    }
+    DecodeJob job;
+    job.data = data;
+    job.size = size;
+    job.headerOnly = true;
+    if (!runDecode(&job)) {
+        if (error)
+            *error = job.message;
+        return std::nullopt;
+    }
+    return job.header;
+}
+
+void scaledSize(int width, int height, int eighths, int& scaledWidth, int& scaledHeight)
+{
+    eighths = std::clamp(eighths, 1, 8);
+    scaledWidth = int((static_cast<long long>(width) * eighths + 7) / 8);
+    scaledHeight = int((static_cast<long long>(height) * eighths + 7) / 8);
+}
+
+int scaleInEighthsFor(int width, int height, int minimumLongSide)
+{
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        int w = 0, h = 0;
+        scaledSize(width, height, eighths, w, h);
+        if (std::max(w, h) >= minimumLongSide)
+            return eighths;
+    }
+    return 8;
+}
+
+DecodedImage decode(const unsigned char* data, std::size_t size, const DecodeOptions& options, std::string* error)
+{
+    DecodedImage result;
+    if (!data || size < 4) {
+        if (error)
+            *error = "no JPEG data";
+        return result;
+    }
+    DecodeJob job;
+    job.data = data;
+    job.size = size;
+    job.eighths = std::clamp(options.eighths, 1, 8);
+    job.maximumPixels = options.maximumPixels;
+    const bool ok = runDecode(&job);
+    PixelBuffer pixels(job.pixels);
+    if (job.icc) {
+        if (ok)
+            result.iccProfile.assign(reinterpret_cast<const char*>(job.icc), job.iccLength);
+        std::free(job.icc);
+    }
+    if (!ok) {
+        if (error)
+            *error = job.message;
+        return {};
+    }
+    result.width = job.width;
+    result.height = job.height;
+    result.channels = job.channels;
+    result.bytesPerRow = job.bytesPerRow;
+    result.pixels = std::move(pixels);
+    return result;
+}
+
+}  // namespace jpegcodec
