@@ -1,6 +1,7 @@
 #include "FrameCommand.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -12,9 +13,12 @@
 #include "IFExportImageRecord.h"
 #include "IFTextObject.h"
 #include "IFTextObjectImageTextDelegate.h"
+#include "FramePhotoDecoder.h"
+#include "PhotoPrefetch.h"
 #include "VorudOdaziv.h"
 #include "VorudOdazivFile.h"
 #include "foundation/Log.h"
+#include "gfx/ColorSpace.h"
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
 
@@ -103,9 +107,31 @@ void applyFactoryFrame(VorudOdaziv& engine, const foundation::Size& photoSize, i
     engine.textObjectArray().push_back(std::move(caption));
 }
 
+// The decoded pixels as an image, adopting their buffer; the embedded profile is the colour space
+// when it suits the pixels, as when the image library reads the file.
+gfx::Image imageFromDecoded(PrefetchedPhoto& photo)
+{
+    jpegcodec::DecodedImage& decoded = photo.image;
+    const bool grey = decoded.channels == 1;
+    gfx::ColorSpace space;
+    if (!decoded.iccProfile.empty()) {
+        space = gfx::ColorSpace::withICCProfile(QByteArray::fromStdString(decoded.iccProfile));
+        if (!space.isNull() && (space.model() == gfx::ColorSpace::Model::Gray) != grey)
+            space = gfx::ColorSpace();
+    }
+    if (space.isNull())
+        space = grey ? gfx::ColorSpace::genericGray() : gfx::ColorSpace::sRGB();
+    unsigned char* pixels = decoded.pixels.release();
+    // Alpha is 255 everywhere, so the straight pixels are also premultiplied ones.
+    const QImage image(pixels, decoded.width, decoded.height, qsizetype(decoded.bytesPerRow),
+                       grey ? QImage::Format_Grayscale8 : QImage::Format_RGBA8888_Premultiplied,
+                       [](void* memory) { jpegcodec::FreeDeleter()(static_cast<unsigned char*>(memory)); }, pixels);
+    return gfx::Image(image, space);
+}
+
 }  // namespace
 
-QString FrameCommand::frameFile(const QString& file, const QString& destination, int longSide)
+QString FrameCommand::frameFile(const QString& file, const QString& destination, int longSide, PhotoPrefetch* prefetch)
 {
     auto source = imageio::ImageSource::createWithFile(file);
     if (!source) {
@@ -115,28 +141,40 @@ QString FrameCommand::frameFile(const QString& file, const QString& destination,
     const QVariantMap properties = source->propertiesAtIndex(0);
     const foundation::Size size(properties.value(QLatin1String(imageio::kPropertyPixelWidth)).toDouble(),
                                 properties.value(QLatin1String(imageio::kPropertyPixelHeight)).toDouble());
-    // A smaller output needs no more pixels than it shows: the decoder then shrinks while it reads.
-    const double longer = std::max(size.width, size.height);
-    const gfx::Image photo = longSide > 0 && longSide < longer ? source->createThumbnailAtIndex(0, longSide, false)
-                                                               : source->createImageAtIndex(0);
-    if (photo.isNull()) {
-        foundation::logMessage("Cannot decode the photo '%@'\n", {file});
-        return {};
-    }
     FileImageRecord record(QFileInfo(file).completeBaseName(), hostProperties(properties));
-
     VorudOdaziv engine;
     engine.setExportImage(&record);
     engine.setImageTextDelegate(&record);
     engine.setMasterImageSize(size);
     applyFactoryFrame(engine, size, longSide);
+
+    // Everything that does not need the pixels is done before waiting for them. A JPEG is decoded at the
+    // smallest scale that covers the output (by the launcher, ahead, when it could), so the engine
+    // resamples it once.
+    const std::string localPath = QFile::encodeName(file).toStdString();
+    std::optional<PrefetchedPhoto> decoded = prefetch ? prefetch->take(localPath, longSide) : std::nullopt;
+    // A file replaced since the launcher read it is read again.
+    if (!decoded || decoded->fullWidth != int(size.width) || decoded->fullHeight != int(size.height))
+        decoded = FramePhotoDecoder::decode(localPath, longSide);
+    gfx::Image photo;
+    if (decoded && decoded->fullWidth == int(size.width) && decoded->fullHeight == int(size.height))
+        photo = imageFromDecoded(*decoded);
+    // Other formats: a smaller output needs no more pixels than it shows, and the reader shrinks while it reads.
+    const double longer = std::max(size.width, size.height);
+    if (photo.isNull())
+        photo = longSide > 0 && longSide < longer ? source->createThumbnailAtIndex(0, longSide, false)
+                                                  : source->createImageAtIndex(0);
+    if (photo.isNull()) {
+        foundation::logMessage("Cannot decode the photo '%@'\n", {file});
+        return {};
+    }
     engine.setCGImage(photo);
     QString written;
     engine.exportImageToDestinationPath(destination, QString(), &written);
     return written;
 }
 
-int FrameCommand::run(const QString& destination, const QStringList& files, int longSide)
+int FrameCommand::run(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch)
 {
     if (!QDir().mkpath(destination)) {
         foundation::logMessage("Cannot make the folder '%@'\n", {destination});
@@ -144,7 +182,7 @@ int FrameCommand::run(const QString& destination, const QStringList& files, int 
     }
     int failures = 0;
     for (const QString& file : files) {
-        const QString written = frameFile(file, destination, longSide);
+        const QString written = frameFile(file, destination, longSide, prefetch);
         if (written.isEmpty())
             ++failures;
         else

@@ -6,11 +6,16 @@
 #include <QString>
 #include <QStringList>
 
+class PhotoPrefetch;
+
 class FrameCommand {
 public:
     // Answers the process exit status: 0 when every photo was framed and written.
     // A long side of 0 keeps the photo's size.
-    static int run(const QString& destination, const QStringList& files, int longSide = 0);
+    // Photos already decoded by the launcher are taken from `prefetch` (may be null).
+    static int run(const QString& destination, const QStringList& files, int longSide = 0,
+                   PhotoPrefetch* prefetch = nullptr);
     // Frames one photo; the written path, or empty (with a log line) on failure.
-    static QString frameFile(const QString& file, const QString& destination, int longSide = 0);
+    static QString frameFile(const QString& file, const QString& destination, int longSide = 0,
+                             PhotoPrefetch* prefetch = nullptr);
 };

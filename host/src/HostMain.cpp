@@ -1,12 +1,15 @@
+// The program proper, loaded by the launcher (host/launcher/main.cpp) once it has started decoding the
+// photos of a frame command.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
 
 #include "FrameCommand.h"
+#include "PhotoPrefetch.h"
 
-int main(int argc, char** argv)
+extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc, char** argv, PhotoPrefetch* prefetch)
 {
-    QApplication app(argc, argv);
+    QApplication app(*argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvelle"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
 
@@ -37,7 +40,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "orvelle: --long-side takes a positive number of pixels\n");
             return 2;
         }
-        return FrameCommand::run(parser.value(out), arguments.mid(1), side);
+        return FrameCommand::run(parser.value(out), arguments.mid(1), side, prefetch);
     }
     parser.showHelp(arguments.isEmpty() ? 0 : 2);
 }
