@@ -95,15 +95,20 @@ bool ImageDestination::finalize()
         properties.insert(it.key(), it.value());
 
     std::optional<QByteArray> encoded;
-    try {
-        if (!VipsRuntime::ensureStarted())
+    if (d->type == QLatin1String(kTypeJPEG)) {
+        // JPEG is compressed straight from the image's rows, without the image library.
+        encoded = ImageEncoder::encodeJpeg(d->image, properties);
+    } else {
+        try {
+            if (!VipsRuntime::ensureStarted())
+                return false;
+            const vips::VImage pixels = VipsImageBridge::fromImage(d->image, true);
+            encoded = ImageEncoder::encode(pixels, d->type, properties, d->image.colorSpace().iccProfile());
+        } catch (const std::exception& error) {
+            foundation::logMessage("Image could not be prepared for writing: %@", {QString::fromLocal8Bit(error.what()).trimmed()});
+            VipsRuntime::clearError();
             return false;
-        const vips::VImage pixels = VipsImageBridge::fromImage(d->image, d->type != QLatin1String(kTypeJPEG));
-        encoded = ImageEncoder::encode(pixels, d->type, properties, d->image.colorSpace().iccProfile());
-    } catch (const std::exception& error) {
-        foundation::logMessage("Image could not be prepared for writing: %@", {QString::fromLocal8Bit(error.what()).trimmed()});
-        VipsRuntime::clearError();
-        return false;
+        }
     }
     if (!encoded)
         return false;

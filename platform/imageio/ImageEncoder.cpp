@@ -6,6 +6,7 @@
 #include "PropertyKeys.h"
 #include "VipsRuntime.h"
 #include "foundation/Log.h"
+#include "jpeg/JpegCodec.h"
 
 #include <cmath>
 
@@ -110,6 +111,34 @@ std::optional<QByteArray> ImageEncoder::writeMetadata(const QByteArray& encoded,
         foundation::logMessage("Metadata could not be written: %@", {QString::fromLocal8Bit(error.what()).trimmed()});
         return std::nullopt;
     }
+}
+
+std::optional<QByteArray> ImageEncoder::encodeJpeg(const gfx::Image& image, const QVariantMap& properties)
+{
+    const bool grey = image.isGray();
+    QImage pixels = image.qimage();
+    const QImage::Format wanted = grey ? QImage::Format_Grayscale8 : QImage::Format_RGBA8888_Premultiplied;
+    if (pixels.format() != wanted)
+        pixels = pixels.convertToFormat(wanted);
+    if (pixels.isNull()) {
+        foundation::logMessage("Image could not be encoded as %@: %@", {QLatin1String(kTypeJPEG), QStringLiteral("no pixels")});
+        return std::nullopt;
+    }
+    jpegcodec::EncodeOptions options;
+    options.quality = jpegQuality(properties);
+    dpiFromProperties(properties, options.dpiX, options.dpiY);
+    options.iccProfile = image.colorSpace().iccProfile().toStdString();
+    std::string out;
+    std::string error;
+    if (!jpegcodec::encode(pixels.constBits(), pixels.width(), pixels.height(), std::size_t(pixels.bytesPerLine()),
+                           grey ? jpegcodec::PixelLayout::Gray : jpegcodec::PixelLayout::RGBX, options, out, &error)) {
+        foundation::logMessage("Image could not be encoded as %@: %@", {QLatin1String(kTypeJPEG), QString::fromStdString(error)});
+        return std::nullopt;
+    }
+    const QByteArray encoded(out.data(), qsizetype(out.size()));
+    if (!carriesMetadata(properties))
+        return encoded;
+    return writeMetadata(encoded, properties, pixels.width(), pixels.height());
 }
 
 std::optional<QByteArray> ImageEncoder::encode(const vips::VImage& pixels, const QString& type,

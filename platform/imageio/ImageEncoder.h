@@ -3,6 +3,8 @@
 // (0 to 1), DPI, TIFF compression (1 none, 5 LZW, 32773 PackBits), an ICC profile, and the metadata
 // dictionaries written with the metadata library. Everything happens in memory; the caller decides
 // where the bytes go. Nothing here throws.
+#include "gfx/Image.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
@@ -17,6 +19,11 @@ public:
     // is written at 8 bits without alpha. `iccProfile` is embedded when not empty.
     static std::optional<QByteArray> encode(const vips::VImage& pixels, const QString& type,
                                             const QVariantMap& properties, const QByteArray& iccProfile);
+
+    // Encodes `image` as JPEG straight from its rows (premultiplied colour composited over black, grey as
+    // grey; deeper images reduced to 8 bits) with the quality, DPI and metadata of `properties` and the
+    // image's colour profile. The compression runs on several threads.
+    static std::optional<QByteArray> encodeJpeg(const gfx::Image& image, const QVariantMap& properties);
 
     // The resolution a property dictionary asks for: "DPIWidth"/"DPIHeight", else the "{TIFF}" resolution
     // with its unit, else 72.

@@ -9,11 +9,13 @@
 #include "VipsRuntime.h"
 #include "color/ProfileInfo.h"
 #include "foundation/Log.h"
+#include "jpeg/JpegCodec.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <optional>
 #include <vips/vips8>
 
@@ -142,7 +144,12 @@ struct ImageSource::Private {
 
     bool withinPixelLimit(const vips::VImage& header, int index) const
     {
-        const qint64 pixels = qint64(header.width()) * qint64(header.height());
+        return withinPixelLimit(header.width(), header.height(), index);
+    }
+
+    bool withinPixelLimit(qint64 width, qint64 height, int index) const
+    {
+        const qint64 pixels = width * height;
         if (pixels <= maximumPixels.load())
             return true;
         foundation::logMessage("Image %d of %@ has %@ pixels, more than the %@ this program decodes",
@@ -175,6 +182,97 @@ struct ImageSource::Private {
     }
 
     QString name() const { return path.isEmpty() ? QStringLiteral("image data") : path; }
+
+    // Grey, RGB and YCbCr JPEGs are decoded by the JPEG codec straight into the image's memory, at a
+    // reduced scale for thumbnails; everything else (CMYK, other formats, files the codec cannot read the
+    // header of) goes to the image library. nullopt: not taken here. A null image: the file is damaged or
+    // over the pixel limit, which the library would not do better with (logged).
+    std::optional<gfx::Image> decodeJpeg(int index, int maxPixelSize, bool applyOrientation)
+    {
+        if (type != QLatin1String(kTypeJPEG) || index != 0)
+            return std::nullopt;
+        QByteArray bytes = data;
+        if (!path.isEmpty()) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            bytes = file.readAll();
+        }
+        const auto* begin = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const auto header = jpegcodec::readHeader(begin, std::size_t(bytes.size()));
+        if (!header || (header->colorModel != jpegcodec::ColorModel::Gray &&
+                        header->colorModel != jpegcodec::ColorModel::RGB &&
+                        header->colorModel != jpegcodec::ColorModel::YCbCr))
+            return std::nullopt;
+        if (!withinPixelLimit(header->width, header->height, index))
+            return gfx::Image();
+        const bool thumbnail = maxPixelSize > 0;
+        if (!thumbnail) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            if (!FileHeaderScanner::isComplete(buffer, true, false)) {
+                foundation::logMessage("Image %d of %@ is cut short", {index, name()});
+                return gfx::Image();
+            }
+        }
+
+        jpegcodec::DecodeOptions options;
+        options.eighths = thumbnail ? jpegcodec::scaleInEighthsFor(header->width, header->height, maxPixelSize) : 8;
+        options.maximumPixels = maximumPixels.load();
+        std::string error;
+        jpegcodec::DecodedImage decoded = jpegcodec::decode(begin, std::size_t(bytes.size()), options, &error);
+        if (!decoded.ok()) {
+            const QString reason = QString::fromStdString(error);
+            if (thumbnail)
+                foundation::logMessage("Thumbnail of image %d of %@ cannot be made: %@", {index, name(), reason});
+            else
+                foundation::logMessage("Image %d of %@ cannot be decoded: %@", {index, name(), reason});
+            return gfx::Image();
+        }
+        const bool grey = decoded.channels == 1;
+        const QByteArray icc = QByteArray::fromStdString(decoded.iccProfile);
+
+        int orientation = 1;
+        if (thumbnail && applyOrientation) {
+            const QVariantMap tiff = readMetadata().value(QLatin1String(kPropertyTIFFDictionary)).toMap();
+            orientation = int(tiff.value(QLatin1String(kPropertyOrientation), qint64(1)).toLongLong());
+        }
+        if (thumbnail && (std::max(decoded.width, decoded.height) > maxPixelSize || (orientation > 1 && orientation <= 8)))
+            return resampleThumbnail(decoded, icc, maxPixelSize, applyOrientation ? orientation : 1);
+
+        // The image adopts the decoder's memory: no copy of the pixels is made.
+        unsigned char* pixels = decoded.pixels.release();
+        const QImage wrapped(pixels, decoded.width, decoded.height, qsizetype(decoded.bytesPerRow),
+                             grey ? QImage::Format_Grayscale8 : QImage::Format_RGBA8888_Premultiplied, std::free, pixels);
+        return gfx::Image(wrapped, VipsImageBridge::colorSpaceFor(icc, grey));
+    }
+
+    // What is left of a thumbnail's reduction after the decoder's scaling, and its turn upright, as the
+    // image library does it for every other thumbnail.
+    gfx::Image resampleThumbnail(const jpegcodec::DecodedImage& decoded, const QByteArray& icc, int maxPixelSize,
+                                 int orientation) const
+    {
+        const bool grey = decoded.channels == 1;
+        // Rows are read in place: the library image spans the padded rows and is cropped to the picture.
+        VipsImage* memory = vips_image_new_from_memory(decoded.pixels.get(), decoded.bytesPerRow * std::size_t(decoded.height),
+                                                       int(decoded.bytesPerRow) / decoded.channels, decoded.height,
+                                                       decoded.channels, VIPS_FORMAT_UCHAR);
+        if (!memory)
+            throw vips::VError();
+        vips::VImage image(memory);
+        image = image.crop(0, 0, decoded.width, decoded.height);
+        if (!grey)
+            image = image.extract_band(0, vips::VImage::option()->set("n", 3));
+        image = image.copy(vips::VImage::option()->set(
+            "interpretation", grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
+        if (!icc.isEmpty())
+            vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, icc.constData(), size_t(icc.size()));
+        vips_image_set_int(image.get_image(), VIPS_META_ORIENTATION, orientation);
+        return VipsImageBridge::toImage(image.thumbnail_image(maxPixelSize, vips::VImage::option()
+                                                                              ->set("height", maxPixelSize)
+                                                                              ->set("size", VIPS_SIZE_DOWN)
+                                                                              ->set("no_rotate", orientation == 1)));
+    }
 
     std::unique_ptr<QIODevice> openDevice() const
     {
@@ -271,6 +369,8 @@ gfx::Image ImageSource::createImageAtIndex(int index) const
     if (index < 0 || index >= d->count)
         return {};
     try {
+        if (std::optional<gfx::Image> decoded = d->decodeJpeg(index, 0, false))
+            return *decoded;
         const vips::VImage image = d->loadHeader(index, true);
         if (!d->withinPixelLimit(image, index))
             return {};
@@ -291,6 +391,8 @@ gfx::Image ImageSource::createThumbnailAtIndex(int index, int maxPixelSize, bool
     if (index < 0 || index >= d->count || maxPixelSize < 1)
         return {};
     try {
+        if (std::optional<gfx::Image> thumbnail = d->decodeJpeg(index, maxPixelSize, applyOrientation))
+            return *thumbnail;
         const vips::VImage header = d->loadHeader(index);
         if (!d->withinPixelLimit(header, index))
             return {};

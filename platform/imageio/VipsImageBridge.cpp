@@ -33,10 +33,21 @@ void releaseKeptImage(VipsImage*, QImage* image)
 }
 }  // namespace
 
+gfx::ColorSpace VipsImageBridge::colorSpaceFor(const QByteArray& iccProfile, bool grey)
+{
+    if (!iccProfile.isEmpty()) {
+        const gfx::ColorSpace space = gfx::ColorSpace::withICCProfile(iccProfile);
+        if (space.isNull())
+            foundation::logMessage("Embedded colour profile cannot be used; the image is read as sRGB");
+        else if ((space.model() == gfx::ColorSpace::Model::Gray) == grey)
+            return space;
+    }
+    return grey ? gfx::ColorSpace::genericGray() : gfx::ColorSpace::sRGB();
+}
+
 gfx::Image VipsImageBridge::toImage(vips::VImage image)
 {
     const QByteArray icc = iccProfileOf(image);
-    gfx::ColorSpace space;
     const VipsInterpretation interpretation = image.interpretation();
     const bool converted = interpretation == VIPS_INTERPRETATION_CMYK || interpretation == VIPS_INTERPRETATION_LAB ||
                            interpretation == VIPS_INTERPRETATION_LABQ || interpretation == VIPS_INTERPRETATION_LABS ||
@@ -68,16 +79,7 @@ gfx::Image VipsImageBridge::toImage(vips::VImage image)
     if (colourBands > 3)
         image = image.extract_band(0, vips::VImage::option()->set("n", 3));
 
-    // Colour space: the embedded profile when it describes pixels of this kind.
-    if (!icc.isEmpty() && !converted) {
-        space = gfx::ColorSpace::withICCProfile(icc);
-        if (space.isNull())
-            foundation::logMessage("Embedded colour profile cannot be used; the image is read as sRGB");
-        else if ((space.model() == gfx::ColorSpace::Model::Gray) != grey)
-            space = gfx::ColorSpace();
-    }
-    if (space.isNull())
-        space = grey ? gfx::ColorSpace::genericGray() : gfx::ColorSpace::sRGB();
+    const gfx::ColorSpace space = colorSpaceFor(converted ? QByteArray() : icc, grey);
 
     const double maxValue = deep ? 65535.0 : 255.0;
     const VipsBandFormat format = deep ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;

@@ -15,6 +15,10 @@ public:
     // Lab pixels are converted to sRGB first. Throws the library's error type on failure; callers catch.
     static gfx::Image toImage(vips::VImage image);
 
+    // The colour space of decoded pixels: the embedded profile when it opens and describes pixels of this
+    // kind (grey or colour), else sRGB or generic grey.
+    static gfx::ColorSpace colorSpaceFor(const QByteArray& iccProfile, bool grey);
+
     // The pixels of `image` as un-premultiplied sRGB/RGB16 or grey, ready to encode. With `keepAlpha` false,
     // or when every pixel is opaque, the alpha band is dropped (colours then read as composited over black).
     static vips::VImage fromImage(const gfx::Image& image, bool keepAlpha);
