@@ -1,6 +1,7 @@
 // Reading and writing a 24-megapixel photo through the imageio layer, each next to plain libvips doing
-// the same work: properties without decoding, a 3000-pixel thumbnail by shrink-on-load, and a full
-// decode followed by a JPEG encode with the photo's metadata.
+// the same work: properties without decoding, a 3000-pixel thumbnail decoded at a reduced scale, a
+// 3000-pixel JPEG written with metadata (in memory, and to a file), and a full decode followed by a JPEG
+// encode with the photo's metadata.
 #include <benchmark/benchmark.h>
 
 #include "imageio/ImageDestination.h"
@@ -116,6 +117,24 @@ void BM_PlainVipsThumbnail3000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainVipsThumbnail3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The framing command's output: a 3000-pixel picture written as JPEG with the photo's metadata.
+void BM_WriteJpeg3000WithMetadata(benchmark::State& state)
+{
+    auto source = ImageSource::createWithFile(photo().path);
+    const QVariantMap properties = source->propertiesAtIndex(0);
+    const gfx::Image image = source->createThumbnailAtIndex(0, 3000, true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.jpg");
+    for (auto _ : state) {
+        auto destination = state.range(0) ? ImageDestination::createWithFile(path, kTypeJPEG)
+                                          : ImageDestination::createWithData(kTypeJPEG);
+        destination->addImage(image, properties);
+        if (!destination->finalize())
+            state.SkipWithError("write failed");
+    }
+}
+BENCHMARK(BM_WriteJpeg3000WithMetadata)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodeAndEncodeJpegWithMetadata(benchmark::State& state)
 {

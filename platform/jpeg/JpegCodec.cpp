@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace jpegcodec {
 
@@ -44,6 +45,23 @@ bool hasICCMarker(j_decompress_ptr cinfo)
 void setMessage(char* message, const char* text)
 {
     std::snprintf(message, JMSG_LENGTH_MAX, "%s", text);
+}
+
+// Memory for decoded pixels, freed with std::free. Large pictures get memory the kernel may back with huge
+// pages: a fresh 24-megabyte buffer otherwise costs some six thousand page faults while it is filled.
+unsigned char* allocatePixels(std::size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    if (size >= 4 * kHugePage) {
+        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+        if (void* memory = std::aligned_alloc(kHugePage, rounded)) {
+            madvise(memory, rounded, MADV_HUGEPAGE);
+            return static_cast<unsigned char*>(memory);
+        }
+    }
+#endif
+    return static_cast<unsigned char*>(std::malloc(size));
 }
 
 // Everything the plain decoding function reads and writes; no member has a destructor.
@@ -118,7 +136,7 @@ bool runDecode(DecodeJob* job)
     job->height = int(cinfo.output_height);
     job->channels = grey ? 1 : 4;
     job->bytesPerRow = (std::size_t(job->width) * std::size_t(job->channels) + 3) & ~std::size_t(3);
-    job->pixels = static_cast<unsigned char*>(std::malloc(job->bytesPerRow * std::size_t(job->height)));
+    job->pixels = allocatePixels(job->bytesPerRow * std::size_t(job->height));
     if (!job->pixels) {
         setMessage(job->message, "out of memory for the decoded pixels");
         jpeg_destroy_decompress(&cinfo);

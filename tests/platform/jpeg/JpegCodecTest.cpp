@@ -146,10 +146,13 @@ TEST(JpegCodec, DecodesLikeLibjpegsOwnDecoderAtEveryScale)
     const std::string photo = fileBytes(testsupport::fixturePath("imageio/photo.jpg"));
     ASSERT_FALSE(photo.empty());
     const std::string grey = encodePicture(makePicture(45, 29, 1), {});
+    // Over 8 MB of output: the pixels go to memory set aside for huge pages.
+    const std::string large = encodePicture(makePicture(1450, 1450, 4), {});
     const struct {
         const std::string* jpeg;
         int eighths;
-    } cases[] = {{&photo, 8}, {&photo, 4}, {&photo, 3}, {&photo, 1}, {&grey, 8}, {&grey, 5}, {&grey, 2}};
+    } cases[] = {{&photo, 8}, {&photo, 4}, {&photo, 3}, {&photo, 1}, {&grey, 8},
+                 {&grey, 5},  {&grey, 2},  {&large, 8}, {&large, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.eighths);
         std::string error;
