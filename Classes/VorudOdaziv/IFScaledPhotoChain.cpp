@@ -4,6 +4,7 @@
 
 #include "CGGeometryAdditions.h"
 #include "IFEnginePhotoEffect.h"
+#include "ci/PhotoResampler.h"
 #include "foundation/Log.h"
 
 using foundation::AffineTransform;
@@ -56,6 +57,30 @@ AffineTransform IFScaledPhotoChain::clampTransform(const Settings& s, double sca
         t = t.translated(s.flipHorizontally ? -w : 0, s.flipVertically ? -h : 0);
     }
     return t;
+}
+
+gfx::Image IFScaledPhotoChain::renderDirect(const gfx::Image& input, const Settings& s, const ci::Context& context,
+                                             const gfx::ColorSpace& space)
+{
+    if (!s.accurate || input.isNull() || input.bitsPerComponent() != 8 || s.flipHorizontally || s.flipVertically)
+        return {};
+    for (const IFEnginePhotoEffect* effect : s.effects)
+        if (effect && effect->isEnabled())
+            return {};
+    // The enlargement refused by the chain is logged there.
+    const double t = double(float(std::min(s.scaleFactor * s.imageFitScale * s.outputScale, kMaximumScale)));
+    if (!ci::PhotoResampler::coversScale(t))
+        return {};
+    ci::PhotoResampler::Settings settings;
+    settings.scale = t;  // single precision, as the chain's filter takes it
+    if (s.unsharpMaskEnabled) {
+        settings.unsharpRadius = double(float(s.unsharpMaskRadius));
+        settings.unsharpIntensity = double(float(s.unsharpMaskIntensity));
+    } else if (s.sharpenLuminance) {
+        return {};
+    }
+    const Size size = CGSizeIntegralScale(s.imageScaledSize, s.outputScale);
+    return ci::PhotoResampler::render(input, settings, Rect(0, 0, size.width, size.height), context, space);
 }
 
 IFScaledPhotoChain::Result IFScaledPhotoChain::build(const Filters& f, const ci::Image& input, const Settings& s)

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+#include "ci/Context.h"
 #include "ci/Filter.h"
 #include "ci/Image.h"
 #include "foundation/Geometry.h"
@@ -59,6 +60,13 @@ public:
 
     // The scaled photo as a lazy image over (0, 0, w, h); nothing is rendered here.
     static Result build(const Filters& filters, const ci::Image& input, const Settings& settings);
+
+    // The accurate form's picture made directly, for an 8-bit photo going to an 8-bit bitmap in
+    // `space`: the same pixels within one level, without the float pipeline. Null when the settings
+    // ask for what only the chain does (no reduction or one of a half or more, mirroring, luminance
+    // sharpening, photo effects, colour matching); the caller then builds and renders the chain.
+    static gfx::Image renderDirect(const gfx::Image& input, const Settings& settings, const ci::Context& context,
+                                   const gfx::ColorSpace& space);
 
     // The resampling factor of the settings, with the log line of a refused enlargement.
     static double resamplingScale(const Settings& settings);

@@ -107,6 +107,14 @@ gfx::Image VorudOdaziv::scaledImage()
         s.sharpness = m_outputDimension->sharpness();
     }
     s.effects = {m_fakeMiniature.get(), m_centerFocus.get(), m_imageFocus.get()};
+    // An 8-bit export needs no float pipeline: the chain's picture is made directly when it can be.
+    if (m_outputColorDepth == 8 && !isLayerStackShown()) {
+        m_scaledImageCache = IFScaledPhotoChain::renderDirect(m_image, s, *ciContext(), m_imageColorSpace);
+        if (!m_scaledImageCache.isNull()) {
+            m_scaledImageDirty = false;
+            return m_scaledImageCache;
+        }
+    }
     const auto result = IFScaledPhotoChain::build({m_affineClampFilter, m_scaleTransformFilter.get(),
                                                    m_sharpenImageFilter.get(), m_unsharpMaskFilter.get(),
                                                    m_cropImageFilter.get()},

@@ -1,0 +1,126 @@
+// The engine's render of one framed photo, as an export runs it but without the file: the scaled
+// photo through the accurate filter chain, then the pass that draws it with a white band, a thin
+// black stroke and a grey exposure caption into the output bitmap. The photo is a camera-sized
+// picture already decoded at the output's size (3000 × 2000) or at full size (6000 × 4000), either
+// fitted inside the band (resampled and sharpened) or covered at its edges by the band (drawn as it is).
+#include <benchmark/benchmark.h>
+
+#include "Dimension.h"
+#include "IFBorder.h"
+#include "IFBorderStroke.h"
+#include "IFTextObject.h"
+#include "IFTextObjectImageTextDelegate.h"
+#include "VorudOdaziv.h"
+
+#include "gfx/Image.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct CaptionSource : IFTextObjectImageTextDelegate {
+    std::optional<QString> textStringFromEXIFWithFormat(const QString&) override
+    {
+        return QStringLiteral("50mm \u0192/2.8 1/100s ISO 100");
+    }
+};
+
+// Smooth colour with fine grain, premultiplied and opaque, like a decoded photo.
+gfx::Image makePhoto(int width, int height)
+{
+    QImage pixels(width, height, QImage::Format_RGBA8888_Premultiplied);
+    quint32 seed = 7;
+    for (int y = 0; y < height; ++y) {
+        uchar* row = pixels.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 28) - 8;
+            const double u = double(x) / width, v = double(y) / height;
+            const int r = int(128 + 100 * std::sin(6 * u + 2 * v)) + grain;
+            const int g = int(128 + 100 * std::sin(4 * v - 3 * u)) + grain;
+            const int b = int(128 + 100 * std::cos(5 * u * v + 1)) + grain;
+            row[4 * x] = uchar(std::clamp(r, 0, 255));
+            row[4 * x + 1] = uchar(std::clamp(g, 0, 255));
+            row[4 * x + 2] = uchar(std::clamp(b, 0, 255));
+            row[4 * x + 3] = 255;
+        }
+    }
+    return gfx::Image(pixels, gfx::ColorSpace::sRGB());
+}
+
+// The factory frame of the command-line tool: one white band of 5 % of the short side, a black
+// stroke of 0.2 %, the exposure in grey below the photo.
+void applyFrame(VorudOdaziv& engine, const foundation::Size& size, CaptionSource& captions)
+{
+    auto dimension = std::make_shared<Dimension>(size.width, size.height);
+    dimension->setImageFormat(VorudOdaziv::FormatJPEG);
+    dimension->setDpi(300);
+    engine.setOutputDimension(dimension);
+    engine.setImageFitScaleTag(VorudOdaziv::FitInside);
+    engine.setImageTextDelegate(&captions);
+    const double shortSide = std::min(size.width, size.height);
+    if (auto* band = dynamic_cast<IFBorder*>(engine.borderObjectArray().front().get())) {
+        band->setDrawBorder(true);
+        band->setBorderColor(gfx::Color(engine.CGColorSpace(), {1, 1, 1, 1}));
+        band->setBorderThickness(std::round(shortSide * 0.05));
+        auto stroke = std::make_unique<IFBorderStroke>();
+        stroke->setDrawStroke(true);
+        stroke->setStrokeThickness(std::max(1.0, std::round(shortSide * 0.002)));
+        stroke->setStrokeColor(gfx::Color(engine.CGColorSpace(), {0, 0, 0, 1}));
+        band->addStroke(std::move(stroke));
+    }
+    auto caption = std::make_unique<IFTextObject>(&engine, IFTextObject::IFTextTypeMetadata);
+    caption->setTextPlacement(IFTextObject::IFTextPlacementBelowPhoto);
+    caption->setFontName(QStringLiteral("DejaVuSans"));
+    caption->setFontSize(std::max(1.0, std::round(shortSide * 0.05 * 0.4 * 72.0 / 300)));
+    caption->setTextColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.3, 0.3, 0.3, 1}));
+    caption->setTextIPTCFieldString(QString::fromLatin1(IFTextObject::kFieldEXIF));
+    caption->setFormat(QStringLiteral("<FocalLength><FNumber><ShutterSpeedValue><ISOSpeedRatings>"));
+    engine.textObjectArray().push_back(std::move(caption));
+}
+
+// range(0): the photo's long side; range(1): 1 = fitted inside the band, 0 = under the band.
+void BM_FrameRender(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    const int height = width * 2 / 3;
+    const bool fitted = state.range(1) != 0;
+    const foundation::Size size(width, height);
+    CaptionSource captions;
+    VorudOdaziv engine;
+    engine.setMasterImageSize(size);
+    applyFrame(engine, size, captions);
+    engine.setCGImage(makePhoto(width, height));
+    if (fitted)
+        engine.setNeedsLayout();  // the fit then leaves room for the band
+    engine.setColorSpace(gfx::ColorSpace::sRGB());
+    engine.setUseSoftwareRenderer(true);
+    for (auto _ : state) {
+        engine.setScaledImageDirty();  // every export makes its scaled photo afresh
+        const gfx::Image frame = engine.CGImageCopy();
+        if (frame.isNull()) {
+            state.SkipWithError("no frame");
+            break;
+        }
+        benchmark::DoNotOptimize(frame.qimage().constBits());
+    }
+    state.SetLabel(fitted ? "fitted inside the band" : "under the band");
+}
+BENCHMARK(BM_FrameRender)->Args({3000, 1})->Args({3000, 0})->Args({6000, 1})->Args({6000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);  // the caption's fonts
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

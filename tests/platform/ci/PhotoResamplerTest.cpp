@@ -1,0 +1,121 @@
+// The direct scaled photo against the general renderer's filter chain (clamp, Lanczos, unsharp
+// mask, crop in float): every pixel within one level, for odd sizes, reductions across the covered
+// range, regions larger or offset from the reduced photo, and see-through pixels.
+#include "ci/Context.h"
+#include "ci/Filter.h"
+#include "ci/PhotoResampler.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+
+using foundation::Rect;
+
+namespace {
+
+// Colour ramps with grain and hard edges, some pixels see-through (premultiplied).
+QImage makePhoto(int width, int height, bool seeThrough)
+{
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    quint32 seed = 11;
+    for (int y = 0; y < height; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int alpha = seeThrough && (x + y) % 7 == 0 ? int(seed >> 24) : 255;
+            const int values[] = {(x * 255) / std::max(1, width - 1), (x / 3 + y / 2) % 2 ? 250 : 5, int(seed >> 24)};
+            for (int c = 0; c < 3; ++c)
+                row[4 * x + c] = uchar(values[c] * alpha / 255);
+            row[4 * x + 3] = uchar(alpha);
+        }
+    }
+    return image;
+}
+
+ci::Image generalChain(const QImage& photo, double scale, double radius, double intensity, const Rect& region)
+{
+    ci::Image current(photo);
+    auto apply = [&current](const char* name, const std::function<void(ci::Filter&)>& setup) {
+        auto filter = ci::Filter::filterWithName(QString::fromLatin1(name));
+        filter->setDefaults();
+        setup(*filter);
+        filter->setValue(current, QStringLiteral("inputImage"));
+        current = filter->outputImage();
+    };
+    apply("CIAffineClamp", [](ci::Filter& f) { f.setValue(foundation::AffineTransform(), QStringLiteral("inputTransform")); });
+    apply("CILanczosScaleTransform", [scale](ci::Filter& f) {
+        f.setValue(scale, QStringLiteral("inputScale"));
+        f.setValue(1.0, QStringLiteral("inputAspectRatio"));
+    });
+    if (radius > 0 && intensity != 0)
+        apply("CIUnsharpMask", [radius, intensity](ci::Filter& f) {
+            f.setValue(radius, QStringLiteral("inputRadius"));
+            f.setValue(intensity, QStringLiteral("inputIntensity"));
+        });
+    apply("CICrop", [region](ci::Filter& f) { f.setValue(region, QStringLiteral("inputRectangle")); });
+    return current;
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (int i = 0; i < a.width() * 4; ++i)
+            largest = std::max(largest, std::abs(int(p[i]) - int(q[i])));
+    }
+    return largest;
+}
+
+}  // namespace
+
+TEST(PhotoResampler, MatchesTheGeneralRendererWithinOneLevel)
+{
+    const struct {
+        const char* what;
+        int width, height;
+        double scale, radius, intensity;
+        bool seeThrough;
+        int regionX, regionY, regionWidth, regionHeight;  // -1: the reduced photo's own size
+    } cases[] = {
+        {"the export's fit, sharpened", 301, 203, 0.901, 1, 0.5, false, 0, 0, -1, -1},
+        {"odd sizes, no sharpening", 97, 61, 0.77, 0, 0, false, 0, 0, -1, -1},
+        {"close to one half", 120, 90, 0.51, 1, 0.5, true, 0, 0, -1, -1},
+        {"close to 1, wide blur", 64, 40, 0.99, 2.5, 1.2, true, 0, 0, -1, -1},
+        {"region past every edge", 80, 50, 0.9, 1, 0.5, false, -3, -2, 80, 52},
+        {"region inside, odd offset", 150, 100, 0.66, 1, 0.5, true, 7, 11, 41, 29},
+        {"a single row", 40, 1, 0.8, 1, 0.5, false, 0, 0, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage photo = makePhoto(c.width, c.height, c.seeThrough);
+        const int w = ci::PhotoResampler::reducedLength(c.width, c.scale);
+        const int h = ci::PhotoResampler::reducedLength(c.height, c.scale);
+        const ci::PixelRect region{c.regionX, c.regionY, c.regionWidth < 0 ? w : c.regionWidth,
+                                   c.regionHeight < 0 ? h : c.regionHeight};
+        const QImage direct = ci::PhotoResampler::render(photo, {c.scale, c.radius, c.intensity}, region);
+        ASSERT_FALSE(direct.isNull());
+        ci::Context::Options options;
+        options.useSoftwareRenderer = true;
+        const QImage general =
+            ci::Context(options).render(generalChain(photo, c.scale, c.radius, c.intensity, region.toRect()), region.toRect());
+        ASSERT_EQ(direct.size(), general.size());
+        EXPECT_LE(largestDifference(direct, general), 1);
+    }
+}
+
+TEST(PhotoResampler, RefusesWhatItDoesNotCover)
+{
+    const QImage photo = makePhoto(20, 10, false);
+    const ci::PixelRect region{0, 0, 10, 5};
+    EXPECT_TRUE(ci::PhotoResampler::render(photo, {1.0, 1, 0.5}, region).isNull()) << "no reduction";
+    EXPECT_TRUE(ci::PhotoResampler::render(photo, {0.5, 1, 0.5}, region).isNull()) << "a reduction in two steps";
+    EXPECT_TRUE(ci::PhotoResampler::render(photo.convertToFormat(QImage::Format_RGBA64_Premultiplied), {0.9, 1, 0.5}, region)
+                    .isNull())
+        << "16 bits";
+    EXPECT_TRUE(ci::PhotoResampler::render(photo, {0.9, 1, 0.5}, ci::PixelRect{0, 0, 0, 5}).isNull()) << "empty region";
+}
