@@ -9,6 +9,8 @@
 #include "jpeg/JpegCodec.h"
 
 #include <cmath>
+#include <future>
+#include <vector>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -113,6 +115,68 @@ std::optional<QByteArray> ImageEncoder::writeMetadata(const QByteArray& encoded,
     }
 }
 
+namespace {
+// One marker segment of a JPEG header: where it starts (at its 0xFF) and how long it is, length field
+// included. Walks from just after SOI up to the start-of-scan marker; false on a malformed header.
+struct Segment {
+    qsizetype offset = 0;
+    qsizetype size = 0;
+    unsigned char marker = 0;
+};
+
+bool headerSegments(const QByteArray& jpeg, std::vector<Segment>& segments, qsizetype& scanOffset)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const qsizetype size = jpeg.size();
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return false;
+    qsizetype at = 2;
+    while (at + 4 <= size) {
+        if (bytes[at] != 0xFF)
+            return false;
+        const unsigned char marker = bytes[at + 1];
+        if (marker == 0xDA) {
+            scanOffset = at;
+            return true;
+        }
+        const qsizetype length = (qsizetype(bytes[at + 2]) << 8) | bytes[at + 3];
+        if (length < 2 || at + 2 + length > size)
+            return false;
+        segments.push_back({at, 2 + length, marker});
+        at += 2 + length;
+    }
+    return false;
+}
+
+bool isMetadataSegment(unsigned char marker)
+{
+    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;  // APPn and comments
+}
+
+// The metadata segments (APPn and comments: JFIF, EXIF, XMP, ICC, IPTC) of `metadataSource` in front of
+// the frame segments and scan of `pixels`. Both come from the encoder with the same options, so their own
+// JFIF and ICC segments are the same; only the metadata pass made the first one differ.
+std::optional<QByteArray> joinHeader(const QByteArray& metadataSource, const QByteArray& pixels)
+{
+    std::vector<Segment> metadataSegments, pixelSegments;
+    qsizetype metadataScan = 0, pixelScan = 0;
+    if (!headerSegments(metadataSource, metadataSegments, metadataScan) ||
+        !headerSegments(pixels, pixelSegments, pixelScan))
+        return std::nullopt;
+    QByteArray joined;
+    joined.reserve(pixels.size() + metadataSource.size());
+    joined.append(pixels.constData(), 2);  // SOI
+    for (const Segment& segment : metadataSegments)
+        if (isMetadataSegment(segment.marker))
+            joined.append(metadataSource.constData() + segment.offset, segment.size);
+    for (const Segment& segment : pixelSegments)
+        if (!isMetadataSegment(segment.marker))
+            joined.append(pixels.constData() + segment.offset, segment.size);
+    joined.append(pixels.constData() + pixelScan, pixels.size() - pixelScan);
+    return joined;
+}
+}  // namespace
+
 std::optional<QByteArray> ImageEncoder::encodeJpeg(const gfx::Image& image, const QVariantMap& properties)
 {
     const bool grey = image.isGray();
@@ -128,17 +192,44 @@ std::optional<QByteArray> ImageEncoder::encodeJpeg(const gfx::Image& image, cons
     options.quality = jpegQuality(properties);
     dpiFromProperties(properties, options.dpiX, options.dpiY);
     options.iccProfile = image.colorSpace().iccProfile().toStdString();
+    const jpegcodec::PixelLayout layout = grey ? jpegcodec::PixelLayout::Gray : jpegcodec::PixelLayout::RGBX;
+
+    // The metadata pass reads and rewrites a whole file; on the picture's own bytes that costs several
+    // milliseconds after the compression. It runs instead, beside the compression, on a tiny picture
+    // encoded with the same options, whose header then goes in front of the real picture's scan.
+    std::future<std::optional<QByteArray>> metadataHeader;
+    const bool withMetadata = carriesMetadata(properties);
+    if (withMetadata) {
+        metadataHeader = std::async(std::launch::async, [&options, &properties, layout, &pixels] {
+            const unsigned char blank[8 * 8 * 4] = {};
+            jpegcodec::EncodeOptions tiny = options;
+            tiny.threads = 1;
+            std::string out, error;
+            if (!jpegcodec::encode(blank, 8, 8, layout == jpegcodec::PixelLayout::Gray ? 8 : 32, layout, tiny, out, &error)) {
+                foundation::logMessage("Metadata could not be written: %@", {QString::fromStdString(error)});
+                return std::optional<QByteArray>();
+            }
+            return writeMetadata(QByteArray(out.data(), qsizetype(out.size())), properties, pixels.width(), pixels.height());
+        });
+    }
     std::string out;
     std::string error;
-    if (!jpegcodec::encode(pixels.constBits(), pixels.width(), pixels.height(), std::size_t(pixels.bytesPerLine()),
-                           grey ? jpegcodec::PixelLayout::Gray : jpegcodec::PixelLayout::RGBX, options, out, &error)) {
+    const bool encoded = jpegcodec::encode(pixels.constBits(), pixels.width(), pixels.height(),
+                                           std::size_t(pixels.bytesPerLine()), layout, options, out, &error);
+    const std::optional<QByteArray> header = withMetadata ? metadataHeader.get() : std::nullopt;
+    if (!encoded) {
         foundation::logMessage("Image could not be encoded as %@: %@", {QLatin1String(kTypeJPEG), QString::fromStdString(error)});
         return std::nullopt;
     }
-    const QByteArray encoded(out.data(), qsizetype(out.size()));
-    if (!carriesMetadata(properties))
-        return encoded;
-    return writeMetadata(encoded, properties, pixels.width(), pixels.height());
+    QByteArray bytes(out.data(), qsizetype(out.size()));
+    if (!withMetadata)
+        return bytes;
+    if (!header)
+        return std::nullopt;
+    std::optional<QByteArray> joined = joinHeader(*header, bytes);
+    if (!joined)
+        foundation::logMessage("Metadata could not be written: %@", {QStringLiteral("the encoded header is malformed")});
+    return joined;
 }
 
 std::optional<QByteArray> ImageEncoder::encode(const vips::VImage& pixels, const QString& type,
@@ -148,13 +239,6 @@ std::optional<QByteArray> ImageEncoder::encode(const vips::VImage& pixels, const
         return std::nullopt;
     try {
         vips::VImage image = pixels;
-        const bool isJpeg = type == QLatin1String(kTypeJPEG);
-        if (isJpeg) {
-            if (image.has_alpha())
-                image = image.extract_band(0, vips::VImage::option()->set("n", image.bands() - 1));
-            if (image.format() != VIPS_FORMAT_UCHAR)
-                image = image.colourspace(image.bands() == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
-        }
         double dpiX = 72, dpiY = 72;
         dpiFromProperties(properties, dpiX, dpiY);
         image = image.copy(vips::VImage::option()->set("xres", dpiX / 25.4)->set("yres", dpiY / 25.4));
@@ -166,9 +250,7 @@ std::optional<QByteArray> ImageEncoder::encode(const vips::VImage& pixels, const
         void* buffer = nullptr;
         size_t length = 0;
         int result = -1;
-        if (isJpeg) {
-            result = vips_jpegsave_buffer(image.get_image(), &buffer, &length, "Q", jpegQuality(properties), nullptr);
-        } else if (type == QLatin1String(kTypePNG)) {
+        if (type == QLatin1String(kTypePNG)) {
             result = vips_pngsave_buffer(image.get_image(), &buffer, &length, nullptr);
         } else if (type == QLatin1String(kTypeTIFF)) {
             const int compression = tiffCompression(properties);

@@ -15,8 +15,8 @@ namespace imageio {
 
 class ImageEncoder {
 public:
-    // `pixels`: un-premultiplied sRGB/RGB16 (3 or 4 bands) or grey (1 or 2 bands), 8 or 16 bits. A JPEG
-    // is written at 8 bits without alpha. `iccProfile` is embedded when not empty.
+    // PNG or TIFF. `pixels`: un-premultiplied sRGB/RGB16 (3 or 4 bands) or grey (1 or 2 bands), 8 or 16
+    // bits. `iccProfile` is embedded when not empty. JPEG goes through encodeJpeg.
     static std::optional<QByteArray> encode(const vips::VImage& pixels, const QString& type,
                                             const QVariantMap& properties, const QByteArray& iccProfile);
 
