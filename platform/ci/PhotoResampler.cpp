@@ -26,6 +26,8 @@ constexpr int kWeightBits = 14;
 constexpr int kWeightOne = 1 << kWeightBits;
 constexpr int kValueBits = 6;
 constexpr double kValueOne = 1 << kValueBits;
+// The longest blur mask taken (a radius of about 9 pixels); wider ones are left to the general renderer.
+constexpr int kMaskLength = 63;
 
 double lanczos3(double x)
 {
@@ -38,14 +40,27 @@ double lanczos3(double x)
 }
 
 // The taps of one axis: for every output position, `taps` input positions (edges repeated) and
-// their weights, which sum to kWeightOne. `taps` is even (a zero weight pads an odd kernel) so the
-// vector code takes them in pairs.
+// their weights, which sum to kWeightOne. `taps` is a multiple of 4 (zero weights pad the kernel)
+// so the vector code takes them in pairs and fours. `first` is each window's first input position
+// before the edges are repeated, `reach` how far a window may start before the first input
+// position or end after the last.
 struct Axis {
     int length = 0;
     int taps = 0;
+    int reach = 0;
+    std::vector<int> first;
     std::vector<int> index;
     std::vector<int16_t> weight;
+    // The weights two by two as 32-bit words, as the vector code multiplies them: across, for each
+    // four taps, taps 0 and 2 then 1 and 3; down, taps 0 and 1, 2 and 3, and so on.
+    std::vector<int32_t> acrossPairs;
+    std::vector<int32_t> downPairs;
 };
+
+int32_t pairOf(int16_t a, int16_t b)
+{
+    return int32_t(uint32_t(uint16_t(a)) | (uint32_t(uint16_t(b)) << 16));
+}
 
 Axis makeAxis(int inLength, double scale)
 {
@@ -57,7 +72,9 @@ Axis makeAxis(int inLength, double scale)
     const double extra = axis.length * shrink - inLength;
     const int points = 2 * int(std::rint(3 * shrink)) + 1;
     const int half = points / 2;
-    axis.taps = points + 1;
+    axis.taps = (points + 3) / 4 * 4;
+    axis.reach = axis.taps + 2;
+    axis.first.resize(size_t(axis.length));
     axis.index.resize(size_t(axis.length) * size_t(axis.taps));
     axis.weight.resize(axis.index.size());
     std::vector<double> w(static_cast<size_t>(points));
@@ -83,8 +100,17 @@ Axis makeAxis(int inLength, double scale)
                 largest = i;
         }
         weight[largest] = int16_t(weight[largest] + kWeightOne - total);
-        index[points] = index[points - 1];
-        weight[points] = 0;
+        for (int i = points; i < axis.taps; ++i) {
+            index[i] = index[points - 1];
+            weight[i] = 0;
+        }
+        axis.first[size_t(x)] = centre - half;
+        for (int t = 0; t < axis.taps; t += 4) {
+            axis.acrossPairs.push_back(pairOf(weight[t], weight[t + 2]));
+            axis.acrossPairs.push_back(pairOf(weight[t + 1], weight[t + 3]));
+        }
+        for (int t = 0; t < axis.taps; t += 2)
+            axis.downPairs.push_back(pairOf(weight[t], weight[t + 1]));
     }
     return axis;
 }
@@ -116,36 +142,41 @@ Mask gaussianMask(double sigma)
         mask.weight.erase(mask.weight.begin());
         mask.weight.pop_back();
     }
-    if (mask.sum <= 0 || mask.weight.size() % 2 == 0)
+    if (mask.sum <= 0 || mask.weight.size() % 2 == 0 || mask.weight.size() > size_t(kMaskLength))
         return {};
     return mask;
 }
 
-// One row across: 8-bit RGBA in, levels × 64 out, with the weights of `axis`.
-void resampleRow(const uchar* in, int16_t* out, const Axis& axis)
+// One row across: 8-bit RGBA in (a row with its edge pixels repeated `axis.reach` times on either
+// side, so every window is whole), levels × 64 out.
+void resampleRow(const uchar* padded, int16_t* out, const Axis& axis)
 {
+    const uchar* in = padded + 4 * axis.reach;
     for (int x = 0; x < axis.length; ++x) {
-        const int* index = axis.index.data() + size_t(x) * size_t(axis.taps);
-        const int16_t* weight = axis.weight.data() + size_t(x) * size_t(axis.taps);
+        const uchar* window = in + 4 * axis.first[size_t(x)];
 #if defined(__SSE2__)
+        const int32_t* pairs = axis.acrossPairs.data() + size_t(x) * size_t(axis.taps / 2);
         const __m128i zero = _mm_setzero_si128();
         __m128i sum = _mm_setzero_si128();
-        for (int t = 0; t < axis.taps; t += 2) {
-            int a, b;
-            std::memcpy(&a, in + 4 * index[t], 4);
-            std::memcpy(&b, in + 4 * index[t + 1], 4);
-            const __m128i pair = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), zero);
-            const __m128i weights = _mm_set1_epi32(int(uint16_t(weight[t])) | (int(weight[t + 1]) << 16));
-            sum = _mm_add_epi32(sum, _mm_madd_epi16(pair, weights));
+        for (int t = 0; t < axis.taps; t += 4, window += 16, pairs += 2) {
+            // Four pixels: pixels 0 and 2, then 1 and 3, paired up channel by channel.
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+            const __m128i low = _mm_unpacklo_epi8(pixels, zero);
+            const __m128i high = _mm_unpackhi_epi8(pixels, zero);
+            const __m128i even = _mm_set1_epi32(pairs[0]);
+            const __m128i odd = _mm_set1_epi32(pairs[1]);
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(low, high), even));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpackhi_epi16(low, high), odd));
         }
         sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kWeightBits - kValueBits - 1))),
                              kWeightBits - kValueBits);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packs_epi32(sum, sum));
 #else
+        const int16_t* weight = axis.weight.data() + size_t(x) * size_t(axis.taps);
         for (int c = 0; c < 4; ++c) {
             int sum = 0;
             for (int t = 0; t < axis.taps; ++t)
-                sum += weight[t] * in[4 * index[t] + c];
+                sum += weight[t] * window[4 * t + c];
             out[4 * x + c] = int16_t((sum + (1 << (kWeightBits - kValueBits - 1))) >> (kWeightBits - kValueBits));
         }
 #endif
@@ -153,19 +184,23 @@ void resampleRow(const uchar* in, int16_t* out, const Axis& axis)
 }
 
 // One row down: a weighted sum of `count` rows of levels × 64 (count even), rounded back.
-void resampleColumn(const int16_t* const* rows, const int16_t* weight, int count, int16_t* out, int values)
+void resampleColumn(const int16_t* const* rows, const int16_t* weight, const int32_t* pairs, int count, int16_t* out,
+                    int values)
 {
     int v = 0;
 #if defined(__SSE2__)
     const __m128i round = _mm_set1_epi32(1 << (kWeightBits - 1));
-    for (; v + 8 <= values; v += 8) {
+    __m128i weights[16];
+    const int pairCount = std::min(count / 2, 16);
+    for (int t = 0; t < pairCount; ++t)
+        weights[t] = _mm_set1_epi32(pairs[t]);
+    for (; count / 2 <= 16 && v + 8 <= values; v += 8) {
         __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
         for (int t = 0; t < count; t += 2) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + v));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t + 1] + v));
-            const __m128i weights = _mm_set1_epi32(int(uint16_t(weight[t])) | (int(weight[t + 1]) << 16));
-            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights));
-            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights));
+            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights[t / 2]));
+            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights[t / 2]));
         }
         low = _mm_srai_epi32(_mm_add_epi32(low, round), kWeightBits);
         high = _mm_srai_epi32(_mm_add_epi32(high, round), kWeightBits);
@@ -199,7 +234,31 @@ struct Job {
     size_t stride = 0;
 };
 
-// Output rows [j0, j1) of the region.
+// A few rows kept while a band moves down: row `id` lives in slot id mod size, made when asked for
+// and not there. Rows are asked for in rising order within a window smaller than the ring.
+class RowRing {
+public:
+    RowRing(int size, size_t rowValues) : m_values(rowValues), m_data(size_t(size) * rowValues), m_tag(size_t(size), -1) {}
+    template <typename Make>
+    int16_t* row(int id, const Make& make)
+    {
+        const size_t slot = size_t(id) % m_tag.size();
+        int16_t* data = m_data.data() + slot * m_values;
+        if (m_tag[slot] != id) {
+            make(id, data);
+            m_tag[slot] = id;
+        }
+        return data;
+    }
+
+private:
+    size_t m_values;
+    std::vector<int16_t> m_data;
+    std::vector<int> m_tag;
+};
+
+// Output rows [j0, j1) of the region: input rows are resampled across, then down, then blurred
+// and sharpened, each row once per band and kept only while the band still needs it.
 void renderRows(const Job& job, int j0, int j1)
 {
     const int ww = job.across.length, hh = job.down.length;
@@ -207,29 +266,30 @@ void renderRows(const Job& job, int j0, int j1)
     const int values = ww * 4;
     const int kStart = job.top - job.region.maxY();  // reduced row (from the top) of region row 0
     auto clampRow = [&](int k) { return std::clamp(k, 0, hh - 1); };
-    const int kMin = clampRow(kStart + j0 - m), kMax = clampRow(kStart + j1 - 1 + m);
-    int sMin = job.photo->height(), sMax = -1;
-    for (int k = kMin; k <= kMax; ++k) {
-        const int* index = job.down.index.data() + size_t(k) * size_t(job.down.taps);
-        sMin = std::min(sMin, *std::min_element(index, index + job.down.taps));
-        sMax = std::max(sMax, *std::max_element(index, index + job.down.taps));
-    }
 
-    // Across, for every input row the band needs.
-    std::vector<int16_t> across(size_t(sMax - sMin + 1) * size_t(values));
-    for (int s = sMin; s <= sMax; ++s)
-        resampleRow(job.photo->constScanLine(s), across.data() + size_t(s - sMin) * size_t(values), job.across);
-    // Down, for every reduced row.
-    std::vector<int16_t> reduced(size_t(kMax - kMin + 1) * size_t(values));
+    const int photoWidth = job.photo->width();
+    const int reach = job.across.reach;
+    std::vector<uchar> padded(size_t(photoWidth + 2 * reach) * 4);
+    RowRing across(job.down.taps + 1, size_t(values));
+    auto makeAcross = [&](int s, int16_t* out) {
+        const uchar* row = job.photo->constScanLine(s);
+        std::memcpy(padded.data() + 4 * reach, row, size_t(photoWidth) * 4);
+        for (int p = 0; p < reach; ++p) {
+            std::memcpy(padded.data() + 4 * p, row, 4);
+            std::memcpy(padded.data() + 4 * (reach + photoWidth + p), row + 4 * (photoWidth - 1), 4);
+        }
+        resampleRow(padded.data(), out, job.across);
+    };
+    RowRing reduced(2 * m + 2, size_t(values));
     std::vector<const int16_t*> rows(size_t(job.down.taps));
-    for (int k = kMin; k <= kMax; ++k) {
+    auto makeReduced = [&](int k, int16_t* out) {
         const int* index = job.down.index.data() + size_t(k) * size_t(job.down.taps);
         for (int t = 0; t < job.down.taps; ++t)
-            rows[size_t(t)] = across.data() + size_t(index[t] - sMin) * size_t(values);
-        resampleColumn(rows.data(), job.down.weight.data() + size_t(k) * size_t(job.down.taps), job.down.taps,
-                       reduced.data() + size_t(k - kMin) * size_t(values), values);
-    }
-    auto reducedRow = [&](int k) { return reduced.data() + size_t(clampRow(k) - kMin) * size_t(values); };
+            rows[size_t(t)] = across.row(index[t], makeAcross);
+        resampleColumn(rows.data(), job.down.weight.data() + size_t(k) * size_t(job.down.taps),
+                       job.down.downPairs.data() + size_t(k) * size_t(job.down.taps / 2), job.down.taps, out, values);
+    };
+    auto reducedRow = [&](int k) { return reduced.row(clampRow(k), makeReduced); };
 
     // Output columns: the reduced column of each, kept within the blur's reach of the edges
     // (further out every tap reads the edge column anyway).
@@ -243,11 +303,23 @@ void renderRows(const Job& job, int j0, int j1)
     const float toLevels = float(1 / kValueOne);
     const int pad = 2 * m;
     std::vector<float> blurred(size_t(ww + 2 * pad) * 4);
+    std::vector<const int16_t*> near(size_t(2 * m + 1));
+#if defined(__SSE2__)
+    __m128i rowWeights[kMaskLength / 2 + 1];  // the blur's weights two by two, the last alone
+    const int maskLength = int(job.mask.weight.size());
+    for (int t = 0; t < maskLength; t += 2)
+        rowWeights[t / 2] = (_mm_set1_epi32(t < 2 * m ? pairOf(int16_t(job.mask.weight[size_t(t)]), int16_t(job.mask.weight[size_t(t + 1)]))
+                                                      : job.mask.weight[size_t(t)]));
+    __m128 columnWeights[kMaskLength];
+    for (int t = 0; t < maskLength; ++t)
+        columnWeights[t] = _mm_set1_ps(float(job.mask.weight[size_t(t)]));
+    const __m128 keepV = _mm_set1_ps(keep), takeV = _mm_set1_ps(take), toLevelsV = _mm_set1_ps(toLevels);
+#endif
     for (int j = j0; j < j1; ++j) {
         uchar* out = job.out + size_t(j) * job.stride;
         const int k = std::clamp(kStart + j, -m, hh - 1 + m);
-        const int16_t* centre = reducedRow(k);
         if (m == 0) {
+            const int16_t* centre = reducedRow(k);
             for (int i = 0; i < width; ++i) {
                 const int16_t* r = centre + 4 * std::clamp(column[size_t(i)], 0, ww - 1);
                 for (int c = 0; c < 4; ++c)
@@ -255,29 +327,35 @@ void renderRows(const Job& job, int j0, int j1)
             }
             continue;
         }
+        for (int a = -m; a <= m; ++a)
+            near[size_t(a + m)] = reducedRow(k + a);
+        const int16_t* centre = near[size_t(m)];
         // The column blur of this row, edges repeated `pad` pixels outwards.
         float* middle = blurred.data() + 4 * pad;
         int v = 0;
 #if defined(__SSE2__)
         for (; v + 8 <= values; v += 8) {
             __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
-            for (int a = -m; a <= m; ++a) {
-                const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reducedRow(k + a) + v));
-                const __m128i g = _mm_set1_epi32(job.mask.weight[size_t(a + m)]);
-                // Sign-extend the eight values and multiply: the weights are small.
-                const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(r, r), 16);
-                const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(r, r), 16);
-                low = _mm_add_epi32(low, _mm_madd_epi16(lo, g));
-                high = _mm_add_epi32(high, _mm_madd_epi16(hi, g));
+            int t = 0;
+            for (; t + 1 <= 2 * m; t += 2) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(near[size_t(t)] + v));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(near[size_t(t + 1)] + v));
+                const __m128i g = rowWeights[t / 2];
+                low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), g));
+                high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), g));
             }
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(near[size_t(t)] + v));
+            const __m128i g = rowWeights[t / 2];
+            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, _mm_setzero_si128()), g));
+            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, _mm_setzero_si128()), g));
             _mm_storeu_ps(middle + v, _mm_cvtepi32_ps(low));
             _mm_storeu_ps(middle + v + 4, _mm_cvtepi32_ps(high));
         }
 #endif
         for (; v < values; ++v) {
             int sum = 0;
-            for (int a = -m; a <= m; ++a)
-                sum += job.mask.weight[size_t(a + m)] * reducedRow(k + a)[v];
+            for (int t = 0; t <= 2 * m; ++t)
+                sum += job.mask.weight[size_t(t)] * near[size_t(t)][v];
             middle[v] = float(sum);
         }
         for (int p = 1; p <= pad; ++p)
@@ -285,19 +363,18 @@ void renderRows(const Job& job, int j0, int j1)
                 middle[-4 * p + c] = middle[c];
                 middle[values - 4 + 4 * p + c] = middle[values - 4 + c];
             }
-        const int16_t* row = reducedRow(k);
         for (int i = 0; i < width; ++i) {
             const int u = column[size_t(i)];
-            const int16_t* r = row + 4 * std::clamp(u, 0, ww - 1);
+            const int16_t* r = centre + 4 * std::clamp(u, 0, ww - 1);
             const float* b = middle + 4 * (u - m);
 #if defined(__SSE2__)
             __m128 blur = _mm_setzero_ps();
             for (int t = 0; t <= 2 * m; ++t)
-                blur = _mm_add_ps(blur, _mm_mul_ps(_mm_set1_ps(float(job.mask.weight[size_t(t)])), _mm_loadu_ps(b + 4 * t)));
+                blur = _mm_add_ps(blur, _mm_mul_ps(columnWeights[t], _mm_loadu_ps(b + 4 * t)));
             __m128i r16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r));
             const __m128 value = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(r16, r16), 16));
-            __m128 result = _mm_sub_ps(_mm_mul_ps(value, _mm_set1_ps(keep)), _mm_mul_ps(blur, _mm_set1_ps(take)));
-            result = _mm_add_ps(_mm_mul_ps(result, _mm_set1_ps(toLevels)), _mm_set1_ps(0.5f));
+            __m128 result = _mm_sub_ps(_mm_mul_ps(value, keepV), _mm_mul_ps(blur, takeV));
+            result = _mm_add_ps(_mm_mul_ps(result, toLevelsV), _mm_set1_ps(0.5f));
             result = _mm_min_ps(_mm_max_ps(result, _mm_setzero_ps()), _mm_set1_ps(255.0f));
             const __m128i whole = _mm_cvttps_epi32(result);  // floor: not negative here
             const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
