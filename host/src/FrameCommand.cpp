@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "IFBorder.h"
 #include "IFBorderStroke.h"
@@ -21,6 +22,7 @@
 #include "gfx/ColorSpace.h"
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
+#include "text/Font.h"
 
 namespace {
 
@@ -60,8 +62,9 @@ QVariantMap hostProperties(const QVariantMap& file)
     return properties;
 }
 
-// The exposure the factory frame's caption tells.
+// The exposure the factory frame's caption tells, and its font.
 constexpr const char* kFactoryCaptionFormat = "<FocalLength><FNumber><ShutterSpeedValue><ISOSpeedRatings>";
+constexpr const char* kFactoryCaptionFont = "DejaVuSans";
 
 // The factory frame: the photo at its own size, fitted inside one white band with a thin black
 // stroke along the band's inner edge.
@@ -98,7 +101,7 @@ void applyFactoryFrame(VorudOdaziv& engine, const foundation::Size& photoSize, i
     // high as the band.
     auto caption = std::make_unique<IFTextObject>(&engine, IFTextObject::IFTextTypeMetadata);
     caption->setTextPlacement(IFTextObject::IFTextPlacementBelowPhoto);
-    caption->setFontName(QStringLiteral("DejaVuSans"));
+    caption->setFontName(QString::fromLatin1(kFactoryCaptionFont));
     const double bandPixels = std::round(shortSide * 0.05);
     caption->setFontSize(std::max(1.0, std::round(bandPixels * 0.4 * 72.0 / dimension->dpi())));
     caption->setTextColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.3, 0.3, 0.3, 1}));
@@ -180,6 +183,9 @@ int FrameCommand::run(const QString& destination, const QStringList& files, int 
         foundation::logMessage("Cannot make the folder '%@'\n", {destination});
         return 1;
     }
+    // Looking the caption's font up loads the font configuration, which takes several milliseconds: it
+    // happens on a helper thread while the first photo's file is opened and its metadata read.
+    std::thread fontLookup([] { (void)text::Font::withName(QString::fromLatin1(kFactoryCaptionFont), 12); });
     int failures = 0;
     for (const QString& file : files) {
         const QString written = frameFile(file, destination, longSide, prefetch);
@@ -188,5 +194,6 @@ int FrameCommand::run(const QString& destination, const QStringList& files, int 
         else
             std::printf("%s\n", qPrintable(written));
     }
+    fontLookup.join();
     return failures == 0 ? 0 : 1;
 }
