@@ -124,10 +124,9 @@ struct Segment {
     unsigned char marker = 0;
 };
 
-bool headerSegments(const QByteArray& jpeg, std::vector<Segment>& segments, qsizetype& scanOffset)
+bool headerSegments(const char* jpeg, qsizetype size, std::vector<Segment>& segments, qsizetype& scanOffset)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.constData());
-    const qsizetype size = jpeg.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg);
     if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return false;
     qsizetype at = 2;
@@ -156,23 +155,24 @@ bool isMetadataSegment(unsigned char marker)
 // The metadata segments (APPn and comments: JFIF, EXIF, XMP, ICC, IPTC) of `metadataSource` in front of
 // the frame segments and scan of `pixels`. Both come from the encoder with the same options, so their own
 // JFIF and ICC segments are the same; only the metadata pass made the first one differ.
-std::optional<QByteArray> joinHeader(const QByteArray& metadataSource, const QByteArray& pixels)
+std::optional<QByteArray> joinHeader(const QByteArray& metadataSource, const std::string& pixels)
 {
     std::vector<Segment> metadataSegments, pixelSegments;
     qsizetype metadataScan = 0, pixelScan = 0;
-    if (!headerSegments(metadataSource, metadataSegments, metadataScan) ||
-        !headerSegments(pixels, pixelSegments, pixelScan))
+    const auto pixelsSize = qsizetype(pixels.size());
+    if (!headerSegments(metadataSource.constData(), metadataSource.size(), metadataSegments, metadataScan) ||
+        !headerSegments(pixels.data(), pixelsSize, pixelSegments, pixelScan))
         return std::nullopt;
     QByteArray joined;
-    joined.reserve(pixels.size() + metadataSource.size());
-    joined.append(pixels.constData(), 2);  // SOI
+    joined.reserve(pixelsSize + metadataSource.size());
+    joined.append(pixels.data(), 2);  // SOI
     for (const Segment& segment : metadataSegments)
         if (isMetadataSegment(segment.marker))
             joined.append(metadataSource.constData() + segment.offset, segment.size);
     for (const Segment& segment : pixelSegments)
         if (!isMetadataSegment(segment.marker))
-            joined.append(pixels.constData() + segment.offset, segment.size);
-    joined.append(pixels.constData() + pixelScan, pixels.size() - pixelScan);
+            joined.append(pixels.data() + segment.offset, segment.size);
+    joined.append(pixels.data() + pixelScan, pixelsSize - pixelScan);
     return joined;
 }
 }  // namespace
@@ -221,12 +221,11 @@ std::optional<QByteArray> ImageEncoder::encodeJpeg(const gfx::Image& image, cons
         foundation::logMessage("Image could not be encoded as %@: %@", {QLatin1String(kTypeJPEG), QString::fromStdString(error)});
         return std::nullopt;
     }
-    QByteArray bytes(out.data(), qsizetype(out.size()));
     if (!withMetadata)
-        return bytes;
+        return QByteArray(out.data(), qsizetype(out.size()));
     if (!header)
         return std::nullopt;
-    std::optional<QByteArray> joined = joinHeader(*header, bytes);
+    std::optional<QByteArray> joined = joinHeader(*header, out);
     if (!joined)
         foundation::logMessage("Metadata could not be written: %@", {QStringLiteral("the encoded header is malformed")});
     return joined;
