@@ -15,6 +15,7 @@
 #include "gfx/DrawingLayer.h"
 #include "gfx/Gradient.h"
 #include "gfx/ParallelRows.h"
+#include "gfx/PixelBlit.h"
 #include "gfx/ShadowBlur.h"
 
 namespace gfx {
@@ -730,6 +731,58 @@ QRect Context::clipBox() const
     return box;
 }
 
+namespace {
+
+bool isWhole(double v)
+{
+    return std::fabs(v - std::round(v)) < 1e-9;
+}
+
+// The whole-pixel rectangle `r` covers exactly, if it lies on the pixel grid.
+bool wholePixels(const QRectF& r, QRect* out)
+{
+    if (!isWhole(r.left()) || !isWhole(r.top()) || !isWhole(r.right()) || !isWhole(r.bottom()))
+        return false;
+    *out = QRect(QPoint(int(std::lround(r.left())), int(std::lround(r.top()))),
+                 QPoint(int(std::lround(r.right())) - 1, int(std::lround(r.bottom())) - 1));
+    return true;
+}
+
+// A clip path that is one axis-aligned rectangle on the pixel grid.
+bool isPixelRectangle(const QPainterPath& path, QRect* out)
+{
+    const QRectF box = path.boundingRect();
+    if (!wholePixels(box, out) || path.elementCount() < 4 || path.elementCount() > 5)
+        return false;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPainterPath::Element next = path.elementAt((i + 1) % path.elementCount());
+        const bool corner = (e.x == box.left() || e.x == box.right()) && (e.y == box.top() || e.y == box.bottom());
+        if (!corner || (i > 0 && !e.isLineTo()) || (e.x != next.x && e.y != next.y))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Context::directPixelClip(QRect* clip, bool copyAllowed) const
+{
+    const State& s = state();
+    if (painter_ || !layers_.empty() || s.mask || s.shadow.color.isValid() || s.alpha != 1
+        || !(s.blendMode == BlendMode::Normal || (copyAllowed && s.blendMode == BlendMode::Copy)))
+        return false;
+    QRect box(0, 0, width_, height_);
+    for (const QPainterPath& path : s.clips) {
+        QRect r;
+        if (!isPixelRectangle(path, &r))
+            return false;
+        box = box.intersected(r);
+    }
+    *clip = box;
+    return true;
+}
+
 Rect Context::clipBoundingBox() const
 {
     const QRect box = clipBox();
@@ -1030,6 +1083,15 @@ void Context::fillRect(const Rect& r)
         const QRectF pixels = toPixel.mapRect(toQRect(r));
         if (pixels.isEmpty())
             return;
+        // A rectangle of whole pixels in one solid pixel value: written straight, on all threads.
+        QRect whole, clip;
+        quint64 pixel = 0;
+        const bool opaque = state().fillQ.rgba64().alpha() == 65535;
+        if (wholePixels(pixels, &whole) && directPixelClip(&clip, true)
+            && (opaque || state().blendMode == BlendMode::Copy)
+            && PixelBlit::solidPixel(bitmap_.format(), state().fillQ, int(qtMode(state().blendMode)), &pixel)
+            && PixelBlit::fill(bitmap_, whole.intersected(clip), pixel))
+            return;
         const QColor color = withGlobalAlpha(state().fillQ);
         draw(pixels, [&](QPainter& p) { p.fillRect(pixels, color); }, true);
         return;
@@ -1156,6 +1218,13 @@ void Context::drawImage(const Rect& rect, const Image& image)
     const QTransform toPixel = userToPixelTransform();
     const QTransform imageToUser(r.width() / q.width(), 0, 0, -r.height() / q.height(), r.minX(), r.maxY());
     const QTransform imageToPixel = imageToUser * toPixel;
+    // One image pixel on one bitmap pixel, upright: composited straight, on all threads. (QPainter
+    // resamples a mirrored picture, which rounds differently; that stays with it.)
+    QRect whole, clip;
+    if (imageToPixel.type() <= QTransform::TxTranslate
+        && wholePixels(imageToPixel.mapRect(QRectF(0, 0, q.width(), q.height())), &whole) && directPixelClip(&clip, false)
+        && PixelBlit::sourceOver(bitmap_, whole.topLeft(), q, clip))
+        return;
     const InterpolationQuality quality = state().interpolation;
     draw(toPixel.mapRect(toQRect(r)), [&](QPainter& p) {
         const QTransform base = p.transform();

@@ -251,6 +251,10 @@ private:
     QPainterPath userPathFromPixels(const QPainterPath& pixelPath, bool* ok) const;
     QPen currentPen() const;
     QRect clipBox() const;
+    // Whether drawing may write the bitmap's pixels itself: into the bitmap (no layer, no painter),
+    // without mask, shadow or alpha, blending normally (or copying, when allowed), clipped by
+    // whole-pixel rectangles only; `clip` is then what they leave.
+    bool directPixelClip(QRect* clip, bool copyAllowed) const;
     QImage::Format workFormat() const;
 
     // The drawing pipeline: `paint` draws the shape with a painter in context pixel coordinates.
