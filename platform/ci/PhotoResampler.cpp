@@ -3,8 +3,8 @@
 #include "ColorMatching.h"
 #include "Context.h"
 #include "VipsSupport.h"
-#include "foundation/Log.h"
 #include "gfx/ParallelRows.h"
+#include "gfx/PixelMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,8 +115,9 @@ Axis makeAxis(int inLength, double scale)
     return axis;
 }
 
-// The blur of the unsharp mask: the general renderer's integer Gaussian mask (weights and their
-// sum), zero ends dropped. Empty when there is none to be had.
+// The blur of the unsharp mask: the general renderer's integer Gaussian mask (libvips' gaussmat at
+// integer precision, minimum amplitude 0.01: the curve out to where it first drops below that,
+// scaled to 20 at its peak and rounded), zero ends dropped. Empty when too wide to be taken.
 struct Mask {
     std::vector<int> weight;
     int sum = 0;
@@ -125,24 +126,27 @@ struct Mask {
 
 Mask gaussianMask(double sigma)
 {
+    constexpr double kMinimumAmplitude = 0.01;
+    const double twoSigmaSquared = 2 * sigma * sigma;
+    const int limit = int(std::min(8 * sigma, double(kMaskLength)));
+    int x = 0;
+    while (x < limit && std::exp(-x * x / twoSigmaSquared) >= kMinimumAmplitude)
+        ++x;
+    const int width = 2 * x - 1;
     Mask mask;
-    if (!VipsSupport::initialise())
+    if (width < 1 || width > kMaskLength)
         return mask;
-    try {
-        const vips::VImage m = vips::VImage::gaussmat(
-            sigma, 0.01, vips::VImage::option()->set("separable", true)->set("precision", VIPS_PRECISION_INTEGER));
-        for (int i = 0; i < m.width(); ++i)
-            mask.weight.push_back(int(std::lround(m.getpoint(i, 0)[0])));
-        mask.sum = int(std::lround(m.get_double("scale")));
-    } catch (const vips::VError& e) {
-        foundation::logMessage("PhotoResampler: no blur mask: %@", {QString::fromUtf8(e.what())});
-        return {};
+    for (int i = 0; i < width; ++i) {
+        const double offset = i - width / 2;
+        const int w = int(std::rint(20 * std::exp(-offset * offset / twoSigmaSquared)));
+        mask.weight.push_back(w);
+        mask.sum += w;
     }
     while (mask.weight.size() > 2 && mask.weight.front() == 0 && mask.weight.back() == 0) {
         mask.weight.erase(mask.weight.begin());
         mask.weight.pop_back();
     }
-    if (mask.sum <= 0 || mask.weight.size() % 2 == 0 || mask.weight.size() > size_t(kMaskLength))
+    if (mask.sum <= 0)
         return {};
     return mask;
 }
@@ -425,7 +429,7 @@ QImage PhotoResampler::render(const QImage& photo, const Settings& settings, con
     // Placed as the general resampler places a photo whose extent starts at the origin.
     job.left = 0;
     job.top = int(std::lround(photo.height() * settings.scale));
-    QImage out(region.width, region.height, QImage::Format_RGBA8888_Premultiplied);
+    QImage out = gfx::PixelMemory::makeZeroedImage(region.width, region.height, QImage::Format_RGBA8888_Premultiplied);
     if (out.isNull())
         return {};
     job.out = out.bits();  // detached once, before the threads write rows

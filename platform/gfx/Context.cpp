@@ -15,6 +15,7 @@
 #include "gfx/DrawingLayer.h"
 #include "gfx/Gradient.h"
 #include "gfx/ParallelRows.h"
+#include "gfx/PixelMemory.h"
 #include "gfx/PixelBlit.h"
 #include "gfx/ShadowBlur.h"
 
@@ -197,13 +198,7 @@ std::unique_ptr<Context> Context::makeBitmap(int width, int height, int bitsPerC
     if (c->hasAlpha_ || gray) {
         // Transparent and grey black are all zero bytes: memory that comes zeroed from the system
         // needs no clearing pass, and its pages are only touched by what is drawn.
-        const qsizetype rowBytes = qsizetype(width) * (gray ? 1 : 4) * (bitsPerComponent / 8);
-        const qsizetype stride = (rowBytes + 3) / 4 * 4;
-        void* zeroed = std::calloc(size_t(stride) * size_t(height), 1);
-        if (zeroed)
-            c->bitmap_ = QImage(static_cast<uchar*>(zeroed), width, height, stride, format, [](void* p) { std::free(p); }, zeroed);
-        if (c->bitmap_.isNull())
-            std::free(zeroed);
+        c->bitmap_ = PixelMemory::makeZeroedImage(width, height, format);
     } else {
         c->bitmap_ = QImage(width, height, format);
         if (!c->bitmap_.isNull())

@@ -89,6 +89,8 @@ TEST(PhotoResampler, MatchesTheGeneralRendererWithinOneLevel)
         {"region past every edge", 80, 50, 0.9, 1, 0.5, false, -3, -2, 80, 52},
         {"region inside, odd offset", 150, 100, 0.66, 1, 0.5, true, 7, 11, 41, 29},
         {"a single row", 40, 1, 0.8, 1, 0.5, false, 0, 0, -1, -1},
+        {"a narrow blur, strong", 70, 45, 0.85, 0.6, 2, true, 0, 0, -1, -1},
+        {"a wide blur", 90, 60, 0.7, 6, 0.8, false, 0, 0, -1, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
