@@ -12,6 +12,7 @@
 #include "IFTextObjectImageTextDelegate.h"
 #include "VorudOdaziv.h"
 
+#include "ci/PhotoResampler.h"
 #include "gfx/Image.h"
 
 #include <QGuiApplication>
@@ -112,6 +113,22 @@ void BM_FrameRender(benchmark::State& state)
     state.SetLabel(fitted ? "fitted inside the band" : "under the band");
 }
 BENCHMARK(BM_FrameRender)->Args({3000, 1})->Args({3000, 0})->Args({6000, 1})->Args({6000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The scaled photo alone: reduced to 0.901 and sharpened (radius 1, intensity 0.5), as the
+// export of the frame above makes it.
+void BM_ScaledPhoto(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    const gfx::Image photo = makePhoto(width, width * 2 / 3);
+    const double scale = double(float(0.901));
+    const int w = ci::PhotoResampler::reducedLength(photo.width(), scale);
+    const int h = ci::PhotoResampler::reducedLength(photo.height(), scale);
+    for (auto _ : state) {
+        const QImage scaled = ci::PhotoResampler::render(photo.qimage(), {scale, 1, 0.5}, ci::PixelRect{0, 0, w, h});
+        benchmark::DoNotOptimize(scaled.constBits());
+    }
+}
+BENCHMARK(BM_ScaledPhoto)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -16,6 +16,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// Twice as wide where the processor has it; the same integer sums and the same float steps, so
+// the pixels do not depend on which is taken.
+#define ORVELLE_AVX2 1
+#define AVX2_FUNCTION __attribute__((target("avx2")))
+#endif
 
 namespace ci {
 
@@ -55,6 +62,9 @@ struct Axis {
     // four taps, taps 0 and 2 then 1 and 3; down, taps 0 and 1, 2 and 3, and so on.
     std::vector<int32_t> acrossPairs;
     std::vector<int32_t> downPairs;
+    // The across pairs of two neighbouring outputs side by side, four copies each, for the wide
+    // vector code: per two outputs and four taps, eight words of the even pair then eight of the odd.
+    std::vector<int32_t> acrossPairsWide;
 };
 
 int32_t pairOf(int16_t a, int16_t b)
@@ -112,6 +122,15 @@ Axis makeAxis(int inLength, double scale)
         for (int t = 0; t < axis.taps; t += 2)
             axis.downPairs.push_back(pairOf(weight[t], weight[t + 1]));
     }
+    const size_t perOutput = size_t(axis.taps / 2);
+    for (int x = 0; x + 1 < axis.length; x += 2) {
+        const int32_t* first = axis.acrossPairs.data() + size_t(x) * perOutput;
+        const int32_t* second = first + perOutput;
+        for (size_t pair = 0; pair < perOutput; ++pair) {
+            axis.acrossPairsWide.insert(axis.acrossPairsWide.end(), 4, first[pair]);
+            axis.acrossPairsWide.insert(axis.acrossPairsWide.end(), 4, second[pair]);
+        }
+    }
     return axis;
 }
 
@@ -151,47 +170,122 @@ Mask gaussianMask(double sigma)
     return mask;
 }
 
+#if defined(ORVELLE_AVX2)
+bool hasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
+// One output pixel across from its window of taps (a multiple of 4) of 8-bit RGBA.
+inline void resamplePixel(const uchar* window, const Axis& axis, int x, int16_t* out)
+{
+#if defined(__SSE2__)
+    const int32_t* pairs = axis.acrossPairs.data() + size_t(x) * size_t(axis.taps / 2);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = _mm_setzero_si128();
+    for (int t = 0; t < axis.taps; t += 4, window += 16, pairs += 2) {
+        // Four pixels: pixels 0 and 2, then 1 and 3, paired up channel by channel.
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+        const __m128i low = _mm_unpacklo_epi8(pixels, zero);
+        const __m128i high = _mm_unpackhi_epi8(pixels, zero);
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(low, high), _mm_set1_epi32(pairs[0])));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpackhi_epi16(low, high), _mm_set1_epi32(pairs[1])));
+    }
+    sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kWeightBits - kValueBits - 1))), kWeightBits - kValueBits);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(sum, sum));
+#else
+    const int16_t* weight = axis.weight.data() + size_t(x) * size_t(axis.taps);
+    for (int c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int t = 0; t < axis.taps; ++t)
+            sum += weight[t] * window[4 * t + c];
+        out[c] = int16_t((sum + (1 << (kWeightBits - kValueBits - 1))) >> (kWeightBits - kValueBits));
+    }
+#endif
+}
+
+#if defined(ORVELLE_AVX2)
+// Two outputs at once, one in each half of the wide registers; returns how many were made.
+AVX2_FUNCTION int resampleRowWide(const uchar* in, int16_t* out, const Axis& axis)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi32(1 << (kWeightBits - kValueBits - 1));
+    const int32_t* pairs = axis.acrossPairsWide.data();
+    int x = 0;
+    for (; x + 1 < axis.length; x += 2) {
+        const uchar* first = in + 4 * axis.first[size_t(x)];
+        const uchar* second = in + 4 * axis.first[size_t(x + 1)];
+        __m256i sum = zero;
+        for (int t = 0; t < axis.taps; t += 4, first += 16, second += 16, pairs += 16) {
+            const __m256i pixels = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
+            const __m256i low = _mm256_unpacklo_epi8(pixels, zero);
+            const __m256i high = _mm256_unpackhi_epi8(pixels, zero);
+            const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs));
+            const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 8));
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi16(low, high), even));
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi16(low, high), odd));
+        }
+        sum = _mm256_srai_epi32(_mm256_add_epi32(sum, round), kWeightBits - kValueBits);
+        const __m256i packed = _mm256_packs_epi32(sum, sum);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * x), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * x + 4), _mm256_extracti128_si256(packed, 1));
+    }
+    return x;
+}
+#endif
+
 // One row across: 8-bit RGBA in (a row with its edge pixels repeated `axis.reach` times on either
 // side, so every window is whole), levels × 64 out.
 void resampleRow(const uchar* padded, int16_t* out, const Axis& axis)
 {
     const uchar* in = padded + 4 * axis.reach;
-    for (int x = 0; x < axis.length; ++x) {
-        const uchar* window = in + 4 * axis.first[size_t(x)];
-#if defined(__SSE2__)
-        const int32_t* pairs = axis.acrossPairs.data() + size_t(x) * size_t(axis.taps / 2);
-        const __m128i zero = _mm_setzero_si128();
-        __m128i sum = _mm_setzero_si128();
-        for (int t = 0; t < axis.taps; t += 4, window += 16, pairs += 2) {
-            // Four pixels: pixels 0 and 2, then 1 and 3, paired up channel by channel.
-            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
-            const __m128i low = _mm_unpacklo_epi8(pixels, zero);
-            const __m128i high = _mm_unpackhi_epi8(pixels, zero);
-            const __m128i even = _mm_set1_epi32(pairs[0]);
-            const __m128i odd = _mm_set1_epi32(pairs[1]);
-            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(low, high), even));
-            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpackhi_epi16(low, high), odd));
-        }
-        sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kWeightBits - kValueBits - 1))),
-                             kWeightBits - kValueBits);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packs_epi32(sum, sum));
-#else
-        const int16_t* weight = axis.weight.data() + size_t(x) * size_t(axis.taps);
-        for (int c = 0; c < 4; ++c) {
-            int sum = 0;
-            for (int t = 0; t < axis.taps; ++t)
-                sum += weight[t] * window[4 * t + c];
-            out[4 * x + c] = int16_t((sum + (1 << (kWeightBits - kValueBits - 1))) >> (kWeightBits - kValueBits));
-        }
+    int x = 0;
+#if defined(ORVELLE_AVX2)
+    if (hasAvx2())
+        x = resampleRowWide(in, out, axis);
 #endif
-    }
+    for (; x < axis.length; ++x)
+        resamplePixel(in + 4 * axis.first[size_t(x)], axis, x, out + 4 * x);
 }
 
 // One row down: a weighted sum of `count` rows of levels × 64 (count even), rounded back.
+#if defined(ORVELLE_AVX2)
+// Sixteen values at once; returns how many were made.
+AVX2_FUNCTION int resampleColumnWide(const int16_t* const* rows, const int32_t* pairs, int count, int16_t* out, int values)
+{
+    const __m256i round = _mm256_set1_epi32(1 << (kWeightBits - 1));
+    __m256i weights[16];
+    for (int t = 0; t < count / 2; ++t)
+        weights[t] = _mm256_set1_epi32(pairs[t]);
+    int v = 0;
+    for (; v + 16 <= values; v += 16) {
+        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+        for (int t = 0; t < count; t += 2) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + v));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t + 1] + v));
+            low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights[t / 2]));
+            high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights[t / 2]));
+        }
+        low = _mm256_srai_epi32(_mm256_add_epi32(low, round), kWeightBits);
+        high = _mm256_srai_epi32(_mm256_add_epi32(high, round), kWeightBits);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + v), _mm256_packs_epi32(low, high));
+    }
+    return v;
+}
+#endif
+
 void resampleColumn(const int16_t* const* rows, const int16_t* weight, const int32_t* pairs, int count, int16_t* out,
                     int values)
 {
     int v = 0;
+#if defined(ORVELLE_AVX2)
+    if (count / 2 <= 16 && hasAvx2())
+        v = resampleColumnWide(rows, pairs, count, out, values);
+#endif
 #if defined(__SSE2__)
     const __m128i round = _mm_set1_epi32(1 << (kWeightBits - 1));
     __m128i weights[16];
@@ -261,6 +355,67 @@ private:
     std::vector<int> m_tag;
 };
 
+#if defined(ORVELLE_AVX2)
+// The column blur of sixteen values at once into floats, in order; returns how many were made.
+// `weights` holds the mask's weights two by two, the last alone.
+AVX2_FUNCTION int blurDownWide(const int16_t* const* near, const int32_t* weights, int taps, float* out, int values)
+{
+    int v = 0;
+    for (; v + 16 <= values; v += 16) {
+        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+        int t = 0;
+        for (; t + 1 < taps; t += 2) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(near[t] + v));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(near[t + 1] + v));
+            const __m256i g = _mm256_set1_epi32(weights[t / 2]);
+            low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), g));
+            high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), g));
+        }
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(near[t] + v));
+        const __m256i g = _mm256_set1_epi32(weights[t / 2]);
+        low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, _mm256_setzero_si256()), g));
+        high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, _mm256_setzero_si256()), g));
+        // Each half holds four values of the low and four of the high group: put them in order.
+        const __m256 lowF = _mm256_cvtepi32_ps(low), highF = _mm256_cvtepi32_ps(high);
+        _mm256_storeu_ps(out + v, _mm256_permute2f128_ps(lowF, highF, 0x20));
+        _mm256_storeu_ps(out + v + 8, _mm256_permute2f128_ps(lowF, highF, 0x31));
+    }
+    return v;
+}
+
+// Sharpened output pixels two at a time where their reduced columns are neighbours; returns how
+// many were made from the start of the row.
+AVX2_FUNCTION int sharpenAcrossWide(const int16_t* centre, const float* middle, const int* column, int width, int ww, int m,
+                                    const float* maskWeights, float keep, float take, float toLevels, uchar* out)
+{
+    const __m256 keepV = _mm256_set1_ps(keep), takeV = _mm256_set1_ps(take), toLevelsV = _mm256_set1_ps(toLevels);
+    const __m256 half = _mm256_set1_ps(0.5f), top = _mm256_set1_ps(255.0f), zero = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 1 < width; i += 2) {
+        const int u = column[i];
+        if (column[i + 1] != u + 1 || u < 0 || u + 1 > ww - 1)
+            break;
+        const float* b = middle + 4 * (u - m);
+        __m256 blur = _mm256_setzero_ps();
+        for (int t = 0; t <= 2 * m; ++t)
+            blur = _mm256_add_ps(blur, _mm256_mul_ps(_mm256_set1_ps(maskWeights[t]), _mm256_loadu_ps(b + 4 * t)));
+        const __m128i r16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + 4 * u));
+        const __m256 value = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(r16));
+        __m256 result = _mm256_sub_ps(_mm256_mul_ps(value, keepV), _mm256_mul_ps(blur, takeV));
+        result = _mm256_add_ps(_mm256_mul_ps(result, toLevelsV), half);
+        result = _mm256_min_ps(_mm256_max_ps(result, zero), top);
+        const __m256i whole = _mm256_cvttps_epi32(result);  // floor: not negative here
+        const __m256i words = _mm256_packs_epi32(whole, whole);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        const int first = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+        const int second = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+        std::memcpy(out + 4 * i, &first, 4);
+        std::memcpy(out + 4 * i + 4, &second, 4);
+    }
+    return i;
+}
+#endif
+
 // Output rows [j0, j1) of the region: input rows are resampled across, then down, then blurred
 // and sharpened, each row once per band and kept only while the band still needs it.
 void renderRows(const Job& job, int j0, int j1)
@@ -319,6 +474,15 @@ void renderRows(const Job& job, int j0, int j1)
         columnWeights[t] = _mm_set1_ps(float(job.mask.weight[size_t(t)]));
     const __m128 keepV = _mm_set1_ps(keep), takeV = _mm_set1_ps(take), toLevelsV = _mm_set1_ps(toLevels);
 #endif
+#if defined(ORVELLE_AVX2)
+    const bool avx2 = hasAvx2();
+    std::vector<int32_t> pairedMask;  // the blur's weights two by two, the last alone
+    for (size_t t = 0; t < job.mask.weight.size(); t += 2)
+        pairedMask.push_back(t + 1 < job.mask.weight.size()
+                                 ? pairOf(int16_t(job.mask.weight[t]), int16_t(job.mask.weight[t + 1]))
+                                 : job.mask.weight[t]);
+    std::vector<float> maskWeights(job.mask.weight.begin(), job.mask.weight.end());
+#endif
     for (int j = j0; j < j1; ++j) {
         uchar* out = job.out + size_t(j) * job.stride;
         const int k = std::clamp(kStart + j, -m, hh - 1 + m);
@@ -337,6 +501,10 @@ void renderRows(const Job& job, int j0, int j1)
         // The column blur of this row, edges repeated `pad` pixels outwards.
         float* middle = blurred.data() + 4 * pad;
         int v = 0;
+#if defined(ORVELLE_AVX2)
+        if (avx2)
+            v = blurDownWide(near.data(), pairedMask.data(), 2 * m + 1, middle, values);
+#endif
 #if defined(__SSE2__)
         for (; v + 8 <= values; v += 8) {
             __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
@@ -367,7 +535,12 @@ void renderRows(const Job& job, int j0, int j1)
                 middle[-4 * p + c] = middle[c];
                 middle[values - 4 + 4 * p + c] = middle[values - 4 + c];
             }
-        for (int i = 0; i < width; ++i) {
+        int i = 0;
+#if defined(ORVELLE_AVX2)
+        if (avx2)
+            i = sharpenAcrossWide(centre, middle, column.data(), width, ww, m, maskWeights.data(), keep, take, toLevels, out);
+#endif
+        for (; i < width; ++i) {
             const int u = column[size_t(i)];
             const int16_t* r = centre + 4 * std::clamp(u, 0, ww - 1);
             const float* b = middle + 4 * (u - m);
