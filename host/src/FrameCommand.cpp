@@ -1,6 +1,7 @@
 #include "FrameCommand.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -22,7 +23,9 @@
 #include "gfx/ColorSpace.h"
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
+#include "imageio/VipsRuntime.h"
 #include "text/Font.h"
+#include "text/Typesetter.h"
 
 namespace {
 
@@ -183,9 +186,15 @@ int FrameCommand::run(const QString& destination, const QStringList& files, int 
         foundation::logMessage("Cannot make the folder '%@'\n", {destination});
         return 1;
     }
-    // Looking the caption's font up loads the font configuration, which takes several milliseconds: it
-    // happens on a helper thread while the first photo's file is opened and its metadata read.
-    std::thread fontLookup([] { (void)text::Font::withName(QString::fromLatin1(kFactoryCaptionFont), 12); });
+    // The first look-ups of fonts load the font configuration and Qt's font database, and the image
+    // library takes a while to start, several milliseconds each: that happens on a helper thread while
+    // the first photo's file is opened and its metadata read, so the render later finds them ready.
+    std::thread warmUp([] {
+        (void)text::Font::withName(QString::fromLatin1(kFactoryCaptionFont), 12);
+        (void)text::Typesetter::defaultFont();
+        (void)QFontDatabase::families();
+        imageio::VipsRuntime::ensureStarted();
+    });
     int failures = 0;
     for (const QString& file : files) {
         const QString written = frameFile(file, destination, longSide, prefetch);
@@ -194,6 +203,6 @@ int FrameCommand::run(const QString& destination, const QStringList& files, int 
         else
             std::printf("%s\n", qPrintable(written));
     }
-    fontLookup.join();
+    warmUp.join();
     return failures == 0 ? 0 : 1;
 }

@@ -104,6 +104,41 @@ struct ImageSource::Private {
     bool metadataRead = false;
     QVariantMap metadata;  // the mapped dictionaries, shared by every image of the file
     qint64 tiffDataEnd = 0;  // where the pixel data of a TIFF's first image ends
+    bool codecHeaderRead = false;
+    std::optional<jpegcodec::Header> codecHeader;  // a JPEG the codec decodes: its frame header
+    QByteArray codecICC;                           // and its embedded profile
+
+    // The header of a grey, RGB or YCbCr JPEG as the JPEG codec reads it, which needs neither the image
+    // library nor more of the file than its markers; null for anything the codec leaves to the library.
+    const jpegcodec::Header* jpegHeader()
+    {
+        if (codecHeaderRead)
+            return codecHeader ? &*codecHeader : nullptr;
+        codecHeaderRead = true;
+        if (type != QLatin1String(kTypeJPEG))
+            return nullptr;
+        auto read = [this](const QByteArray& bytes) {
+            std::string icc;
+            const auto header = jpegcodec::readHeader(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                                      std::size_t(bytes.size()), nullptr, &icc);
+            if (!header || (header->colorModel != jpegcodec::ColorModel::Gray &&
+                            header->colorModel != jpegcodec::ColorModel::RGB &&
+                            header->colorModel != jpegcodec::ColorModel::YCbCr))
+                return false;
+            codecHeader = header;
+            codecICC = QByteArray::fromStdString(icc);
+            return true;
+        };
+        if (path.isEmpty()) {
+            read(data);
+        } else {
+            // The markers usually fit in the first part of the file; when they do not, the whole is read.
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && !read(file.read(256 * 1024)) && file.size() > 256 * 1024 && file.seek(0))
+                read(file.readAll());
+        }
+        return codecHeader ? &*codecHeader : nullptr;
+    }
 
     // Sources rather than file names keep the library's operation cache from answering with an older
     // version of a file that has since been rewritten.
@@ -119,6 +154,7 @@ struct ImageSource::Private {
     // streamed decode can let pass with blank rows.
     vips::VImage loadHeader(int index, bool forFullDecode = false) const
     {
+        VipsRuntime::ensureStarted();  // not yet started when the JPEG codec has read the file so far
         vips::VOption* options = vips::VImage::option();
         if (!forFullDecode)
             options->set("access", VIPS_ACCESS_SEQUENTIAL);
@@ -253,6 +289,7 @@ struct ImageSource::Private {
                                  int orientation) const
     {
         const bool grey = decoded.channels == 1;
+        VipsRuntime::ensureStarted();
         // Rows are read in place: the library image spans the padded rows and is cropped to the picture.
         VipsImage* memory = vips_image_new_from_memory(decoded.pixels.get(), decoded.bytesPerRow * std::size_t(decoded.height),
                                                        int(decoded.bytesPerRow) / decoded.channels, decoded.height,
@@ -323,6 +360,8 @@ std::unique_ptr<ImageSource> ImageSource::finishCreation(std::unique_ptr<ImageSo
         foundation::logMessage("Image %@ is empty", {p.name()});
         return nullptr;
     }
+    if (p.jpegHeader())
+        return source;  // one image, readable by the codec; the image library is not needed for it
     if (!VipsRuntime::ensureStarted())
         return nullptr;
     for (;;) {
@@ -432,23 +471,35 @@ QVariantMap ImageSource::propertiesAtIndex(int index) const
     if (index < 0 || index >= d->count)
         return {};
     QVariantMap properties = d->readMetadata();
-    try {
-        const vips::VImage header = d->loadHeader(index);
-        properties.insert(QLatin1String(kPropertyPixelWidth), qint64(header.width()));
-        properties.insert(QLatin1String(kPropertyPixelHeight), qint64(header.height()));
-        properties.insert(QLatin1String(kPropertyDepth), qint64(bitsOf(header.format())));
-        properties.insert(QLatin1String(kPropertyColorModel), QString::fromLatin1(colorModelOf(header)));
-        properties.insert(QLatin1String(kPropertyHasAlpha), header.has_alpha());
-        const QByteArray icc = iccProfileOf(header);
-        if (!icc.isEmpty()) {
-            const color::ProfileInfo profile = color::ProfileInfo::fromData(icc);
-            if (profile.isValid() && !profile.description().isEmpty())
-                properties.insert(QLatin1String(kPropertyProfileName), profile.description());
+    auto insertProfileName = [&properties](const QByteArray& icc) {
+        if (icc.isEmpty())
+            return;
+        const color::ProfileInfo profile = color::ProfileInfo::fromData(icc);
+        if (profile.isValid() && !profile.description().isEmpty())
+            properties.insert(QLatin1String(kPropertyProfileName), profile.description());
+    };
+    if (const jpegcodec::Header* jpeg = d->jpegHeader()) {
+        properties.insert(QLatin1String(kPropertyPixelWidth), qint64(jpeg->width));
+        properties.insert(QLatin1String(kPropertyPixelHeight), qint64(jpeg->height));
+        properties.insert(QLatin1String(kPropertyDepth), qint64(8));
+        properties.insert(QLatin1String(kPropertyColorModel),
+                          QString::fromLatin1(jpeg->colorModel == jpegcodec::ColorModel::Gray ? kColorModelGray : kColorModelRGB));
+        properties.insert(QLatin1String(kPropertyHasAlpha), false);
+        insertProfileName(d->codecICC);
+    } else {
+        try {
+            const vips::VImage header = d->loadHeader(index);
+            properties.insert(QLatin1String(kPropertyPixelWidth), qint64(header.width()));
+            properties.insert(QLatin1String(kPropertyPixelHeight), qint64(header.height()));
+            properties.insert(QLatin1String(kPropertyDepth), qint64(bitsOf(header.format())));
+            properties.insert(QLatin1String(kPropertyColorModel), QString::fromLatin1(colorModelOf(header)));
+            properties.insert(QLatin1String(kPropertyHasAlpha), header.has_alpha());
+            insertProfileName(iccProfileOf(header));
+        } catch (const std::exception& error) {
+            foundation::logMessage("Image %d of %@ cannot be read: %@", {index, d->name(), describeError(error)});
+            VipsRuntime::clearError();
+            return {};
         }
-    } catch (const std::exception& error) {
-        foundation::logMessage("Image %d of %@ cannot be read: %@", {index, d->name(), describeError(error)});
-        VipsRuntime::clearError();
-        return {};
     }
 
     const QVariantMap tiff = properties.value(QLatin1String(kPropertyTIFFDictionary)).toMap();

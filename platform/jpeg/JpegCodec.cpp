@@ -71,6 +71,7 @@ struct DecodeJob {
     int eighths = 8;
     long long maximumPixels = 0;
     bool headerOnly = false;
+    bool wantICC = false;  // with headerOnly: also collect the ICC profile
 
     Header header;
     int width = 0;
@@ -106,6 +107,10 @@ bool runDecode(DecodeJob* job)
     job->header.progressive = cinfo.progressive_mode != 0;
     job->header.hasICCProfile = hasICCMarker(&cinfo);
     if (job->headerOnly) {
+        if (job->wantICC && job->header.hasICCProfile && !jpeg_read_icc_profile(&cinfo, &job->icc, &job->iccLength)) {
+            job->icc = nullptr;
+            job->iccLength = 0;
+        }
         jpeg_destroy_decompress(&cinfo);
         return true;
     }
@@ -167,8 +172,11 @@ void FreeDeleter::operator()(unsigned char* p) const noexcept
     std::free(p);
 }
 
-std::optional<Header> readHeader(const unsigned char* data, std::size_t size, std::string* error)
+std::optional<Header> readHeader(const unsigned char* data, std::size_t size, std::string* error,
+                                 std::string* iccProfile)
 {
+    if (iccProfile)
+        iccProfile->clear();
     if (!data || size < 4) {
         if (error)
             *error = "no JPEG data";
@@ -178,7 +186,14 @@ std::optional<Header> readHeader(const unsigned char* data, std::size_t size, st
     job.data = data;
     job.size = size;
     job.headerOnly = true;
-    if (!runDecode(&job)) {
+    job.wantICC = iccProfile != nullptr;
+    const bool ok = runDecode(&job);
+    if (job.icc) {
+        if (ok && iccProfile)
+            iccProfile->assign(reinterpret_cast<const char*>(job.icc), job.iccLength);
+        std::free(job.icc);
+    }
+    if (!ok) {
         if (error)
             *error = job.message;
         return std::nullopt;

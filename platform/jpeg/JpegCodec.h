@@ -26,8 +26,10 @@ struct Header {
 };
 
 // Reads the frame header (and markers up to the first scan); nullopt with `error` filled when the data
-// is not a JPEG the decoder understands.
-std::optional<Header> readHeader(const unsigned char* data, std::size_t size, std::string* error = nullptr);
+// is not a JPEG the decoder understands. `iccProfile`, when given, receives the embedded profile (empty
+// when there is none or it is malformed).
+std::optional<Header> readHeader(const unsigned char* data, std::size_t size, std::string* error = nullptr,
+                                 std::string* iccProfile = nullptr);
 
 // The smallest scale, in eighths (1…8), at which the decoder's output still has at least
 // `minimumLongSide` pixels on its longer side; 8 (full size) when even that is smaller.

@@ -240,6 +240,38 @@ TEST(ImageSourceProperties, PropertiesNeedNoPixels)
     EXPECT_TRUE(source->createImageAtIndex(0).isNull());
 }
 
+TEST(ImageSourceProperties, HeadersLongerThanTheFirstReadStillOpen)
+{
+    // Three hundred kilobytes of comments before the frame header: more than is read at first for the
+    // header, so the whole file has to be read for it.
+    QFile original(fixture("photo.jpg"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = original.readAll();
+    QByteArray padded = jpeg.left(2);
+    const QByteArray comment(60000, 'c');
+    for (int i = 0; i < 5; ++i) {
+        const int length = comment.size() + 2;
+        padded += QByteArray("\xFF\xFE", 2) + char(length >> 8) + char(length & 0xFF) + comment;
+    }
+    padded += jpeg.mid(2);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("long-header.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(padded);
+    file.close();
+
+    auto source = ImageSource::createWithFile(file.fileName());
+    ASSERT_TRUE(source);
+    const QVariantMap properties = source->propertiesAtIndex(0);
+    EXPECT_EQ(properties.value(kPropertyPixelWidth), QVariant(qint64(64)));
+    EXPECT_EQ(properties.value(kPropertyPixelHeight), QVariant(qint64(48)));
+    EXPECT_EQ(dictionary(properties, kPropertyIPTCDictionary).value("City").toString(), QStringLiteral("Zürich"));
+    const gfx::Image image = source->createImageAtIndex(0);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 64);
+}
+
 TEST(ImageSourceProperties, EveryPageOfAMultiPageTiff)
 {
     ASSERT_TRUE(VipsRuntime::ensureStarted());
