@@ -152,11 +152,9 @@ QString FrameCommand::frameFile(const QString& file, const QString& destination,
     engine.setExportImage(&record);
     engine.setImageTextDelegate(&record);
     engine.setMasterImageSize(size);
-    applyFactoryFrame(engine, size, longSide);
 
-    // Everything that does not need the pixels is done before waiting for them. A JPEG is decoded at the
-    // smallest scale that covers the output (by the launcher, ahead, when it could), so the engine
-    // resamples it once.
+    // A JPEG is decoded at the smallest scale that covers the output (by the launcher, ahead, when it
+    // could), so the engine resamples it once.
     const std::string localPath = QFile::encodeName(file).toStdString();
     std::optional<PrefetchedPhoto> decoded = prefetch ? prefetch->take(localPath, longSide) : std::nullopt;
     // A file replaced since the launcher read it is read again.
@@ -174,6 +172,9 @@ QString FrameCommand::frameFile(const QString& file, const QString& destination,
         foundation::logMessage("Cannot decode the photo '%@'\n", {file});
         return {};
     }
+    // The frame is set up once the pixels are in: its caption needs the fonts, which are loaded on a
+    // helper thread meanwhile (see run), so waiting for the photo and for the fonts overlap.
+    applyFactoryFrame(engine, size, longSide);
     engine.setCGImage(photo);
     QString written;
     engine.exportImageToDestinationPath(destination, QString(), &written);
