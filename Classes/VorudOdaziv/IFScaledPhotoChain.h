@@ -10,9 +10,11 @@
 // luminance sharpening.
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "ci/Context.h"
 #include "ci/Filter.h"
+#include "ci/PhotoResampler.h"
 #include "ci/Image.h"
 #include "foundation/Geometry.h"
 
@@ -67,10 +69,24 @@ public:
     // sharpening, photo effects, colour matching); the caller then builds and renders the chain.
     static gfx::Image renderDirect(const gfx::Image& input, const Settings& settings, const ci::Context& context,
                                    const gfx::ColorSpace& space);
+    // The same picture drawn straight into `target`'s bitmap at `into` (user space), without
+    // making it first; false (nothing drawn) when it cannot be made directly or would not land
+    // pixel for pixel.
+    static bool drawDirect(const gfx::Image& input, const Settings& settings, const ci::Context& context,
+                           gfx::Context& target, const foundation::Rect& into);
+    // Whether the settings allow the direct picture (checked without making anything).
+    static bool allowsDirect(const gfx::Image& input, const Settings& settings)
+    {
+        return directSettings(input, settings).has_value();
+    }
 
     // The resampling factor of the settings, with the log line of a refused enlargement.
     static double resamplingScale(const Settings& settings);
     // Mirrors about the photo's own centre, keeping it at the origin; then, when `scale` is not 1,
     // scales (a point is first moved, then mirrored, then scaled).
     static foundation::AffineTransform clampTransform(const Settings& settings, double scale);
+
+private:
+    static std::optional<ci::PhotoResampler::Settings> directSettings(const gfx::Image& input, const Settings& settings);
+    static foundation::Rect directRect(const Settings& settings);
 };

@@ -21,6 +21,7 @@
 #include "IFEngineChildFactory.h"
 #include "IFObject.h"
 #include "IFPresetAttributes.h"
+#include "IFScaledPhotoChain.h"
 #include "IFTextObjectEngine.h"
 #include "VorudOdazivAttributeKey.h"
 #include "VorudOdazivFile.h"
@@ -453,6 +454,10 @@ Q_SIGNALS:
     void useSoftwareRendererChanged();
 
 private:
+    // The scaled photo chain's settings as the engine stands.
+    IFScaledPhotoChain::Settings scaledPhotoSettings();
+    // Whether the pass may draw the accurate scaled photo straight into its bitmap.
+    bool canDrawPhotoDirectly();
     // Emits the key's change signal, and `imageChanged`'s when the image depends on the key.
     void announce(const char* key);
     void postNotification(const char* name);

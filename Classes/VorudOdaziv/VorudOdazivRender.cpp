@@ -1,3 +1,7 @@
+#include <chrono>
+#include <cstdio>
+#define TNOW std::chrono::steady_clock::now()
+#define TMS(a,b) std::chrono::duration<double, std::milli>((b) - (a)).count()
 // The engine's render module: the scaled photo and the pass that draws one framed photo into a
 // drawing context (background, photo with its photo-stack sheets, film frame, bands innermost first,
 // text objects, watermarks).
@@ -79,16 +83,8 @@ FilmFit fitFilm(gfx::Context& context, Rect frame, double filmFrameScale)
 // ---------------------------------------------------------------------------------------------
 // The scaled photo
 
-gfx::Image VorudOdaziv::scaledImage()
+IFScaledPhotoChain::Settings VorudOdaziv::scaledPhotoSettings()
 {
-    if (m_scaledImageDirty && !m_scaledImageCache.isNull())
-        m_scaledImageCache = gfx::Image();
-    const ci::Image input = inputCIImage();
-    if (input.isNull())
-        return {};
-    if (!m_scaledImageCache.isNull())
-        return m_scaledImageCache;
-
     IFScaledPhotoChain::Settings s;
     s.scaleFactor = m_scaleFactor;
     s.imageFitScale = m_imageFitScale;
@@ -107,6 +103,29 @@ gfx::Image VorudOdaziv::scaledImage()
         s.sharpness = m_outputDimension->sharpness();
     }
     s.effects = {m_fakeMiniature.get(), m_centerFocus.get(), m_imageFocus.get()};
+    return s;
+}
+
+bool VorudOdaziv::canDrawPhotoDirectly()
+{
+    // The accurate 8-bit scaled photo, not made yet, of the photo itself (no layer stack).
+    const bool scaled = !(m_scaleFactor == 1 && m_imageFitScale == 1 && m_currentOutputScale == 1 && !hasImageEffects());
+    return m_useSoftwareRenderer && scaled && m_scaleFactor * m_imageFitScale <= 1 && m_outputColorDepth == 8
+        && !isLayerStackShown() && (m_scaledImageCache.isNull() || m_scaledImageDirty)
+        && IFScaledPhotoChain::allowsDirect(m_image, scaledPhotoSettings());
+}
+
+gfx::Image VorudOdaziv::scaledImage()
+{
+    if (m_scaledImageDirty && !m_scaledImageCache.isNull())
+        m_scaledImageCache = gfx::Image();
+    const ci::Image input = inputCIImage();
+    if (input.isNull())
+        return {};
+    if (!m_scaledImageCache.isNull())
+        return m_scaledImageCache;
+
+    const IFScaledPhotoChain::Settings s = scaledPhotoSettings();
     // An 8-bit export needs no float pipeline: the chain's picture is made directly when it can be.
     if (m_outputColorDepth == 8 && !isLayerStackShown()) {
         m_scaledImageCache = IFScaledPhotoChain::renderDirect(m_image, s, *ciContext(), m_imageColorSpace);
@@ -143,6 +162,7 @@ void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
     }
     setCurrentOutputScale(s);
 
+    auto D0 = TNOW;
     if (isBorderTransparent())
         context.clearRect(r0);
     if (m_frameOffset > 0 || m_imageFitScaleTag == FitInside) {
@@ -150,7 +170,9 @@ void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
         context.fillRect(r0);
     }
 
+    auto D1 = TNOW;
     const Rect photo = drawPhotoInRect(rect, context);
+    auto D2 = TNOW;
     context.setInterpolationQuality(gfx::InterpolationQuality::Low);
 
     if (m_drawFilmFrame) {
@@ -167,6 +189,7 @@ void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
         if ((*it)->drawBorder())
             (*it)->drawBorderInContext(context, s);
 
+    auto D3 = TNOW;
     if (s != 1)
         context.scaleCTM(s, s);
 
@@ -181,14 +204,21 @@ void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
         if (watermark->isVisible())
             watermark->drawWatermarkInContext(context);
     context.restoreGState();
+    auto D4 = TNOW;
+    fprintf(stderr, "TIMING fill %.2f photo %.2f borders %.2f text %.2f\n", TMS(D0,D1), TMS(D1,D2), TMS(D2,D3), TMS(D3,D4));
 }
 
 Rect VorudOdaziv::drawPhotoInRect(const Rect& rect, gfx::Context& context)
 {
     Size size = imageScaledSize();
     double e = 1;
-    const gfx::Image image = currentImageCopy();
-    if (image.isNull()) {
+    // An accurate 8-bit export resamples its photo straight into the bitmap where it lands pixel
+    // for pixel: the scaled photo is then never made as a picture of its own.
+    const bool direct = canDrawPhotoDirectly();
+    if (direct)
+        m_useImageLayers = false;
+    const gfx::Image image = direct ? gfx::Image() : currentImageCopy();
+    if (!direct && image.isNull()) {
         foundation::logMessage("%@.drawPhotoInRect failed, currentImageCopy return nil\n",
                                {QString::fromLatin1(metaObject()->className())});
         return Rect();
@@ -221,7 +251,8 @@ Rect VorudOdaziv::drawPhotoInRect(const Rect& rect, gfx::Context& context)
             context.setInterpolationQuality(gfx::InterpolationQuality::High);
         context.drawImage(p, image);
     } else if (m_useSoftwareRenderer) {
-        context.drawImage(p, image);
+        if (!direct || !IFScaledPhotoChain::drawDirect(m_image, scaledPhotoSettings(), *ciContext(), context, p))
+            context.drawImage(p, direct ? currentImageCopy() : image);
     } else {
         if (!m_photoCGLayer) {
             m_photoCGLayer = gfx::DrawingLayer::makeCompatible(context, Size(image.width(), image.height()));

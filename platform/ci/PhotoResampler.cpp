@@ -3,7 +3,9 @@
 #include "ColorMatching.h"
 #include "Context.h"
 #include "VipsSupport.h"
+#include "gfx/Context.h"
 #include "gfx/ParallelRows.h"
+#include "gfx/PixelBlit.h"
 #include "gfx/PixelMemory.h"
 
 #include <algorithm>
@@ -330,6 +332,11 @@ struct Job {
     int left = 0;  // working x of its left edge
     uchar* out;  // the result's pixels, rows `stride` bytes apart
     size_t stride = 0;
+    // Drawing into a bitmap instead: region row j, column i composited over the bitmap pixel
+    // (at.x + i, at.y + j) where that lies inside `clip`.
+    bool over = false;
+    QPoint at;
+    QRect clip;
 };
 
 // A few rows kept while a band moves down: row `id` lives in slot id mod size, made when asked for
@@ -483,8 +490,19 @@ void renderRows(const Job& job, int j0, int j1)
                                  : job.mask.weight[t]);
     std::vector<float> maskWeights(job.mask.weight.begin(), job.mask.weight.end());
 #endif
+    std::vector<quint32> drawn(job.over ? size_t(width) : 0);
+    const int spanBegin = job.over ? std::clamp(job.clip.left() - job.at.x(), 0, width) : 0;
+    const int spanEnd = job.over ? std::clamp(job.clip.right() + 1 - job.at.x(), 0, width) : width;
     for (int j = j0; j < j1; ++j) {
-        uchar* out = job.out + size_t(j) * job.stride;
+        if (job.over && (job.at.y() + j < job.clip.top() || job.at.y() + j > job.clip.bottom() || spanBegin >= spanEnd))
+            continue;
+        uchar* out = job.over ? reinterpret_cast<uchar*>(drawn.data()) : job.out + size_t(j) * job.stride;
+        const auto finish = [&] {
+            if (job.over)
+                gfx::PixelBlit::sourceOverRow(
+                    reinterpret_cast<quint32*>(job.out + size_t(job.at.y() + j) * job.stride) + job.at.x() + spanBegin,
+                    drawn.data() + spanBegin, spanEnd - spanBegin);
+        };
         const int k = std::clamp(kStart + j, -m, hh - 1 + m);
         if (m == 0) {
             const int16_t* centre = reducedRow(k);
@@ -493,6 +511,7 @@ void renderRows(const Job& job, int j0, int j1)
                 for (int c = 0; c < 4; ++c)
                     out[4 * i + c] = toByte(r[c] * toLevels);
             }
+            finish();
             continue;
         }
         for (int a = -m; a <= m; ++a)
@@ -566,6 +585,7 @@ void renderRows(const Job& job, int j0, int j1)
             }
 #endif
         }
+        finish();
     }
 }
 
@@ -581,49 +601,89 @@ int PhotoResampler::reducedLength(int length, double scale)
     return int(length / (1.0 / scale) + 0.5);
 }
 
-QImage PhotoResampler::render(const QImage& photo, const Settings& settings, const PixelRect& region)
+namespace {
+
+// The job of a render of `region`, without its output; false when the case is not covered.
+bool prepare(Job& job, const QImage& photo, const PhotoResampler::Settings& settings, const PixelRect& region)
 {
-    if (photo.isNull() || photo.format() != QImage::Format_RGBA8888_Premultiplied || !coversScale(settings.scale)
-        || region.isEmpty())
-        return {};
-    Job job;
+    if (photo.isNull() || photo.format() != QImage::Format_RGBA8888_Premultiplied
+        || !PhotoResampler::coversScale(settings.scale) || region.isEmpty())
+        return false;
     job.photo = &photo;
     job.across = makeAxis(photo.width(), settings.scale);
     job.down = makeAxis(photo.height(), settings.scale);
     if (job.across.length < 1 || job.down.length < 1)
-        return {};
+        return false;
     if (settings.unsharpRadius > 0 && settings.unsharpIntensity != 0) {
         job.mask = gaussianMask(settings.unsharpRadius);
         if (job.mask.weight.empty())
-            return {};
+            return false;
         job.intensity = settings.unsharpIntensity;
     }
     job.region = region;
     // Placed as the general resampler places a photo whose extent starts at the origin.
     job.left = 0;
     job.top = int(std::lround(photo.height() * settings.scale));
+    return true;
+}
+
+void run(const Job& job)
+{
+    gfx::ParallelRows::run(job.region.height, [&job](int begin, int end) { renderRows(job, begin, end); }, 32);
+}
+
+// Whether pictures in the photo's space come out of `context` in `space` unchanged: the direct
+// routes leave any colour matching to the general renderer.
+bool sameColours(const gfx::Image& photo, const Context& context, const gfx::ColorSpace& space)
+{
+    const gfx::ColorSpace working = context.workingColorSpace();
+    return space.model() == gfx::ColorSpace::Model::RGB && !ColorMatching::needsConversion(photo.colorSpace(), working)
+        && !ColorMatching::needsConversion(working, space);
+}
+
+}  // namespace
+
+QImage PhotoResampler::render(const QImage& photo, const Settings& settings, const PixelRect& region)
+{
+    Job job;
+    if (!prepare(job, photo, settings, region))
+        return {};
     QImage out = gfx::PixelMemory::makeZeroedImage(region.width, region.height, QImage::Format_RGBA8888_Premultiplied);
     if (out.isNull())
         return {};
     job.out = out.bits();  // detached once, before the threads write rows
     job.stride = size_t(out.bytesPerLine());
-    gfx::ParallelRows::run(region.height, [&job](int begin, int end) { renderRows(job, begin, end); }, 32);
+    run(job);
     return out;
+}
+
+bool PhotoResampler::draw(const gfx::Image& photo, const Settings& settings, const foundation::Rect& from,
+                          const Context& context, gfx::Context& target, const foundation::Rect& into)
+{
+    const PixelRect region = VipsSupport::enclosingPixels(from);
+    Job job;
+    QImage& bitmap = target.bitmap();
+    if (photo.isNull() || !sameColours(photo, context, target.colorSpace())
+        || bitmap.format() != QImage::Format_RGBA8888_Premultiplied
+        || !target.pixelTarget(into, QSize(region.width, region.height), &job.at, &job.clip)
+        || !prepare(job, photo.qimage(), settings, region))
+        return false;
+    job.over = true;
+    job.out = bitmap.bits();  // detached once, before the threads write rows
+    job.stride = size_t(bitmap.bytesPerLine());
+    run(job);
+    return true;
 }
 
 gfx::Image PhotoResampler::render(const gfx::Image& photo, const Settings& settings, const foundation::Rect& from,
                                   const Context& context, const gfx::ColorSpace& space)
 {
-    // Bitmaps are tagged as the general renderer tags them; any colour matching on the way is left
-    // to it.
-    const gfx::ColorSpace working = context.workingColorSpace();
+    // Bitmaps are tagged as the general renderer tags them.
     const gfx::ColorSpace target = space.isNull() ? context.outputColorSpace() : space;
-    const gfx::ColorSpace tagged = target.model() == gfx::ColorSpace::Model::RGB ? target : working;
-    if (photo.isNull() || ColorMatching::needsConversion(photo.colorSpace(), working)
-        || ColorMatching::needsConversion(working, tagged) || target.model() != gfx::ColorSpace::Model::RGB)
+    if (photo.isNull() || !sameColours(photo, context, target))
         return {};
     const QImage pixels = render(photo.qimage(), settings, VipsSupport::enclosingPixels(from));
-    return pixels.isNull() ? gfx::Image() : gfx::Image(pixels, tagged);
+    return pixels.isNull() ? gfx::Image() : gfx::Image(pixels, target);
 }
 
 }  // namespace ci

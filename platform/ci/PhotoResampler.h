@@ -11,6 +11,10 @@
 #include "gfx/ColorSpace.h"
 #include "gfx/Image.h"
 
+namespace gfx {
+class Context;
+}
+
 #include <QImage>
 
 namespace ci {
@@ -40,6 +44,13 @@ public:
     // be matched between the photo, the working space and `space`, which the general renderer does.
     static gfx::Image render(const gfx::Image& photo, const Settings& settings, const foundation::Rect& from,
                              const Context& context, const gfx::ColorSpace& space);
+
+    // Draws what the render above makes (`context` rendering into a bitmap in the target's space)
+    // straight into the target's bitmap, source-over, into `into` (user space), without an
+    // intermediate picture. False (nothing drawn) besides the cases above when the draw would not
+    // land pixel for pixel (gfx::Context::pixelTarget) or the bitmap is not 8-bit RGBA.
+    static bool draw(const gfx::Image& photo, const Settings& settings, const foundation::Rect& from,
+                     const Context& context, gfx::Context& target, const foundation::Rect& into);
 
     // The size the general renderer gives the reduced photo.
     static int reducedLength(int length, double scale);

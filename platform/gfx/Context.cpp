@@ -1213,12 +1213,10 @@ void Context::drawImage(const Rect& rect, const Image& image)
     const QTransform toPixel = userToPixelTransform();
     const QTransform imageToUser(r.width() / q.width(), 0, 0, -r.height() / q.height(), r.minX(), r.maxY());
     const QTransform imageToPixel = imageToUser * toPixel;
-    // One image pixel on one bitmap pixel, upright: composited straight, on all threads. (QPainter
-    // resamples a mirrored picture, which rounds differently; that stays with it.)
-    QRect whole, clip;
-    if (imageToPixel.type() <= QTransform::TxTranslate
-        && wholePixels(imageToPixel.mapRect(QRectF(0, 0, q.width(), q.height())), &whole) && directPixelClip(&clip, false)
-        && PixelBlit::sourceOver(bitmap_, whole.topLeft(), q, clip))
+    // One image pixel on one bitmap pixel, upright: composited straight, on all threads.
+    QPoint topLeft;
+    QRect clip;
+    if (pixelTarget(rect, q.size(), &topLeft, &clip) && PixelBlit::sourceOver(bitmap_, topLeft, q, clip))
         return;
     const InterpolationQuality quality = state().interpolation;
     draw(toPixel.mapRect(toQRect(r)), [&](QPainter& p) {
@@ -1234,6 +1232,23 @@ void Context::drawImage(const Rect& rect, const Image& image)
         p.setTransform(imageToPixel * base);
         p.drawImage(0, 0, q);
     });
+}
+
+bool Context::pixelTarget(const Rect& rect, QSize size, QPoint* topLeft, QRect* clip) const
+{
+    if (size.isEmpty() || rect.isEmpty())
+        return false;
+    // (QPainter resamples a mirrored picture, which rounds differently; that stays with it.)
+    const Rect r = rect.standardized();
+    const QTransform imageToUser(r.width() / size.width(), 0, 0, -r.height() / size.height(), r.minX(), r.maxY());
+    const QTransform imageToPixel = imageToUser * userToPixelTransform();
+    QRect whole;
+    if (imageToPixel.type() > QTransform::TxTranslate
+        || !wholePixels(imageToPixel.mapRect(QRectF(0, 0, size.width(), size.height())), &whole)
+        || !directPixelClip(clip, false))
+        return false;
+    *topLeft = whole.topLeft();
+    return true;
 }
 
 void Context::drawLayerInRect(const Rect& r, const DrawingLayer& layer)

@@ -176,6 +176,11 @@ public:
     // Draws the image upright into `r` at the state's interpolation quality, converted to the
     // context's colour space.
     void drawImage(const Rect& r, const Image& image);
+    // Where an image of `size` pixels drawn into `r` would land pixel for pixel straight in the
+    // bitmap (upright, whole-pixel position, clipped by whole-pixel rectangles only, no mask,
+    // shadow, layer or alpha, normal blending): its top-left bitmap pixel (y down) and the bitmap
+    // rectangle the clip leaves. False when the draw needs the general path.
+    bool pixelTarget(const Rect& r, QSize size, QPoint* topLeft, QRect* clip) const;
     void drawLayerInRect(const Rect& r, const DrawingLayer& layer);
     void drawLayerAtPoint(Point p, const DrawingLayer& layer);
     void drawLinearGradient(const Gradient& g, Point start, Point end, unsigned options);

@@ -91,11 +91,16 @@ bool PixelBlit::sourceOver(QImage& target, QPoint at, const QImage& source, cons
         for (int y = area.top() + begin; y < area.top() + end; ++y) {
             const auto* s = reinterpret_cast<const quint32*>(from + size_t(y - at.y()) * fromStride) + (area.left() - at.x());
             auto* d = reinterpret_cast<quint32*>(bits + size_t(y) * stride) + area.left();
-            for (int i = 0; i < area.width(); ++i)
-                d[i] = over(s[i], d[i]);
+            sourceOverRow(d, s, area.width());
         }
     });
     return true;
+}
+
+void PixelBlit::sourceOverRow(quint32* destination, const quint32* source, int count)
+{
+    for (int i = 0; i < count; ++i)
+        destination[i] = over(source[i], destination[i]);
 }
 
 }  // namespace gfx

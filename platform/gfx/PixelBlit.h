@@ -22,6 +22,8 @@ public:
     // Source-over of `source` with its top-left pixel at `at` in the target, clipped to `clip` and
     // the target. Both images Format_RGBA8888_Premultiplied; false otherwise (nothing written).
     static bool sourceOver(QImage& target, QPoint at, const QImage& source, const QRect& clip);
+    // The same for one run of `count` RGBA8888 premultiplied pixels.
+    static void sourceOverRow(quint32* destination, const quint32* source, int count);
 };
 
 }  // namespace gfx

@@ -221,6 +221,30 @@ TEST_F(VorudOdazivImagesTest, ThePhotoAsDrawn)
     EXPECT_TRUE(near(at(flipped, 35, 5), Qt::blue));
 }
 
+TEST_F(VorudOdazivImagesTest, AReducedPhotoDrawnStraightIntoTheBitmapMatchesItsScaledPicture)
+{
+    // Fitted at 0.75: 102 x 78 pixels in a 100 x 80 output, one column past either side. An export
+    // resamples it straight into the bitmap; drawing the scaled photo made on its own must give
+    // the same frame.
+    auto e = make(100, 80);
+    e->setImageFitScaleTag(VorudOdaziv::FitInside);
+    e->setBackgroundColor(gfx::Color::rgb(1, 1, 1));
+    e->setCGImage(quadrants(136, 104));
+    e->setNeedsLayout();
+    ASSERT_EQ(e->imageScaledSize(), Size(102, 78));
+    e->setScaledImageDirty();  // as an export does when it switches to the accurate renderer
+    const QImage direct = e->CGImageCopy().qimage().copy();
+
+    const gfx::Image scaled = e->scaledImage();  // made as a picture and kept for the next render
+    ASSERT_EQ(scaled.width(), 102);
+    ASSERT_EQ(scaled.height(), 78);
+    const QImage drawn = e->CGImageCopy().qimage();
+    EXPECT_EQ(e->scaledImage().qimage().cacheKey(), scaled.qimage().cacheKey());
+    EXPECT_TRUE(direct == drawn);
+    EXPECT_TRUE(near(at(gfx::Image(direct, gfx::ColorSpace::sRGB()), 10, 70), Qt::red));
+    EXPECT_TRUE(near(at(gfx::Image(direct, gfx::ColorSpace::sRGB()), 90, 10), Qt::yellow));
+}
+
 TEST_F(VorudOdazivImagesTest, BlurredCopiesForTheBands)
 {
     LogCapture log;
