@@ -1,7 +1,3 @@
-#include <chrono>
-#include <cstdio>
-#define TNOW std::chrono::steady_clock::now()
-#define TMS(a,b) std::chrono::duration<double, std::milli>((b) - (a)).count()
 // The engine's render module: the scaled photo and the pass that draws one framed photo into a
 // drawing context (background, photo with its photo-stack sheets, film frame, bands innermost first,
 // text objects, watermarks).
@@ -162,7 +158,6 @@ void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
     }
     setCurrentOutputScale(s);
 
-    auto D0 = TNOW;
     if (isBorderTransparent())
         context.clearRect(r0);
     if (m_frameOffset > 0 || m_imageFitScaleTag == FitInside) {
@@ -170,9 +165,7 @@ void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
         context.fillRect(r0);
     }
 
-    auto D1 = TNOW;
     const Rect photo = drawPhotoInRect(rect, context);
-    auto D2 = TNOW;
     context.setInterpolationQuality(gfx::InterpolationQuality::Low);
 
     if (m_drawFilmFrame) {
@@ -189,7 +182,6 @@ void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
         if ((*it)->drawBorder())
             (*it)->drawBorderInContext(context, s);
 
-    auto D3 = TNOW;
     if (s != 1)
         context.scaleCTM(s, s);
 
@@ -204,8 +196,6 @@ void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
         if (watermark->isVisible())
             watermark->drawWatermarkInContext(context);
     context.restoreGState();
-    auto D4 = TNOW;
-    fprintf(stderr, "TIMING fill %.2f photo %.2f borders %.2f text %.2f\n", TMS(D0,D1), TMS(D1,D2), TMS(D2,D3), TMS(D3,D4));
 }
 
 Rect VorudOdaziv::drawPhotoInRect(const Rect& rect, gfx::Context& context)
