@@ -390,34 +390,42 @@ AVX2_FUNCTION int blurDownWide(const int16_t* const* near, const int32_t* weight
     return v;
 }
 
-// Sharpened output pixels two at a time where their reduced columns are neighbours; returns how
-// many were made from the start of the row.
-AVX2_FUNCTION int sharpenAcrossWide(const int16_t* centre, const float* middle, const int* column, int width, int ww, int m,
-                                    const float* maskWeights, float keep, float take, float toLevels, uchar* out)
+// Two sharpened output pixels from reduced column u on: whole levels, not yet clipped to bytes.
+// `Reach` is the mask's reach when known when compiling (0: `m`).
+template <int Reach>
+AVX2_FUNCTION inline __m256i sharpenTwo(const int16_t* centre, const float* middle, int u, int m, const float* blurWeights,
+                                        __m256 keep)
 {
-    const __m256 keepV = _mm256_set1_ps(keep), takeV = _mm256_set1_ps(take), toLevelsV = _mm256_set1_ps(toLevels);
-    const __m256 half = _mm256_set1_ps(0.5f), top = _mm256_set1_ps(255.0f), zero = _mm256_setzero_ps();
+    const int reach = Reach > 0 ? Reach : m;
+    const float* b = middle + 4 * (u - reach);
+    __m256 blur = _mm256_mul_ps(_mm256_set1_ps(blurWeights[reach]), _mm256_loadu_ps(b + 4 * reach));
+    for (int t = 0; t < reach; ++t)
+        blur = _mm256_add_ps(blur, _mm256_mul_ps(_mm256_set1_ps(blurWeights[t]),
+                                                 _mm256_add_ps(_mm256_loadu_ps(b + 4 * t), _mm256_loadu_ps(b + 4 * (2 * reach - t)))));
+    const __m256 value = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + 4 * u))));
+    const __m256 result = _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(value, keep), blur), _mm256_set1_ps(0.5f));
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(result, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
+}
+
+// Sharpened output pixels four at a time where their reduced columns are neighbours; returns how
+// many were made from the start of the row. `blurWeights` are the mask's weights with the
+// sharpening's share and the level scale folded in, `keep` likewise; the mask is symmetric.
+template <int Reach>
+AVX2_FUNCTION int sharpenAcrossWide(const int16_t* centre, const float* middle, const int* column, int width, int ww, int m,
+                                    const float* blurWeights, float keep, uchar* out)
+{
+    const __m256 keepV = _mm256_set1_ps(keep);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0);
     int i = 0;
-    for (; i + 1 < width; i += 2) {
+    for (; i + 3 < width; i += 4) {
         const int u = column[i];
-        if (column[i + 1] != u + 1 || u < 0 || u + 1 > ww - 1)
+        if (column[i + 3] != u + 3 || u < 0 || u + 3 > ww - 1)
             break;
-        const float* b = middle + 4 * (u - m);
-        __m256 blur = _mm256_setzero_ps();
-        for (int t = 0; t <= 2 * m; ++t)
-            blur = _mm256_add_ps(blur, _mm256_mul_ps(_mm256_set1_ps(maskWeights[t]), _mm256_loadu_ps(b + 4 * t)));
-        const __m128i r16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + 4 * u));
-        const __m256 value = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(r16));
-        __m256 result = _mm256_sub_ps(_mm256_mul_ps(value, keepV), _mm256_mul_ps(blur, takeV));
-        result = _mm256_add_ps(_mm256_mul_ps(result, toLevelsV), half);
-        result = _mm256_min_ps(_mm256_max_ps(result, zero), top);
-        const __m256i whole = _mm256_cvttps_epi32(result);  // floor: not negative here
-        const __m256i words = _mm256_packs_epi32(whole, whole);
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        const int first = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
-        const int second = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
-        std::memcpy(out + 4 * i, &first, 4);
-        std::memcpy(out + 4 * i + 4, &second, 4);
+        // Pixels 0 and 1, then 2 and 3: packed to bytes lane by lane, then put in order.
+        const __m256i words = _mm256_packs_epi32(sharpenTwo<Reach>(centre, middle, u, m, blurWeights, keepV),
+                                                 sharpenTwo<Reach>(centre, middle, u + 2, m, blurWeights, keepV));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm256_castsi256_si128(bytes));
     }
     return i;
 }
@@ -464,9 +472,13 @@ void renderRows(const Job& job, int j0, int j1)
     for (int i = 0; i < width; ++i)
         column[size_t(i)] = std::clamp(job.region.x + i - job.left, -m, ww - 1 + m);
 
-    const float keep = float(1 + job.intensity);
-    const float take = float(job.intensity / (double(job.mask.sum) * job.mask.sum));
+    // Output levels = value × keepLevels − Σ blurWeights × column-blurred values, the sharpening's
+    // share and the fixed-point scale folded into the factors.
     const float toLevels = float(1 / kValueOne);
+    const float keepLevels = float((1 + job.intensity) / kValueOne);
+    std::vector<float> blurWeights;
+    for (const int g : job.mask.weight)
+        blurWeights.push_back(float(g * job.intensity / (double(job.mask.sum) * job.mask.sum * kValueOne)));
     const int pad = 2 * m;
     std::vector<float> blurred(size_t(ww + 2 * pad) * 4);
     std::vector<const int16_t*> near(size_t(2 * m + 1));
@@ -476,10 +488,7 @@ void renderRows(const Job& job, int j0, int j1)
     for (int t = 0; t < maskLength; t += 2)
         rowWeights[t / 2] = (_mm_set1_epi32(t < 2 * m ? pairOf(int16_t(job.mask.weight[size_t(t)]), int16_t(job.mask.weight[size_t(t + 1)]))
                                                       : job.mask.weight[size_t(t)]));
-    __m128 columnWeights[kMaskLength];
-    for (int t = 0; t < maskLength; ++t)
-        columnWeights[t] = _mm_set1_ps(float(job.mask.weight[size_t(t)]));
-    const __m128 keepV = _mm_set1_ps(keep), takeV = _mm_set1_ps(take), toLevelsV = _mm_set1_ps(toLevels);
+    const __m128 keepV = _mm_set1_ps(keepLevels);
 #endif
 #if defined(ORVELLE_AVX2)
     const bool avx2 = hasAvx2();
@@ -488,7 +497,6 @@ void renderRows(const Job& job, int j0, int j1)
         pairedMask.push_back(t + 1 < job.mask.weight.size()
                                  ? pairOf(int16_t(job.mask.weight[t]), int16_t(job.mask.weight[t + 1]))
                                  : job.mask.weight[t]);
-    std::vector<float> maskWeights(job.mask.weight.begin(), job.mask.weight.end());
 #endif
     std::vector<quint32> drawn(job.over ? size_t(width) : 0);
     const int spanBegin = job.over ? std::clamp(job.clip.left() - job.at.x(), 0, width) : 0;
@@ -557,20 +565,21 @@ void renderRows(const Job& job, int j0, int j1)
         int i = 0;
 #if defined(ORVELLE_AVX2)
         if (avx2)
-            i = sharpenAcrossWide(centre, middle, column.data(), width, ww, m, maskWeights.data(), keep, take, toLevels, out);
+            i = m == 2 ? sharpenAcrossWide<2>(centre, middle, column.data(), width, ww, m, blurWeights.data(), keepLevels, out)
+                       : sharpenAcrossWide<0>(centre, middle, column.data(), width, ww, m, blurWeights.data(), keepLevels, out);
 #endif
         for (; i < width; ++i) {
             const int u = column[size_t(i)];
             const int16_t* r = centre + 4 * std::clamp(u, 0, ww - 1);
             const float* b = middle + 4 * (u - m);
 #if defined(__SSE2__)
-            __m128 blur = _mm_setzero_ps();
-            for (int t = 0; t <= 2 * m; ++t)
-                blur = _mm_add_ps(blur, _mm_mul_ps(columnWeights[t], _mm_loadu_ps(b + 4 * t)));
+            __m128 blur = _mm_mul_ps(_mm_set1_ps(blurWeights[size_t(m)]), _mm_loadu_ps(b + 4 * m));
+            for (int t = 0; t < m; ++t)
+                blur = _mm_add_ps(blur, _mm_mul_ps(_mm_set1_ps(blurWeights[size_t(t)]),
+                                                   _mm_add_ps(_mm_loadu_ps(b + 4 * t), _mm_loadu_ps(b + 4 * (2 * m - t)))));
             __m128i r16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r));
             const __m128 value = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(r16, r16), 16));
-            __m128 result = _mm_sub_ps(_mm_mul_ps(value, keepV), _mm_mul_ps(blur, takeV));
-            result = _mm_add_ps(_mm_mul_ps(result, toLevelsV), _mm_set1_ps(0.5f));
+            __m128 result = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(value, keepV), blur), _mm_set1_ps(0.5f));
             result = _mm_min_ps(_mm_max_ps(result, _mm_setzero_ps()), _mm_set1_ps(255.0f));
             const __m128i whole = _mm_cvttps_epi32(result);  // floor: not negative here
             const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
@@ -578,10 +587,10 @@ void renderRows(const Job& job, int j0, int j1)
             std::memcpy(out + 4 * i, &packed, 4);
 #else
             for (int c = 0; c < 4; ++c) {
-                float blur = 0;
-                for (int t = 0; t <= 2 * m; ++t)
-                    blur += float(job.mask.weight[size_t(t)]) * b[4 * t + c];
-                out[4 * i + c] = toByte((r[c] * keep - blur * take) * toLevels);
+                float blur = blurWeights[size_t(m)] * b[4 * m + c];
+                for (int t = 0; t < m; ++t)
+                    blur += blurWeights[size_t(t)] * (b[4 * t + c] + b[4 * (2 * m - t) + c]);
+                out[4 * i + c] = uchar(std::clamp(std::floor(r[c] * keepLevels - blur + 0.5f), 0.0f, 255.0f));
             }
 #endif
         }
