@@ -1047,9 +1047,38 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
     markDirty(dest);
 }
 
+bool Context::fillRectanglesDirectly(const QPainterPath& pixelPath)
+{
+    // Rectangles on the pixel grid, filled even-odd (or one alone), in one solid pixel value:
+    // their pixels are known without rasterising (e.g. a band: a frame minus its opening).
+    QRect clip;
+    quint64 pixel = 0;
+    const State& s = state();
+    if (!(s.fillQ.rgba64().alpha() == 65535 || s.blendMode == BlendMode::Copy) || !directPixelClip(&clip, true))
+        return false;
+    const QList<QPolygonF> parts = pixelPath.toSubpathPolygons();
+    if (parts.isEmpty() || (parts.size() > 1 && pixelPath.fillRule() != Qt::OddEvenFill))
+        return false;
+    QRegion region;
+    for (const QPolygonF& part : parts) {
+        QPainterPath one;
+        one.addPolygon(part);
+        QRect r;
+        if (!isPixelRectangle(one, &r))
+            return false;
+        region = region.xored(QRegion(r));
+    }
+    if (!PixelBlit::solidPixel(bitmap_.format(), s.fillQ, int(qtMode(s.blendMode)), &pixel))
+        return false;
+    for (const QRect& r : region.intersected(clip))
+        if (!PixelBlit::fill(bitmap_, r, pixel))
+            return false;
+    return true;
+}
+
 void Context::fillPixelPath(const QPainterPath& pixelPath)
 {
-    if (pixelPath.isEmpty())
+    if (pixelPath.isEmpty() || fillRectanglesDirectly(pixelPath))
         return;
     const QColor color = withGlobalAlpha(state().fillQ);
     draw(pixelPath.controlPointRect(), [&](QPainter& p) { p.fillPath(pixelPath, color); }, true);

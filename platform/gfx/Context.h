@@ -267,6 +267,9 @@ private:
     void draw(const QRectF& pixelBounds, const std::function<void(QPainter&)>& paint, bool alphaInColor = false);
     QColor withGlobalAlpha(QColor c) const;
     void fillPixelPath(const QPainterPath& pixelPath);
+    // Fills a path of whole-pixel rectangles straight into the bitmap when nothing asks for the
+    // general path; false (nothing drawn) otherwise.
+    bool fillRectanglesDirectly(const QPainterPath& pixelPath);
     void strokeUserPath(const QPainterPath& userPath);
     void composite(const QImage& src, const QRect& srcRect, QPoint pixelPos, bool withShadow);
     void compositeShadowOf(const QImage& src, const QRect& srcRect, QPoint pixelPos);

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <vector>
+
 using gfx::Color;
 using gfx::ColorSpace;
 using gfx::Context;
@@ -88,6 +90,39 @@ TEST(PixelBlit, FillsOnWholePixelsMatchThePainter)
             ctx.setBlendMode(c.mode);
             ctx.setFillColor(c.color);
             ctx.fillRect(c.rect);
+        });
+        EXPECT_TRUE(pair.same());
+    }
+}
+
+TEST(PixelBlit, PathsOfWholePixelRectanglesMatchThePainter)
+{
+    const struct {
+        const char* what;
+        std::vector<Rect> rects;
+        bool evenOdd, antialias;
+    } cases[] = {
+        {"a band: a frame minus its opening", {Rect(4, 3, 12, 11), Rect(1, 1, 20, 15)}, true, false},
+        {"a band, antialiased", {Rect(1, 1, 20, 15), Rect(4, 3, 12, 11)}, true, true},
+        {"overlapping rectangles, even-odd", {Rect(0, 0, 10, 10), Rect(5, 5, 10, 10)}, true, false},
+        {"past the edges", {Rect(-3, -3, 40, 30), Rect(2, 2, 5, 5)}, true, false},
+        {"one rectangle, winding", {Rect(3, 2, 9, 8)}, false, true},
+        {"two rectangles, winding (painter only)", {Rect(0, 0, 10, 10), Rect(5, 5, 10, 10)}, false, false},
+        {"between pixels (painter only)", {Rect(1.5, 1, 20, 15), Rect(4, 3, 12, 11)}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair pair(8);
+        pair.both([&](Context& ctx) {
+            ctx.setFillColor(Color::rgb(0.1, 0.2, 0.3));
+            ctx.setShouldAntialias(c.antialias);
+            ctx.beginPath();
+            for (const Rect& r : c.rects)
+                ctx.addRect(r);
+            if (c.evenOdd)
+                ctx.eoFillPath();
+            else
+                ctx.fillPath();
         });
         EXPECT_TRUE(pair.same());
     }
