@@ -3,6 +3,10 @@
 #include <QPainter>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gfx/ParallelRows.h"
 
 namespace gfx {
@@ -99,7 +103,22 @@ bool PixelBlit::sourceOver(QImage& target, QPoint at, const QImage& source, cons
 
 void PixelBlit::sourceOverRow(quint32* destination, const quint32* source, int count)
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    // Runs of opaque pixels (most of a photo) are copied four at a time without reading the
+    // destination.
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(pixels, alpha), alpha)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), pixels);
+            continue;
+        }
+        for (int k = i; k < i + 4; ++k)
+            destination[k] = over(source[k], destination[k]);
+    }
+#endif
+    for (; i < count; ++i)
         destination[i] = over(source[i], destination[i]);
 }
 
