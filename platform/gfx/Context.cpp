@@ -1084,9 +1084,48 @@ void Context::fillPixelPath(const QPainterPath& pixelPath)
     draw(pixelPath.controlPointRect(), [&](QPainter& p) { p.fillPath(pixelPath, color); }, true);
 }
 
+bool Context::strokeRectangleDirectly(const QPainterPath& userPath)
+{
+    // One closed axis-aligned rectangle, solid line, mitred corners, in one solid pixel value:
+    // the line is the ring between the rectangle grown and shrunk by half the line width. When
+    // both lie on the pixel grid its pixels are known without rasterising.
+    const State& s = state();
+    QRect clip;
+    if (!s.dash.empty() || s.join != LineJoin::Miter || s.miterLimit < 1.5 || !(s.lineWidth > 0)
+        || !(s.strokeQ.rgba64().alpha() == 65535 || s.blendMode == BlendMode::Copy) || !directPixelClip(&clip, true))
+        return false;
+    const QTransform toPixel = userToPixelTransform();
+    if (toPixel.type() > QTransform::TxScale || std::fabs(toPixel.m11()) != std::fabs(toPixel.m22()))
+        return false;
+    const QList<QPolygonF> parts = userPath.toSubpathPolygons();
+    if (parts.size() != 1 || !parts.front().isClosed() || parts.front().size() != 5)
+        return false;
+    const QPolygonF& corners = parts.front();
+    const QRectF box = corners.boundingRect();
+    for (int i = 0; i < 4; ++i) {
+        const QPointF a = corners[i], b = corners[i + 1];
+        const bool onCorner = (a.x() == box.left() || a.x() == box.right()) && (a.y() == box.top() || a.y() == box.bottom());
+        if (!onCorner || (a.x() != b.x() && a.y() != b.y()) || a == b)
+            return false;
+    }
+    const double half = s.lineWidth * std::fabs(toPixel.m11()) / 2;
+    const QRectF line = toPixel.mapRect(box);
+    QRect outer, inner;
+    if (!wholePixels(line.adjusted(-half, -half, half, half), &outer) || line.width() <= 2 * half
+        || line.height() <= 2 * half || !wholePixels(line.adjusted(half, half, -half, -half), &inner))
+        return false;
+    quint64 pixel = 0;
+    if (!PixelBlit::solidPixel(bitmap_.format(), s.strokeQ, int(qtMode(s.blendMode)), &pixel))
+        return false;
+    for (const QRect& r : QRegion(outer).subtracted(QRegion(inner)).intersected(clip))
+        if (!PixelBlit::fill(bitmap_, r, pixel))
+            return false;
+    return true;
+}
+
 void Context::strokeUserPath(const QPainterPath& userPath)
 {
-    if (userPath.isEmpty())
+    if (userPath.isEmpty() || strokeRectangleDirectly(userPath))
         return;
     QPen pen = currentPen();
     pen.setColor(withGlobalAlpha(pen.color()));

@@ -271,6 +271,9 @@ private:
     // general path; false (nothing drawn) otherwise.
     bool fillRectanglesDirectly(const QPainterPath& pixelPath);
     void strokeUserPath(const QPainterPath& userPath);
+    // Strokes a whole-pixel rectangle straight into the bitmap when nothing asks for the general
+    // path; false (nothing drawn) otherwise.
+    bool strokeRectangleDirectly(const QPainterPath& userPath);
     void composite(const QImage& src, const QRect& srcRect, QPoint pixelPos, bool withShadow);
     void compositeShadowOf(const QImage& src, const QRect& srcRect, QPoint pixelPos);
     void compositePlain(const QImage& src, const QRect& srcRect, QPoint pixelPos);

@@ -128,6 +128,42 @@ TEST(PixelBlit, PathsOfWholePixelRectanglesMatchThePainter)
     }
 }
 
+TEST(PixelBlit, RectangleStrokesOnWholePixelsMatchThePainter)
+{
+    const struct {
+        const char* what;
+        Rect rect;
+        double width, scale;
+        gfx::LineJoin join;
+        bool antialias, dashed;
+    } cases[] = {
+        {"odd width on pixel centres", Rect(3.5, 2.5, 12, 9), 1, 1, gfx::LineJoin::Miter, false, false},
+        {"three pixels, antialiased", Rect(4.5, 3.5, 10, 8), 3, 1, gfx::LineJoin::Miter, true, false},
+        {"even width on pixel edges", Rect(3, 2, 14, 11), 4, 1, gfx::LineJoin::Miter, false, false},
+        {"scaled twice", Rect(2, 1.5, 6, 5), 1, 2, gfx::LineJoin::Miter, true, false},
+        {"past the edges", Rect(-2, -1, 20, 12), 2, 1, gfx::LineJoin::Miter, false, false},
+        {"round corners (painter only)", Rect(3, 2, 14, 11), 4, 1, gfx::LineJoin::Round, true, false},
+        {"dashed (painter only)", Rect(3, 2, 14, 11), 2, 1, gfx::LineJoin::Miter, false, true},
+        {"between pixels (painter only)", Rect(3.25, 2, 14, 11), 2, 1, gfx::LineJoin::Miter, true, false},
+        {"thicker than the rectangle (painter only)", Rect(6, 5, 4, 3), 4, 1, gfx::LineJoin::Miter, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair pair(8);
+        pair.both([&](Context& ctx) {
+            ctx.scaleCTM(c.scale, c.scale);
+            ctx.setStrokeColor(Color::rgb(0, 0, 0));
+            ctx.setLineWidth(c.width);
+            ctx.setLineJoin(c.join);
+            ctx.setShouldAntialias(c.antialias);
+            if (c.dashed)
+                ctx.setLineDash(0, {3, 2});
+            ctx.strokeRect(c.rect);
+        });
+        EXPECT_TRUE(pair.same());
+    }
+}
+
 TEST(PixelBlit, ImagesOnWholePixelsMatchThePainter)
 {
     const QImage pixels = pictureOfEveryAlpha(9, 7);
