@@ -1054,8 +1054,13 @@ bool Context::fillRectanglesDirectly(const QPainterPath& pixelPath)
     QRect clip;
     quint64 pixel = 0;
     const State& s = state();
-    if (!(s.fillQ.rgba64().alpha() == 65535 || s.blendMode == BlendMode::Copy) || !directPixelClip(&clip, true))
+    constexpr int kMostElements = 5 * 16;  // a few rectangles; text and curves are left alone at once
+    if (pixelPath.elementCount() > kMostElements
+        || !(s.fillQ.rgba64().alpha() == 65535 || s.blendMode == BlendMode::Copy) || !directPixelClip(&clip, true))
         return false;
+    for (int i = 0; i < pixelPath.elementCount(); ++i)
+        if (pixelPath.elementAt(i).isCurveTo())
+            return false;
     const QList<QPolygonF> parts = pixelPath.toSubpathPolygons();
     if (parts.isEmpty() || (parts.size() > 1 && pixelPath.fillRule() != Qt::OddEvenFill))
         return false;
@@ -1095,7 +1100,8 @@ bool Context::strokeRectangleDirectly(const QPainterPath& userPath)
         || !(s.strokeQ.rgba64().alpha() == 65535 || s.blendMode == BlendMode::Copy) || !directPixelClip(&clip, true))
         return false;
     const QTransform toPixel = userToPixelTransform();
-    if (toPixel.type() > QTransform::TxScale || std::fabs(toPixel.m11()) != std::fabs(toPixel.m22()))
+    if (userPath.elementCount() != 5 || toPixel.type() > QTransform::TxScale
+        || std::fabs(toPixel.m11()) != std::fabs(toPixel.m22()))
         return false;
     const QList<QPolygonF> parts = userPath.toSubpathPolygons();
     if (parts.size() != 1 || !parts.front().isClosed() || parts.front().size() != 5)

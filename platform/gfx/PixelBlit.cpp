@@ -1,6 +1,7 @@
 #include "gfx/PixelBlit.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -12,6 +13,14 @@
 namespace gfx {
 
 namespace {
+
+// Rows per thread so that each writes at least this much: starting a thread costs more than
+// writing a few kilobytes (a thin band or a line's side).
+int rowsPerBand(qsizetype rowBytes)
+{
+    constexpr qsizetype kBytesPerBand = 256 * 1024;
+    return int(std::max<qsizetype>(1, kBytesPerBand / std::max<qsizetype>(1, rowBytes)));
+}
 
 // QPainter's premultiplied source-over of one packed pixel: the destination scaled by the
 // source's transparency, rounded as QPainter rounds, and added byte by byte (a colour brighter
@@ -65,6 +74,7 @@ bool PixelBlit::fill(QImage& target, const QRect& rect, quint64 pixel)
         return true;
     uchar* bits = target.bits();  // detaches once, before the worker threads write rows
     const size_t stride = size_t(target.bytesPerLine());
+    const qsizetype rowBytes = qsizetype(area.width()) * (deep ? 8 : 4);
     ParallelRows::run(area.height(), [&](int begin, int end) {
         for (int y = area.top() + begin; y < area.top() + end; ++y) {
             uchar* row = bits + size_t(y) * stride;
@@ -76,7 +86,7 @@ bool PixelBlit::fill(QImage& target, const QRect& rect, quint64 pixel)
                 std::fill(p, p + area.width(), quint32(pixel));
             }
         }
-    });
+    }, rowsPerBand(rowBytes));
     return true;
 }
 
@@ -97,7 +107,7 @@ bool PixelBlit::sourceOver(QImage& target, QPoint at, const QImage& source, cons
             auto* d = reinterpret_cast<quint32*>(bits + size_t(y) * stride) + area.left();
             sourceOverRow(d, s, area.width());
         }
-    });
+    }, rowsPerBand(qsizetype(area.width()) * 4));
     return true;
 }
 
