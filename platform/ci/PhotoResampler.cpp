@@ -64,9 +64,6 @@ struct Axis {
     // four taps, taps 0 and 2 then 1 and 3; down, taps 0 and 1, 2 and 3, and so on.
     std::vector<int32_t> acrossPairs;
     std::vector<int32_t> downPairs;
-    // The across pairs of two neighbouring outputs side by side, four copies each, for the wide
-    // vector code: per two outputs and four taps, eight words of the even pair then eight of the odd.
-    std::vector<int32_t> acrossPairsWide;
 };
 
 int32_t pairOf(int16_t a, int16_t b)
@@ -123,15 +120,6 @@ Axis makeAxis(int inLength, double scale)
         }
         for (int t = 0; t < axis.taps; t += 2)
             axis.downPairs.push_back(pairOf(weight[t], weight[t + 1]));
-    }
-    const size_t perOutput = size_t(axis.taps / 2);
-    for (int x = 0; x + 1 < axis.length; x += 2) {
-        const int32_t* first = axis.acrossPairs.data() + size_t(x) * perOutput;
-        const int32_t* second = first + perOutput;
-        for (size_t pair = 0; pair < perOutput; ++pair) {
-            axis.acrossPairsWide.insert(axis.acrossPairsWide.end(), 4, first[pair]);
-            axis.acrossPairsWide.insert(axis.acrossPairsWide.end(), 4, second[pair]);
-        }
     }
     return axis;
 }
@@ -214,20 +202,25 @@ AVX2_FUNCTION int resampleRowWide(const uchar* in, int16_t* out, const Axis& axi
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i round = _mm256_set1_epi32(1 << (kWeightBits - kValueBits - 1));
-    const int32_t* pairs = axis.acrossPairsWide.data();
+    const size_t perOutput = size_t(axis.taps / 2);
     int x = 0;
     for (; x + 1 < axis.length; x += 2) {
         const uchar* first = in + 4 * axis.first[size_t(x)];
         const uchar* second = in + 4 * axis.first[size_t(x + 1)];
+        const int32_t* pairs = axis.acrossPairs.data() + size_t(x) * perOutput;
         __m256i sum = zero;
-        for (int t = 0; t < axis.taps; t += 4, first += 16, second += 16, pairs += 16) {
+        for (int t = 0; t < axis.taps; t += 4, first += 16, second += 16, pairs += 2) {
+            // The two outputs' even and odd weight pairs, four copies each in their halves.
+            const __m256i both = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs))),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + perOutput)), 1);
             const __m256i pixels = _mm256_inserti128_si256(
                 _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
             const __m256i low = _mm256_unpacklo_epi8(pixels, zero);
             const __m256i high = _mm256_unpackhi_epi8(pixels, zero);
-            const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs));
-            const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 8));
+            const __m256i even = _mm256_shuffle_epi32(both, 0x00);
+            const __m256i odd = _mm256_shuffle_epi32(both, 0x55);
             sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi16(low, high), even));
             sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi16(low, high), odd));
         }
