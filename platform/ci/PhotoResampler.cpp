@@ -35,7 +35,7 @@ constexpr int kWeightBits = 14;
 constexpr int kWeightOne = 1 << kWeightBits;
 constexpr int kValueBits = 6;
 constexpr double kValueOne = 1 << kValueBits;
-// The longest blur mask taken (a radius of about 9 pixels); wider ones are left to the general renderer.
+// The longest blur mask taken (a radius of about 10 pixels); wider ones are left to the general renderer.
 constexpr int kMaskLength = 63;
 
 double lanczos3(double x)

@@ -11,11 +11,11 @@
 #include "gfx/ColorSpace.h"
 #include "gfx/Image.h"
 
+#include <QImage>
+
 namespace gfx {
 class Context;
 }
-
-#include <QImage>
 
 namespace ci {
 
