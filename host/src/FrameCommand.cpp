@@ -176,6 +176,9 @@ QString FrameCommand::frameFile(const QString& file, const QString& destination,
     // helper thread meanwhile (see run), so waiting for the photo and for the fonts overlap.
     applyFactoryFrame(engine, size, longSide);
     engine.setCGImage(photo);
+    // The band was set up in code, not through the editor, so nothing has laid the frame out for it yet:
+    // without this the photo keeps its full size and the band covers its edges.
+    engine.setNeedsLayout();
     QString written;
     engine.exportImageToDestinationPath(destination, QString(), &written);
     return written;
