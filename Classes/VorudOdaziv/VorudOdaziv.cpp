@@ -1746,7 +1746,13 @@ bool VorudOdaziv::exportImageToDestinationPath(const QString& folder, const QStr
     setUseSoftwareRenderer(true);
 
     QString path;
-    const gfx::Image image = CGImageCopy();
+    gfx::Image image = CGImageCopy();
+    // A photo handed over while still being decoded may turn out damaged: such a frame is not written.
+    if (!image.isNull() && m_image.isDamaged()) {
+        foundation::logMessage("%@.exportImageToDestinationPath: the photo could not be decoded whole.\n",
+                               {QString::fromLatin1(metaObject()->className())});
+        image = gfx::Image();
+    }
     if (!image.isNull()) {
         VorudOdazivFile::Settings settings;
         settings.outputFormat = outputImageFormat();

@@ -1,6 +1,9 @@
 #include "FramePhotoDecoder.h"
 
+#include "jpeg/JpegCodec.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,18 +35,54 @@ bool readFile(const std::string& path, std::string& bytes)
 }
 }  // namespace
 
-std::optional<PrefetchedPhoto> FramePhotoDecoder::decode(const std::string& path, int longSide)
+namespace {
+// Takes the decoder's rows into memory the photo shares, and passes their progress on.
+class PhotoTarget final : public jpegcodec::DecodeTarget {
+public:
+    PhotoTarget(PrefetchedPhoto& photo, const std::function<void(const PrefetchedPhoto&)>& started)
+        : m_photo(photo), m_started(started)
+    {
+    }
+
+    unsigned char* pixelsFor(int width, int height, int channels, std::size_t bytesPerRow, const unsigned char* iccProfile,
+                             std::size_t iccLength) override
+    {
+        unsigned char* memory = jpegcodec::allocatePixelMemory(bytesPerRow * std::size_t(height));
+        if (!memory)
+            return nullptr;
+        m_photo.width = width;
+        m_photo.height = height;
+        m_photo.channels = channels;
+        m_photo.bytesPerRow = bytesPerRow;
+        m_photo.pixels = std::shared_ptr<unsigned char>(memory, [](unsigned char* p) { std::free(p); });
+        m_photo.iccProfile.assign(reinterpret_cast<const char*>(iccProfile), iccLength);
+        m_photo.progress = std::make_shared<foundation::RowProgress>(height);
+        if (m_started)
+            m_started(m_photo);
+        return memory;
+    }
+
+    void rowsDecoded(int rows) override { m_photo.progress->advance(rows); }
+
+private:
+    PrefetchedPhoto& m_photo;
+    const std::function<void(const PrefetchedPhoto&)>& m_started;
+};
+}  // namespace
+
+bool FramePhotoDecoder::decode(const std::string& path, int longSide,
+                               const std::function<void(const PrefetchedPhoto&)>& started)
 {
     std::string bytes;
     // Other formats, and JPEGs this decoder leaves to the ordinary reader, are not touched here.
     if (!readFile(path, bytes) || bytes.size() < 3 || bytes.compare(0, 3, "\xFF\xD8\xFF") != 0)
-        return std::nullopt;
+        return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::optional<jpegcodec::Header> header = jpegcodec::readHeader(data, bytes.size());
     if (!header || header->width < 1 || header->height < 1 ||
         (header->colorModel != jpegcodec::ColorModel::Gray && header->colorModel != jpegcodec::ColorModel::RGB &&
          header->colorModel != jpegcodec::ColorModel::YCbCr))
-        return std::nullopt;
+        return false;
     const int longer = std::max(header->width, header->height);
     jpegcodec::DecodeOptions options;
     options.eighths = longSide > 0 && longSide < longer ? jpegcodec::scaleInEighthsFor(header->width, header->height, longSide)
@@ -51,8 +90,17 @@ std::optional<PrefetchedPhoto> FramePhotoDecoder::decode(const std::string& path
     PrefetchedPhoto photo;
     photo.fullWidth = header->width;
     photo.fullHeight = header->height;
-    photo.image = jpegcodec::decode(data, bytes.size(), options);
-    if (!photo.image.ok())
+    PhotoTarget target(photo, started);
+    const bool whole = jpegcodec::decodeInto(data, bytes.size(), options, target);
+    if (photo.progress)
+        photo.progress->finish(whole);
+    return whole;
+}
+
+std::optional<PrefetchedPhoto> FramePhotoDecoder::decode(const std::string& path, int longSide)
+{
+    std::optional<PrefetchedPhoto> decoded;
+    if (!decode(path, longSide, [&decoded](const PrefetchedPhoto& photo) { decoded = photo; }) || !decoded)
         return std::nullopt;
-    return photo;
+    return decoded;
 }

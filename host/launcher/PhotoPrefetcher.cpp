@@ -37,12 +37,19 @@ void PhotoPrefetcher::run()
                 continue;  // skipped by the host
             path = m_slots[i].path;
         }
-        std::optional<PrefetchedPhoto> photo = FramePhotoDecoder::decode(path, m_longSide);
+        // The photo is handed out as soon as its memory exists; its rows follow while it is framed.
+        FramePhotoDecoder::decode(path, m_longSide, [this, i](const PrefetchedPhoto& photo) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (i >= m_taken)  // not skipped meanwhile
+                    m_slots[i].photo = photo;
+                m_slots[i].started = true;
+            }
+            m_changed.notify_all();
+        });
         {
             std::lock_guard lock(m_mutex);
-            if (i >= m_taken)  // not skipped while it was being decoded
-                m_slots[i].photo = std::move(photo);
-            m_slots[i].done = true;
+            m_slots[i].started = true;
         }
         m_changed.notify_all();
     }
@@ -63,7 +70,7 @@ std::optional<PrefetchedPhoto> PhotoPrefetcher::take(const std::string& path, in
     // The worker may start on this photo now if it had not yet; the next one waits for this take.
     m_taken = index;
     m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_slots[index].done; });
+    m_changed.wait(lock, [&] { return m_slots[index].started; });
     std::optional<PrefetchedPhoto> photo = std::move(m_slots[index].photo);
     m_slots[index].photo.reset();
     m_taken = index + 1;

@@ -1,6 +1,7 @@
 #pragma once
 // Decodes the photos of a frame command on one worker thread, in order, at most one photo ahead of the
-// one being framed so that memory stays bounded however long the list is.
+// one being framed so that memory stays bounded however long the list is. A photo is handed out as soon
+// as its decoding has begun; its rows arrive while the program frames it.
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -20,7 +21,7 @@ public:
 private:
     struct Slot {
         std::string path;
-        bool done = false;
+        bool started = false;  // its decoding has begun (or never will)
         std::optional<PrefetchedPhoto> photo;
     };
     void run();

@@ -23,6 +23,7 @@
 #include "gfx/ColorSpace.h"
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
+#include "imageio/VipsImageBridge.h"
 #include "imageio/VipsRuntime.h"
 #include "text/Font.h"
 #include "text/Typesetter.h"
@@ -115,24 +116,20 @@ void applyFactoryFrame(VorudOdaziv& engine, const foundation::Size& photoSize, i
 
 // The decoded pixels as an image, adopting their buffer; the embedded profile is the colour space
 // when it suits the pixels, as when the image library reads the file.
-gfx::Image imageFromDecoded(PrefetchedPhoto& photo)
+gfx::Image imageFromDecoded(const PrefetchedPhoto& photo)
 {
-    jpegcodec::DecodedImage& decoded = photo.image;
-    const bool grey = decoded.channels == 1;
-    gfx::ColorSpace space;
-    if (!decoded.iccProfile.empty()) {
-        space = gfx::ColorSpace::withICCProfile(QByteArray::fromStdString(decoded.iccProfile));
-        if (!space.isNull() && (space.model() == gfx::ColorSpace::Model::Gray) != grey)
-            space = gfx::ColorSpace();
-    }
-    if (space.isNull())
-        space = grey ? gfx::ColorSpace::genericGray() : gfx::ColorSpace::sRGB();
-    unsigned char* pixels = decoded.pixels.release();
-    // Alpha is 255 everywhere, so the straight pixels are also premultiplied ones.
-    const QImage image(pixels, decoded.width, decoded.height, qsizetype(decoded.bytesPerRow),
+    const bool grey = photo.channels == 1;
+    const gfx::ColorSpace space =
+        imageio::VipsImageBridge::colorSpaceFor(QByteArray::fromStdString(photo.iccProfile), grey);
+    // The image shares the decoded memory (a copy of the owner goes with it) and, while the rows are still
+    // arriving, their progress. Alpha is 255 everywhere, so the straight pixels are also premultiplied.
+    auto* owner = new std::shared_ptr<unsigned char>(photo.pixels);
+    const QImage image(photo.pixels.get(), photo.width, photo.height, qsizetype(photo.bytesPerRow),
                        grey ? QImage::Format_Grayscale8 : QImage::Format_RGBA8888_Premultiplied,
-                       [](void* memory) { jpegcodec::FreeDeleter()(static_cast<unsigned char*>(memory)); }, pixels);
-    return gfx::Image(image, space);
+                       [](void* held) { delete static_cast<std::shared_ptr<unsigned char>*>(held); }, owner);
+    if (image.isNull())
+        delete owner;
+    return gfx::Image(image, space, photo.progress);
 }
 
 }  // namespace

@@ -67,14 +67,18 @@ vips::VImage wrapQImage(const QImage& source)
     return VipsSupport::toRGBA(view);
 }
 
-std::shared_ptr<const ImageNode> sourceNode(const vips::VImage& pixels, const gfx::ColorSpace& space)
+std::shared_ptr<const ImageNode> sourceNode(const vips::VImage& pixels, const gfx::ColorSpace& space,
+                                            std::shared_ptr<const foundation::RowProgress> progress = {})
 {
     const PixelRect rect{0, 0, pixels.width(), pixels.height()};
     // When the image goes, libvips' operation cache must let go of the operations made on its
     // pixels too, or they would keep the picture's memory alive (a whole photo per image rendered).
     // Invalidating the one image does not reach them in this libvips, so the cache is emptied.
     const std::shared_ptr<void> release(nullptr, [](void*) { VipsSupport::requestEmptyOperationCache(); });
-    return std::make_shared<FunctionNode>(rect.toRect(), [pixels, rect, space, release](const PixelRect& r, const RenderOptions& o) {
+    return std::make_shared<FunctionNode>(rect.toRect(), [pixels, rect, space, release, progress](const PixelRect& r, const RenderOptions& o) {
+        // Pixels still being decoded are only read once they are all there.
+        if (progress)
+            progress->waitUntilFinished();
         if (ColorMatching::needsConversion(space, o.workingColorSpace)) {
             const vips::VImage part = VipsSupport::toFloat(VipsSupport::place(pixels, rect, r));
             return ColorMatching::convert(part, space, o.workingColorSpace);
@@ -83,13 +87,14 @@ std::shared_ptr<const ImageNode> sourceNode(const vips::VImage& pixels, const gf
     });
 }
 
-Image imageFromQImage(const QImage& image, const gfx::ColorSpace& space)
+Image imageFromQImage(const QImage& image, const gfx::ColorSpace& space,
+                     std::shared_ptr<const foundation::RowProgress> progress = {})
 {
     if (image.isNull() || !VipsSupport::initialise())
         return {};
     VipsSupport::emptyOperationCacheIfRequested();
     try {
-        return Image(sourceNode(wrapQImage(image), space));
+        return Image(sourceNode(wrapQImage(image), space, std::move(progress)));
     } catch (const vips::VError& e) {
         foundation::logMessage("ci::Image: cannot read the picture: %@", {QString::fromUtf8(e.what())});
         return {};
@@ -107,7 +112,9 @@ Image::Image(const QImage& image) : m_node(imageFromQImage(image, {}).m_node)
 {
 }
 
-Image::Image(const gfx::Image& image) : m_node(imageFromQImage(image.qimage(), image.colorSpace()).m_node)
+// A picture still being decoded is wrapped at once; rendering it waits for the decoder.
+Image::Image(const gfx::Image& image)
+    : m_node(imageFromQImage(image.rowsInProgress(), image.colorSpace(), image.sharedProgress()).m_node)
 {
 }
 

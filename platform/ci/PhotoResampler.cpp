@@ -323,6 +323,7 @@ struct Job {
     PixelRect region;
     int top = 0;   // working y of the reduced photo's top edge
     int left = 0;  // working x of its left edge
+    const foundation::RowProgress* progress = nullptr;  // the photo's rows still arriving, when not null
     uchar* out;  // the result's pixels, rows `stride` bytes apart
     size_t stride = 0;
     // Drawing into a bitmap instead: region row j, column i composited over the bitmap pixel
@@ -439,6 +440,9 @@ void renderRows(const Job& job, int j0, int j1)
     std::vector<uchar> padded(size_t(photoWidth + 2 * reach) * 4);
     RowRing across(job.down.taps + 1, size_t(values));
     auto makeAcross = [&](int s, int16_t* out) {
+        // A photo still being decoded: its rows come top to bottom, and a band waits only for those it reads.
+        if (job.progress)
+            job.progress->waitForRows(s + 1);
         const uchar* row = job.photo->constScanLine(s);
         std::memcpy(padded.data() + 4 * reach, row, size_t(photoWidth) * 4);
         for (int p = 0; p < reach; ++p) {
@@ -668,8 +672,9 @@ bool PhotoResampler::draw(const gfx::Image& photo, const Settings& settings, con
     if (photo.isNull() || !sameColours(photo, context, target.colorSpace())
         || bitmap.format() != QImage::Format_RGBA8888_Premultiplied
         || !target.pixelTarget(into, QSize(region.width, region.height), &job.at, &job.clip)
-        || !prepare(job, photo.qimage(), settings, region))
+        || !prepare(job, photo.rowsInProgress(), settings, region))
         return false;
+    job.progress = photo.progress();
     job.over = true;
     job.out = bitmap.bits();  // detached once, before the threads write rows
     job.stride = size_t(bitmap.bytesPerLine());

@@ -31,6 +31,23 @@ Image::Image(QImage image, ColorSpace space) : space_(std::move(space))
         space_ = isGray() ? ColorSpace::deviceGray() : ColorSpace::deviceRGB();
 }
 
+Image::Image(QImage image, ColorSpace space, std::shared_ptr<const foundation::RowProgress> progress)
+    : space_(std::move(space))
+{
+    if (image.isNull())
+        return;
+    if (!isSupported(image.format())) {
+        // Converting reads every row: the producer has to be done first.
+        if (progress)
+            progress->waitUntilFinished();
+        image = image.convertToFormat(nearestFormat(image));
+    }
+    image_ = std::move(image);
+    progress_ = std::move(progress);
+    if (space_.isNull())
+        space_ = isGray() ? ColorSpace::deviceGray() : ColorSpace::deviceRGB();
+}
+
 int Image::bitsPerComponent() const
 {
     if (image_.isNull())

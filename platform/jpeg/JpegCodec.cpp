@@ -72,6 +72,7 @@ struct DecodeJob {
     long long maximumPixels = 0;
     bool headerOnly = false;
     bool wantICC = false;  // with headerOnly: also collect the ICC profile
+    DecodeTarget* target = nullptr;  // gives the memory and is told of each batch of rows
 
     Header header;
     int width = 0;
@@ -141,7 +142,9 @@ bool runDecode(DecodeJob* job)
     job->height = int(cinfo.output_height);
     job->channels = grey ? 1 : 4;
     job->bytesPerRow = (std::size_t(job->width) * std::size_t(job->channels) + 3) & ~std::size_t(3);
-    job->pixels = allocatePixels(job->bytesPerRow * std::size_t(job->height));
+    job->pixels = job->target ? job->target->pixelsFor(job->width, job->height, job->channels, job->bytesPerRow, job->icc,
+                                                        job->iccLength)
+                              : allocatePixels(job->bytesPerRow * std::size_t(job->height));
     if (!job->pixels) {
         setMessage(job->message, "out of memory for the decoded pixels");
         jpeg_destroy_decompress(&cinfo);
@@ -159,6 +162,8 @@ bool runDecode(DecodeJob* job)
             jpeg_destroy_decompress(&cinfo);
             return false;
         }
+        if (job->target)
+            job->target->rowsDecoded(int(cinfo.output_scanline));
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -166,6 +171,32 @@ bool runDecode(DecodeJob* job)
 }
 
 }  // namespace
+
+unsigned char* allocatePixelMemory(std::size_t size)
+{
+    return allocatePixels(size);
+}
+
+bool decodeInto(const unsigned char* data, std::size_t size, const DecodeOptions& options, DecodeTarget& target,
+                std::string* error)
+{
+    if (!data || size < 4) {
+        if (error)
+            *error = "no JPEG data";
+        return false;
+    }
+    DecodeJob job;
+    job.data = data;
+    job.size = size;
+    job.eighths = std::clamp(options.eighths, 1, 8);
+    job.maximumPixels = options.maximumPixels;
+    job.target = &target;
+    const bool ok = runDecode(&job);
+    std::free(job.icc);
+    if (!ok && error)
+        *error = job.message;
+    return ok;
+}
 
 void FreeDeleter::operator()(unsigned char* p) const noexcept
 {

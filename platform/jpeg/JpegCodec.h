@@ -65,6 +65,29 @@ struct DecodedImage {
 DecodedImage decode(const unsigned char* data, std::size_t size, const DecodeOptions& options,
                     std::string* error = nullptr);
 
+// Decoding into memory the caller provides, with word of each batch of rows, so that a reader can start
+// on the top rows while the bottom ones are still being decoded.
+class DecodeTarget {
+public:
+    virtual ~DecodeTarget() = default;
+    // Memory for the rows, asked for once the output size (and the embedded profile, `iccLength` bytes,
+    // none when 0) is known; `bytesPerRow` × `height` bytes. Null refuses it and the decode fails. The
+    // target owns the memory, also when the decode fails later.
+    virtual unsigned char* pixelsFor(int width, int height, int channels, std::size_t bytesPerRow,
+                                     const unsigned char* iccProfile, std::size_t iccLength) = 0;
+    // The first `rows` rows are final.
+    virtual void rowsDecoded(int rows) = 0;
+};
+
+// As decode, into the target's memory. False with `error` filled when the data cannot be decoded whole
+// (whether or not memory was asked for by then).
+bool decodeInto(const unsigned char* data, std::size_t size, const DecodeOptions& options, DecodeTarget& target,
+                std::string* error = nullptr);
+
+// Memory as decode takes it for its pixels (large pictures in huge-page-advised memory); freed with
+// std::free.
+unsigned char* allocatePixelMemory(std::size_t size);
+
 enum class PixelLayout {
     RGBX,  // four bytes a pixel, the fourth ignored
     Gray,  // one byte a pixel

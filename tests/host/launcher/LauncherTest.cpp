@@ -70,8 +70,8 @@ TEST(FramePhotoDecoder, DecodesAtTheSmallestScaleThatStillCoversTheLongSide)
         ASSERT_TRUE(photo) << c.longSide;
         EXPECT_EQ(photo->fullWidth, 1200);
         EXPECT_EQ(photo->fullHeight, 800);
-        EXPECT_EQ(photo->image.width, c.width) << c.longSide;
-        EXPECT_EQ(photo->image.height, c.height) << c.longSide;
+        EXPECT_EQ(photo->width, c.width) << c.longSide;
+        EXPECT_EQ(photo->height, c.height) << c.longSide;
     }
 }
 
@@ -128,6 +128,31 @@ TEST(PhotoPrefetcher, PrefetchedAndOrdinaryReadingFrameTheSamePixels)
         QFile::remove(plain);
         QFile::remove(ahead);
     }
+}
+
+TEST(PhotoPrefetcher, APhotoFoundDamagedWhileItIsFramedWritesNothing)
+{
+    // The first half of a JPEG: its decoding begins, so the photo is handed out, and stops halfway.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile whole(samplePhoto("Lakeside.jpg"));
+    QFile cut(dir.filePath(QStringLiteral("cut.jpg")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+    cut.close();
+
+    bool started = false;
+    EXPECT_FALSE(FramePhotoDecoder::decode(local(cut.fileName()), 0, [&started](const PrefetchedPhoto& photo) {
+        started = true;
+        EXPECT_EQ(photo.width, 1200);
+    }));
+    EXPECT_TRUE(started);
+
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    PhotoPrefetcher prefetcher({local(cut.fileName())}, 0);
+    EXPECT_TRUE(FrameCommand::frameFile(cut.fileName(), out, 0, &prefetcher).isEmpty());
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
 
 }  // namespace

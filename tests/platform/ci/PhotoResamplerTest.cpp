@@ -9,6 +9,14 @@
 
 #include <QImage>
 
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "foundation/RowProgress.h"
+#include "gfx/Context.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -121,3 +129,73 @@ TEST(PhotoResampler, RefusesWhatItDoesNotCover)
         << "16 bits";
     EXPECT_TRUE(ci::PhotoResampler::render(photo, {0.9, 1, 0.5}, ci::PixelRect{0, 0, 0, 5}).isNull()) << "empty region";
 }
+
+namespace {
+
+// A photo still being decoded is drawn row band by row band as its rows arrive, and comes out exactly
+// as the whole photo does.
+TEST(PhotoResampler, DrawsAPhotoWhoseRowsAreStillArriving)
+{
+    const QImage photo = makePhoto(301, 203, false);
+    const double scale = 0.8;
+    const int w = ci::PhotoResampler::reducedLength(photo.width(), scale);
+    const int h = ci::PhotoResampler::reducedLength(photo.height(), scale);
+    const gfx::ColorSpace sRGB = gfx::ColorSpace::sRGB();
+    ci::Context::Options options;
+    options.workingColorSpace = sRGB;
+    options.outputColorSpace = sRGB;
+    const ci::Context context(options);
+    auto draw = [&](const gfx::Image& image) {
+        auto target = gfx::Context::makeBitmap(w + 10, h + 10, 8, sRGB);
+        EXPECT_TRUE(ci::PhotoResampler::draw(image, {scale, 0, 0}, Rect(0, 0, w, h), context, *target, Rect(5, 5, w, h)));
+        return target->bitmap().copy();
+    };
+    const QImage whole = draw(gfx::Image(photo, sRGB));
+
+    QImage arriving(photo.width(), photo.height(), photo.format());
+    arriving.fill(0);
+    uchar* rows = arriving.bits();  // written below through this, the image shared meanwhile
+    auto progress = std::make_shared<foundation::RowProgress>(photo.height());
+    const gfx::Image image(arriving, sRGB, progress);
+    std::thread producer([&] {
+        for (int y = 0; y < photo.height(); ++y) {
+            std::memcpy(rows + y * arriving.bytesPerLine(), photo.constScanLine(y), size_t(photo.bytesPerLine()));
+            if (y % 16 == 15 || y + 1 == photo.height()) {
+                progress->advance(y + 1);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        }
+        progress->finish(true);
+    });
+    const QImage streamed = draw(image);
+    producer.join();
+    EXPECT_TRUE(streamed == whole);
+    EXPECT_FALSE(image.isDamaged());
+}
+
+TEST(RowProgress, ReadersWaitForRowsAndLearnOfAProducerThatStopsEarly)
+{
+    foundation::RowProgress progress(100);
+    progress.advance(40);
+    EXPECT_EQ(progress.waitForRows(30), 40);  // already there: no wait
+    std::thread producer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        progress.advance(70);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        progress.finish(false);  // damaged after 70 rows
+    });
+    EXPECT_GE(progress.waitForRows(60), 60);
+    EXPECT_EQ(progress.waitForRows(100), 70);  // returns once the producer has stopped
+    progress.waitUntilFinished();
+    producer.join();
+    EXPECT_TRUE(progress.damaged());
+
+    // A picture over such rows says it is damaged; qimage() returns only once the producer has stopped.
+    auto stopped = std::make_shared<foundation::RowProgress>(2);
+    stopped->finish(false);
+    const gfx::Image image(QImage(2, 2, QImage::Format_RGBA8888_Premultiplied), gfx::ColorSpace::sRGB(), stopped);
+    EXPECT_TRUE(image.isDamaged());
+    EXPECT_EQ(image.qimage().height(), 2);
+}
+
+}  // namespace

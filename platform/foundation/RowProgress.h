@@ -1,0 +1,81 @@
+#pragma once
+// How far a producer has come writing a picture's rows, top to bottom (a decoder filling its memory),
+// for readers that may start on the top rows before the bottom ones are there. Header only and free of
+// Qt, so the launcher shares it with the program it loads.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace foundation {
+
+class RowProgress {
+public:
+    explicit RowProgress(int rows) : m_rows(rows) {}
+    RowProgress(const RowProgress&) = delete;
+    RowProgress& operator=(const RowProgress&) = delete;
+
+    int rows() const { return m_rows; }
+
+    // Producer: rows [0, rowsDone) are final. Their pixels are published to readers that then wait.
+    void advance(int rowsDone)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done.store(std::clamp(rowsDone, 0, m_rows), std::memory_order_release);
+        }
+        m_changed.notify_all();
+    }
+
+    // Producer: no more rows will come; `whole` says whether every row was written.
+    void finish(bool whole)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_damaged = !whole;
+            if (whole)
+                m_done.store(m_rows, std::memory_order_release);
+            m_finished.store(true, std::memory_order_release);
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits until the first `rows` rows are final or the producer has stopped; the number of final rows.
+    int waitForRows(int rows) const
+    {
+        const int wanted = std::min(rows, m_rows);
+        int done = m_done.load(std::memory_order_acquire);
+        if (done >= wanted)
+            return done;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done.load(std::memory_order_acquire) >= wanted || m_finished.load(); });
+        return m_done.load(std::memory_order_acquire);
+    }
+
+    // Waits until the producer has stopped, whether with every row or not.
+    void waitUntilFinished() const
+    {
+        if (m_finished.load(std::memory_order_acquire))
+            return;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_finished.load(); });
+    }
+
+    bool finished() const { return m_finished.load(std::memory_order_acquire); }
+    // Finished without every row: the picture is not to be used.
+    bool damaged() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_finished.load() && m_damaged;
+    }
+
+private:
+    const int m_rows;
+    std::atomic<int> m_done{0};
+    std::atomic<bool> m_finished{false};
+    bool m_damaged = false;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+};
+
+}  // namespace foundation
