@@ -635,7 +635,9 @@ bool prepare(Job& job, const QImage& photo, const PhotoResampler::Settings& sett
 
 void run(const Job& job)
 {
-    gfx::ParallelRows::run(job.region.height, [&job](int begin, int end) { renderRows(job, begin, end); }, 32);
+    // A photo still arriving is cut into smaller bands, so the last rows to come are little work.
+    gfx::ParallelRows::run(job.region.height, [&job](int begin, int end) { renderRows(job, begin, end); }, 32,
+                           job.progress ? 4 : 1);
 }
 
 // Whether pictures in the photo's space come out of `context` in `space` unchanged: the direct

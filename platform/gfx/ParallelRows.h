@@ -8,7 +8,10 @@ namespace gfx {
 class ParallelRows {
 public:
     // Calls body(begin, end) for consecutive bands covering [0, count); returns when all are done.
-    static void run(int count, const std::function<void(int begin, int end)>& body, int minRowsPerBand = 64);
+    // Threads take the bands from the top down; more bands than threads (`bandsPerThread`) keep every
+    // thread busy to the end when bands wait on something (rows still arriving) or take unequal time.
+    static void run(int count, const std::function<void(int begin, int end)>& body, int minRowsPerBand = 64,
+                    int bandsPerThread = 1);
 };
 
 }  // namespace gfx
