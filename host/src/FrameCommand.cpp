@@ -169,8 +169,8 @@ QString FrameCommand::frameFile(const QString& file, const QString& destination,
         foundation::logMessage("Cannot decode the photo '%@'\n", {file});
         return {};
     }
-    // The frame is set up once the pixels are in: its caption needs the fonts, which are loaded on a
-    // helper thread meanwhile (see run), so waiting for the photo and for the fonts overlap.
+    // The photo's rows may still be arriving: the frame is set up and rendered meanwhile, its caption
+    // with the fonts a helper thread has been loading (see run).
     applyFactoryFrame(engine, size, longSide);
     engine.setCGImage(photo);
     // The band was set up in code, not through the editor, so nothing has laid the frame out for it yet:
