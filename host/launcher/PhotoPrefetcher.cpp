@@ -2,7 +2,6 @@
 
 #include "FramePhotoDecoder.h"
 
-
 PhotoPrefetcher::PhotoPrefetcher(std::vector<std::string> paths, int longSide) : m_longSide(longSide)
 {
     m_slots.resize(paths.size());
