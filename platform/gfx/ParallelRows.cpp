@@ -1,5 +1,7 @@
 #include "gfx/ParallelRows.h"
 
+#include "foundation/ProcessorCount.h"
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -12,7 +14,7 @@ void ParallelRows::run(int count, const std::function<void(int begin, int end)>&
 {
     if (count <= 0)
         return;
-    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int hardware = foundation::usableProcessorCount();
     const int threadCount = std::min(hardware, 16);
     const int bands = std::clamp(count / std::max(1, minRowsPerBand), 1, threadCount * std::max(1, bandsPerThread));
     if (bands == 1) {

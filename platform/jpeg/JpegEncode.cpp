@@ -8,6 +8,7 @@
 #include "JpegCodec.h"
 
 #include "JpegErrorHandling.h"
+#include "foundation/ProcessorCount.h"
 
 #include <algorithm>
 #include <atomic>
@@ -221,7 +222,7 @@ bool encode(const unsigned char* pixels, int width, int height, std::size_t byte
     const long mcusPerRow = (width + mcuWidth - 1) / mcuWidth;
     const long mcuRows = (height + mcuHeight - 1) / mcuHeight;
     const long minimumBandMcuRows = (kMinimumBandRows + mcuHeight - 1) / mcuHeight;
-    const int threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = options.threads > 0 ? options.threads : foundation::usableProcessorCount();
     const long wantedBands = std::clamp(mcuRows / minimumBandMcuRows, 1L, long(threads));
     long bandMcuRows = (mcuRows + wantedBands - 1) / wantedBands;
     bandMcuRows = std::max(1L, std::min(bandMcuRows, kMaximumRestartInterval / mcusPerRow));
