@@ -28,9 +28,11 @@ TEST(FramePhotoFit, ThePhotosEdgesStayVisibleInsideTheBand)
     const QString path = dir.filePath(QStringLiteral("edged.jpg"));
     ASSERT_TRUE(photo.save(path, "JPEG", 95));
 
+    // No display and no platform chosen, as on a server: the command still runs.
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(ORVELLE_HOST_EXECUTABLE),
                {QStringLiteral("frame"), QStringLiteral("--out"), dir.filePath(QStringLiteral("out")), path});
