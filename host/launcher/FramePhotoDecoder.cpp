@@ -3,17 +3,18 @@
 #include "jpeg/JpegCodec.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// The whole file, or nothing: only regular files are read (a pipe or device would block or never end).
+// The whole file, or nothing: only regular files are read (a pipe or device would block or never end;
+// opening without blocking keeps even the open of a named pipe from waiting for a writer).
 bool readFile(const std::string& path, std::string& bytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat status {};
@@ -33,9 +34,7 @@ bool readFile(const std::string& path, std::string& bytes)
     ::close(fd);
     return ok;
 }
-}  // namespace
 
-namespace {
 // Takes the decoder's rows into memory the photo shares, and passes their progress on.
 class PhotoTarget final : public jpegcodec::DecodeTarget {
 public:

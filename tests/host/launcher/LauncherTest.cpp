@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "FrameCommand.h"
 #include "FramePhotoDecoder.h"
@@ -87,7 +88,11 @@ TEST(FramePhotoDecoder, LeavesWhatItCannotDecodeToTheOrdinaryReader)
     cut.write(whole.read(whole.size() / 2));
     cut.close();
 
-    for (const QString& path : {png, cut.fileName(), dir.filePath(QStringLiteral("missing.jpg")), dir.path()})
+    // A named pipe nobody writes to must not make the decoder wait.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    for (const QString& path : {png, cut.fileName(), dir.filePath(QStringLiteral("missing.jpg")), dir.path(), pipe})
         EXPECT_FALSE(FramePhotoDecoder::decode(local(path), 0)) << path.toStdString();
 }
 
