@@ -5,10 +5,7 @@
 // fitted inside the band (resampled and sharpened) or covered at its edges by the band (drawn as it is).
 #include <benchmark/benchmark.h>
 
-#include "Dimension.h"
-#include "IFBorder.h"
-#include "IFBorderStroke.h"
-#include "IFTextObject.h"
+#include "IFFactoryFrame.h"
 #include "IFTextObjectImageTextDelegate.h"
 #include "VorudOdaziv.h"
 
@@ -54,37 +51,6 @@ gfx::Image makePhoto(int width, int height)
     return gfx::Image(pixels, gfx::ColorSpace::sRGB());
 }
 
-// The factory frame of the command-line tool: one white band of 5 % of the short side, a black
-// stroke of 0.2 %, the exposure in grey below the photo.
-void applyFrame(VorudOdaziv& engine, const foundation::Size& size, CaptionSource& captions)
-{
-    auto dimension = std::make_shared<Dimension>(size.width, size.height);
-    dimension->setImageFormat(VorudOdaziv::FormatJPEG);
-    dimension->setDpi(300);
-    engine.setOutputDimension(dimension);
-    engine.setImageFitScaleTag(VorudOdaziv::FitInside);
-    engine.setImageTextDelegate(&captions);
-    const double shortSide = std::min(size.width, size.height);
-    if (auto* band = dynamic_cast<IFBorder*>(engine.borderObjectArray().front().get())) {
-        band->setDrawBorder(true);
-        band->setBorderColor(gfx::Color(engine.CGColorSpace(), {1, 1, 1, 1}));
-        band->setBorderThickness(std::round(shortSide * 0.05));
-        auto stroke = std::make_unique<IFBorderStroke>();
-        stroke->setDrawStroke(true);
-        stroke->setStrokeThickness(std::max(1.0, std::round(shortSide * 0.002)));
-        stroke->setStrokeColor(gfx::Color(engine.CGColorSpace(), {0, 0, 0, 1}));
-        band->addStroke(std::move(stroke));
-    }
-    auto caption = std::make_unique<IFTextObject>(&engine, IFTextObject::IFTextTypeMetadata);
-    caption->setTextPlacement(IFTextObject::IFTextPlacementBelowPhoto);
-    caption->setFontName(QStringLiteral("DejaVuSans"));
-    caption->setFontSize(std::max(1.0, std::round(shortSide * 0.05 * 0.4 * 72.0 / 300)));
-    caption->setTextColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.3, 0.3, 0.3, 1}));
-    caption->setTextIPTCFieldString(QString::fromLatin1(IFTextObject::kFieldEXIF));
-    caption->setFormat(QStringLiteral("<FocalLength><FNumber><ShutterSpeedValue><ISOSpeedRatings>"));
-    engine.textObjectArray().push_back(std::move(caption));
-}
-
 // range(0): the photo's long side; range(1): 1 = fitted inside the band, 0 = under the band.
 void BM_FrameRender(benchmark::State& state)
 {
@@ -95,7 +61,8 @@ void BM_FrameRender(benchmark::State& state)
     CaptionSource captions;
     VorudOdaziv engine;
     engine.setMasterImageSize(size);
-    applyFrame(engine, size, captions);
+    engine.setImageTextDelegate(&captions);
+    IFFactoryFrame::apply(engine, size);
     engine.setCGImage(makePhoto(width, height));
     if (fitted)
         engine.setNeedsLayout();  // the fit then leaves room for the band

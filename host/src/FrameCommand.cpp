@@ -9,11 +9,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "IFBorder.h"
-#include "IFBorderStroke.h"
 #include "IFEXIFFormatter.h"
 #include "IFExportImageRecord.h"
-#include "IFTextObject.h"
+#include "IFFactoryFrame.h"
 #include "IFTextObjectImageTextDelegate.h"
 #include "FramePhotoDecoder.h"
 #include "PhotoPrefetch.h"
@@ -66,52 +64,12 @@ QVariantMap hostProperties(const QVariantMap& file)
     return properties;
 }
 
-// The exposure the factory frame's caption tells, and its font.
-constexpr const char* kFactoryCaptionFormat = "<FocalLength><FNumber><ShutterSpeedValue><ISOSpeedRatings>";
-constexpr const char* kFactoryCaptionFont = "DejaVuSans";
-
-// The factory frame: the photo at its own size, fitted inside one white band with a thin black
-// stroke along the band's inner edge.
-void applyFactoryFrame(VorudOdaziv& engine, const foundation::Size& photoSize, int longSide)
+// The output size for a long side of `longSide` pixels (0, or more than the photo has: its own size).
+foundation::Size outputSizeFor(const foundation::Size& photoSize, int longSide)
 {
     const double longer = std::max(photoSize.width, photoSize.height);
     const double f = longSide > 0 && longSide < longer ? longSide / longer : 1;
-    const foundation::Size outputSize(std::round(photoSize.width * f), std::round(photoSize.height * f));
-    auto dimension = std::make_shared<Dimension>(outputSize.width, outputSize.height);
-    dimension->setImageFormat(VorudOdaziv::FormatJPEG);
-    dimension->setOutputQuality(0.92);
-    dimension->setDpi(300);
-    dimension->setIncludeMetadata(true);
-    engine.setOutputDimension(dimension);
-    engine.setOutputImageFormat(VorudOdaziv::FormatJPEG);
-    engine.setImageFitScaleTag(VorudOdaziv::FitInside);
-
-    const double shortSide = std::min(outputSize.width, outputSize.height);
-    auto& borders = engine.borderObjectArray();
-    if (borders.empty())
-        return;
-    if (auto* band = dynamic_cast<IFBorder*>(borders.front().get())) {
-        band->setDrawBorder(true);
-        band->setBorderColor(gfx::Color(engine.CGColorSpace(), {1, 1, 1, 1}));
-        band->setBorderThickness(std::round(shortSide * 0.05));
-        auto stroke = std::make_unique<IFBorderStroke>();
-        stroke->setDrawStroke(true);
-        stroke->setStrokeThickness(std::max(1.0, std::round(shortSide * 0.002)));
-        stroke->setStrokeColor(gfx::Color(engine.CGColorSpace(), {0, 0, 0, 1}));
-        band->addStroke(std::move(stroke));
-    }
-
-    // A caption of the exposure in the band below the photo, grey on the white band, about half as
-    // high as the band.
-    auto caption = std::make_unique<IFTextObject>(&engine, IFTextObject::IFTextTypeMetadata);
-    caption->setTextPlacement(IFTextObject::IFTextPlacementBelowPhoto);
-    caption->setFontName(QString::fromLatin1(kFactoryCaptionFont));
-    const double bandPixels = std::round(shortSide * 0.05);
-    caption->setFontSize(std::max(1.0, std::round(bandPixels * 0.4 * 72.0 / dimension->dpi())));
-    caption->setTextColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.3, 0.3, 0.3, 1}));
-    caption->setTextIPTCFieldString(QString::fromLatin1(IFTextObject::kFieldEXIF));
-    caption->setFormat(QString::fromLatin1(kFactoryCaptionFormat));
-    engine.textObjectArray().push_back(std::move(caption));
+    return {std::round(photoSize.width * f), std::round(photoSize.height * f)};
 }
 
 // The decoded pixels as an image, adopting their buffer; the embedded profile is the colour space
@@ -171,7 +129,7 @@ QString FrameCommand::frameFile(const QString& file, const QString& destination,
     }
     // The photo's rows may still be arriving: the frame is set up and rendered meanwhile, its caption
     // with the fonts a helper thread has been loading (see run).
-    applyFactoryFrame(engine, size, longSide);
+    IFFactoryFrame::apply(engine, outputSizeFor(size, longSide));
     engine.setCGImage(photo);
     // The band was set up in code, not through the editor, so nothing has laid the frame out for it yet:
     // without this the photo keeps its full size and the band covers its edges.
@@ -191,7 +149,7 @@ int FrameCommand::run(const QString& destination, const QStringList& files, int 
     // library takes a while to start, several milliseconds each: that happens on a helper thread while
     // the first photo's file is opened and its metadata read, so the render later finds them ready.
     std::thread warmUp([] {
-        (void)text::Font::withName(QString::fromLatin1(kFactoryCaptionFont), 12);
+        (void)text::Font::withName(QString::fromLatin1(IFFactoryFrame::kCaptionFont), 12);
         (void)text::Typesetter::defaultFont();
         (void)QFontDatabase::families();
         imageio::VipsRuntime::ensureStarted();
