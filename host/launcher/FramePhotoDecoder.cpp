@@ -78,9 +78,7 @@ bool FramePhotoDecoder::decode(const std::string& path, int longSide,
         return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::optional<jpegcodec::Header> header = jpegcodec::readHeader(data, bytes.size());
-    if (!header || header->width < 1 || header->height < 1 ||
-        (header->colorModel != jpegcodec::ColorModel::Gray && header->colorModel != jpegcodec::ColorModel::RGB &&
-         header->colorModel != jpegcodec::ColorModel::YCbCr))
+    if (!header || header->width < 1 || header->height < 1 || !header->decodable())
         return false;
     const int longer = std::max(header->width, header->height);
     jpegcodec::DecodeOptions options;

@@ -74,15 +74,6 @@ const char* colorModelOf(const vips::VImage& image)
     }
 }
 
-QByteArray iccProfileOf(const vips::VImage& image)
-{
-    if (image.get_typeof(VIPS_META_ICC_NAME) == 0)
-        return {};
-    size_t length = 0;
-    const void* data = image.get_blob(VIPS_META_ICC_NAME, &length);
-    return QByteArray(static_cast<const char*>(data), qsizetype(length));
-}
-
 // Dots per inch from a resolution and its TIFF unit (2 inch, 3 centimetre); nullopt when unusable.
 std::optional<double> dpiFrom(double resolution, qint64 unit)
 {
@@ -121,9 +112,7 @@ struct ImageSource::Private {
             std::string icc;
             const auto header = jpegcodec::readHeader(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                                       std::size_t(bytes.size()), nullptr, &icc);
-            if (!header || (header->colorModel != jpegcodec::ColorModel::Gray &&
-                            header->colorModel != jpegcodec::ColorModel::RGB &&
-                            header->colorModel != jpegcodec::ColorModel::YCbCr))
+            if (!header || !header->decodable())
                 return false;
             codecHeader = header;
             codecICC = QByteArray::fromStdString(icc);
@@ -225,7 +214,8 @@ struct ImageSource::Private {
     // over the pixel limit, which the library would not do better with (logged).
     std::optional<gfx::Image> decodeJpeg(int index, int maxPixelSize, bool applyOrientation)
     {
-        if (type != QLatin1String(kTypeJPEG) || index != 0)
+        const jpegcodec::Header* header = index == 0 ? jpegHeader() : nullptr;
+        if (!header)
             return std::nullopt;
         QByteArray bytes = data;
         if (!path.isEmpty()) {
@@ -235,11 +225,6 @@ struct ImageSource::Private {
             bytes = file.readAll();
         }
         const auto* begin = reinterpret_cast<const unsigned char*>(bytes.constData());
-        const auto header = jpegcodec::readHeader(begin, std::size_t(bytes.size()));
-        if (!header || (header->colorModel != jpegcodec::ColorModel::Gray &&
-                        header->colorModel != jpegcodec::ColorModel::RGB &&
-                        header->colorModel != jpegcodec::ColorModel::YCbCr))
-            return std::nullopt;
         if (!withinPixelLimit(header->width, header->height, index))
             return gfx::Image();
         const bool thumbnail = maxPixelSize > 0;
@@ -494,7 +479,7 @@ QVariantMap ImageSource::propertiesAtIndex(int index) const
             properties.insert(QLatin1String(kPropertyDepth), qint64(bitsOf(header.format())));
             properties.insert(QLatin1String(kPropertyColorModel), QString::fromLatin1(colorModelOf(header)));
             properties.insert(QLatin1String(kPropertyHasAlpha), header.has_alpha());
-            insertProfileName(iccProfileOf(header));
+            insertProfileName(VipsImageBridge::iccProfileOf(header));
         } catch (const std::exception& error) {
             foundation::logMessage("Image %d of %@ cannot be read: %@", {index, d->name(), describeError(error)});
             VipsRuntime::clearError();

@@ -8,15 +8,6 @@
 namespace imageio {
 
 namespace {
-QByteArray iccProfileOf(const vips::VImage& image)
-{
-    if (image.get_typeof(VIPS_META_ICC_NAME) == 0)
-        return {};
-    size_t length = 0;
-    const void* data = image.get_blob(VIPS_META_ICC_NAME, &length);
-    return QByteArray(static_cast<const char*>(data), qsizetype(length));
-}
-
 bool isSixteenBit(const vips::VImage& image)
 {
     return image.format() != VIPS_FORMAT_UCHAR && image.format() != VIPS_FORMAT_CHAR;
@@ -43,6 +34,15 @@ gfx::ColorSpace VipsImageBridge::colorSpaceFor(const QByteArray& iccProfile, boo
             return space;
     }
     return grey ? gfx::ColorSpace::genericGray() : gfx::ColorSpace::sRGB();
+}
+
+QByteArray VipsImageBridge::iccProfileOf(const vips::VImage& image)
+{
+    if (image.get_typeof(VIPS_META_ICC_NAME) == 0)
+        return {};
+    size_t length = 0;
+    const void* data = image.get_blob(VIPS_META_ICC_NAME, &length);
+    return QByteArray(static_cast<const char*>(data), qsizetype(length));
 }
 
 gfx::Image VipsImageBridge::toImage(vips::VImage image)

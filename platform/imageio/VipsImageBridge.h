@@ -15,6 +15,9 @@ public:
     // Lab pixels are converted to sRGB first. Throws the library's error type on failure; callers catch.
     static gfx::Image toImage(vips::VImage image);
 
+    // The ICC profile embedded in `image`, empty when there is none.
+    static QByteArray iccProfileOf(const vips::VImage& image);
+
     // The colour space of decoded pixels: the embedded profile when it opens and describes pixels of this
     // kind (grey or colour), else sRGB or generic grey.
     static gfx::ColorSpace colorSpaceFor(const QByteArray& iccProfile, bool grey);

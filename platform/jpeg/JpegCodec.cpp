@@ -117,7 +117,7 @@ bool runDecode(DecodeJob* job)
     }
 
     const ColorModel model = job->header.colorModel;
-    if (model != ColorModel::Gray && model != ColorModel::RGB && model != ColorModel::YCbCr) {
+    if (!job->header.decodable()) {
         setMessage(job->message, "only grey, RGB and YCbCr pictures are decoded here");
         jpeg_destroy_decompress(&cinfo);
         return false;

@@ -23,6 +23,11 @@ struct Header {
     ColorModel colorModel = ColorModel::Unknown;
     bool progressive = false;
     bool hasICCProfile = false;
+    // Grey, RGB and YCbCr pictures are decoded here; CMYK and YCCK are left to other readers.
+    bool decodable() const
+    {
+        return colorModel == ColorModel::Gray || colorModel == ColorModel::RGB || colorModel == ColorModel::YCbCr;
+    }
 };
 
 // Reads the frame header (and markers up to the first scan); nullopt with `error` filled when the data
