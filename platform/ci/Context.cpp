@@ -59,25 +59,13 @@ bool Context::renderPixels(const Image& image, const PixelRect& region, QImage& 
     if (image.isNull() || region.isEmpty() || target.isNull() || !VipsSupport::initialise())
         return false;
     VipsSupport::emptyOperationCacheIfRequested();
-    VipsBandFormat format = VIPS_FORMAT_UCHAR;
-    bool grey = false;
-    switch (target.format()) {
-    case QImage::Format_RGBA8888_Premultiplied:
-        break;
-    case QImage::Format_RGBA64_Premultiplied:
-        format = VIPS_FORMAT_USHORT;
-        break;
-    case QImage::Format_Grayscale8:
-        grey = true;
-        break;
-    case QImage::Format_Grayscale16:
-        grey = true;
-        format = VIPS_FORMAT_USHORT;
-        break;
-    default:
+    const std::optional<VipsSupport::BitmapLayout> layout = VipsSupport::bitmapLayout(target.format());
+    if (!layout) {
         foundation::logMessage("ci::Context: unsupported bitmap format %d", {int(target.format())});
         return false;
     }
+    const VipsBandFormat format = layout->format;
+    const bool grey = layout->bands == 1;
     // The part of the region that falls inside the target.
     const int top = target.height() - y - region.height;
     const PixelRect inside = VipsSupport::intersect({x, top, region.width, region.height}, {0, 0, target.width(), target.height()});

@@ -25,31 +25,16 @@ void releaseQImage(VipsImage*, QImage* image)
 }
 
 // A libvips view of the QImage's own memory; the QImage (shared data) lives as long as the view.
-vips::VImage wrapQImage(const QImage& source)
+vips::VImage wrapQImage(const QImage& image)
 {
-    QImage image = source;
-    int bands = 4;
-    VipsBandFormat format = VIPS_FORMAT_UCHAR;
-    switch (image.format()) {
-    case QImage::Format_RGBA8888_Premultiplied:
-        break;
-    case QImage::Format_RGBA64_Premultiplied:
-        format = VIPS_FORMAT_USHORT;
-        break;
-    case QImage::Format_Grayscale8:
-        bands = 1;
-        break;
-    case QImage::Format_Grayscale16:
-        bands = 1;
-        format = VIPS_FORMAT_USHORT;
-        break;
-    default:
-        image = image.hasAlphaChannel() || image.depth() != 8
-                    ? image.convertToFormat(image.depth() > 32 ? QImage::Format_RGBA64_Premultiplied
-                                                               : QImage::Format_RGBA8888_Premultiplied)
-                    : image.convertToFormat(QImage::Format_Grayscale8);
-        return wrapQImage(image);
-    }
+    const std::optional<VipsSupport::BitmapLayout> layout = VipsSupport::bitmapLayout(image.format());
+    if (!layout)
+        return wrapQImage(image.hasAlphaChannel() || image.depth() != 8
+                              ? image.convertToFormat(image.depth() > 32 ? QImage::Format_RGBA64_Premultiplied
+                                                                         : QImage::Format_RGBA8888_Premultiplied)
+                              : image.convertToFormat(QImage::Format_Grayscale8));
+    const int bands = layout->bands;
+    const VipsBandFormat format = layout->format;
     const int bytesPerSample = format == VIPS_FORMAT_UCHAR ? 1 : 2;
     const int rowPixels = int(image.bytesPerLine() / (bands * bytesPerSample));
     auto* keeper = new QImage(image);

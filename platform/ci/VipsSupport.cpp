@@ -41,6 +41,22 @@ void VipsSupport::emptyOperationCache()
     vips_cache_set_max(configured);
 }
 
+std::optional<VipsSupport::BitmapLayout> VipsSupport::bitmapLayout(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGBA8888_Premultiplied:
+        return BitmapLayout{4, VIPS_FORMAT_UCHAR};
+    case QImage::Format_RGBA64_Premultiplied:
+        return BitmapLayout{4, VIPS_FORMAT_USHORT};
+    case QImage::Format_Grayscale8:
+        return BitmapLayout{1, VIPS_FORMAT_UCHAR};
+    case QImage::Format_Grayscale16:
+        return BitmapLayout{1, VIPS_FORMAT_USHORT};
+    default:
+        return std::nullopt;
+    }
+}
+
 PixelRect VipsSupport::enclosingPixels(const foundation::Rect& rect)
 {
     if (rect.isNull() || rect.isInfinite() || rect.isEmpty())

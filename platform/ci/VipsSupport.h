@@ -5,6 +5,8 @@
 
 #include <vips/vips8>
 
+#include <QImage>
+#include <optional>
 #include <vector>
 
 namespace ci {
@@ -22,6 +24,14 @@ public:
 
     // The whole-pixel rectangle that covers `rect`; an infinite or null rectangle gives an empty one.
     static PixelRect enclosingPixels(const foundation::Rect& rect);
+
+    // The libvips view of a bitmap's pixels: 4 bands (premultiplied RGBA) or 1 (grey), of 8 or 16
+    // bits. Nullopt for the formats bitmaps never have.
+    struct BitmapLayout {
+        int bands;
+        VipsBandFormat format;
+    };
+    static std::optional<BitmapLayout> bitmapLayout(QImage::Format format);
     // The whole-pixel rectangle inside `rect` (edges rounded inwards), or the enclosing one when
     // rounding inwards would leave nothing.
     static PixelRect innerPixels(const foundation::Rect& rect);
