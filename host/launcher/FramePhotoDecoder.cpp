@@ -54,7 +54,8 @@ public:
         m_photo.channels = channels;
         m_photo.bytesPerRow = bytesPerRow;
         m_photo.pixels = std::shared_ptr<unsigned char>(memory, [](unsigned char* p) { std::free(p); });
-        m_photo.iccProfile.assign(reinterpret_cast<const char*>(iccProfile), iccLength);
+        if (iccLength > 0)
+            m_photo.iccProfile.assign(reinterpret_cast<const char*>(iccProfile), iccLength);
         m_photo.progress = std::make_shared<foundation::RowProgress>(height);
         if (m_started)
             m_started(m_photo);

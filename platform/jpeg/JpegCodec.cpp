@@ -79,7 +79,7 @@ struct DecodeJob {
     int height = 0;
     int channels = 0;
     std::size_t bytesPerRow = 0;
-    unsigned char* pixels = nullptr;  // malloc'd; the caller owns it, also after a failure
+    unsigned char* pixels = nullptr;  // the target's memory
     JOCTET* icc = nullptr;            // malloc'd by libjpeg; the caller frees it
     unsigned int iccLength = 0;
     char message[JMSG_LENGTH_MAX] = {};
@@ -142,9 +142,7 @@ bool runDecode(DecodeJob* job)
     job->height = int(cinfo.output_height);
     job->channels = grey ? 1 : 4;
     job->bytesPerRow = (std::size_t(job->width) * std::size_t(job->channels) + 3) & ~std::size_t(3);
-    job->pixels = job->target ? job->target->pixelsFor(job->width, job->height, job->channels, job->bytesPerRow, job->icc,
-                                                        job->iccLength)
-                              : allocatePixels(job->bytesPerRow * std::size_t(job->height));
+    job->pixels = job->target->pixelsFor(job->width, job->height, job->channels, job->bytesPerRow, job->icc, job->iccLength);
     if (!job->pixels) {
         setMessage(job->message, "out of memory for the decoded pixels");
         jpeg_destroy_decompress(&cinfo);
@@ -162,8 +160,7 @@ bool runDecode(DecodeJob* job)
             jpeg_destroy_decompress(&cinfo);
             return false;
         }
-        if (job->target)
-            job->target->rowsDecoded(int(cinfo.output_scanline));
+        job->target->rowsDecoded(int(cinfo.output_scanline));
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -250,37 +247,34 @@ int scaleInEighthsFor(int width, int height, int minimumLongSide)
     return 8;
 }
 
+namespace {
+// decode's own memory for the rows, taken as large pictures want it, kept with the profile.
+class OwnedPixels final : public DecodeTarget {
+public:
+    DecodedImage image;
+
+    unsigned char* pixelsFor(int width, int height, int channels, std::size_t bytesPerRow, const unsigned char* iccProfile,
+                             std::size_t iccLength) override
+    {
+        image.pixels.reset(allocatePixels(bytesPerRow * std::size_t(height)));
+        image.width = width;
+        image.height = height;
+        image.channels = channels;
+        image.bytesPerRow = bytesPerRow;
+        if (iccLength > 0)
+            image.iccProfile.assign(reinterpret_cast<const char*>(iccProfile), iccLength);
+        return image.pixels.get();
+    }
+    void rowsDecoded(int) override {}
+};
+}  // namespace
+
 DecodedImage decode(const unsigned char* data, std::size_t size, const DecodeOptions& options, std::string* error)
 {
-    DecodedImage result;
-    if (!data || size < 4) {
-        if (error)
-            *error = "no JPEG data";
-        return result;
-    }
-    DecodeJob job;
-    job.data = data;
-    job.size = size;
-    job.eighths = std::clamp(options.eighths, 1, 8);
-    job.maximumPixels = options.maximumPixels;
-    const bool ok = runDecode(&job);
-    PixelBuffer pixels(job.pixels);
-    if (job.icc) {
-        if (ok)
-            result.iccProfile.assign(reinterpret_cast<const char*>(job.icc), job.iccLength);
-        std::free(job.icc);
-    }
-    if (!ok) {
-        if (error)
-            *error = job.message;
+    OwnedPixels target;
+    if (!decodeInto(data, size, options, target, error))
         return {};
-    }
-    result.width = job.width;
-    result.height = job.height;
-    result.channels = job.channels;
-    result.bytesPerRow = job.bytesPerRow;
-    result.pixels = std::move(pixels);
-    return result;
+    return std::move(target.image);
 }
 
 }  // namespace jpegcodec
