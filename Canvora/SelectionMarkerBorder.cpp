@@ -9,38 +9,38 @@ std::unique_ptr<SelectionMarkerBorder> SelectionMarkerBorder::cropMarkerForView(
 
 void SelectionMarkerBorder::setSelectedRect(const Rect& rect)
 {
-    selectedRect_ = rect.integral();
+    m_selectedRect = rect.integral();
 }
 
 void SelectionMarkerBorder::setOuterBoundsRect(const Rect& rect)
 {
-    outerBoundsRect_ = rect.integral();
+    m_outerBoundsRect = rect.integral();
 }
 
 double SelectionMarkerBorder::leftBorder() const
 {
-    if (!zeroRect_.isEmpty())
-        return zeroRect_.minX() - selectedRect_.minX();
-    return selectedRect_.minX() - outerBoundsRect_.minX();
+    if (!m_zeroRect.isEmpty())
+        return m_zeroRect.minX() - m_selectedRect.minX();
+    return m_selectedRect.minX() - m_outerBoundsRect.minX();
 }
 
 double SelectionMarkerBorder::rightBorder() const
 {
-    if (!zeroRect_.isEmpty())
-        return selectedRect_.maxX() - zeroRect_.maxX();
-    return outerBoundsRect_.maxX() - selectedRect_.maxX();
+    if (!m_zeroRect.isEmpty())
+        return m_selectedRect.maxX() - m_zeroRect.maxX();
+    return m_outerBoundsRect.maxX() - m_selectedRect.maxX();
 }
 
 double SelectionMarkerBorder::topBorder() const
 {
-    if (!zeroRect_.isEmpty())
-        return selectedRect_.maxY() - zeroRect_.maxY();
-    return outerBoundsRect_.maxY() - selectedRect_.maxY();
+    if (!m_zeroRect.isEmpty())
+        return m_selectedRect.maxY() - m_zeroRect.maxY();
+    return m_outerBoundsRect.maxY() - m_selectedRect.maxY();
 }
 
 double SelectionMarkerBorder::bottomBorder() const
 {
-    if (!zeroRect_.isEmpty())
-        return zeroRect_.minY() - selectedRect_.minY();
-    return selectedRect_.minY() - outerBoundsRect_.minY();
+    if (!m_zeroRect.isEmpty())
+        return m_zeroRect.minY() - m_selectedRect.minY();
+    return m_selectedRect.minY() - m_outerBoundsRect.minY();
 }

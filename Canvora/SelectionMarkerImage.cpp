@@ -23,22 +23,22 @@ std::unique_ptr<SelectionMarkerImage> SelectionMarkerImage::cropMarkerForView(QW
 
 void SelectionMarkerImage::setSelectedRect(const Rect& rect)
 {
-    selectedRect_ = rect.integral();
+    m_selectedRect = rect.integral();
 }
 
 void SelectionMarkerImage::setOuterBoundsRect(const Rect& rect)
 {
-    outerBoundsRect_ = rect.integral();
+    m_outerBoundsRect = rect.integral();
 }
 
 float SelectionMarkerImage::horizontalOffset() const
 {
-    return position(outerBoundsRect_.minX(), selectedRect_.minX(), selectedRect_.size.width,
-                    outerBoundsRect_.size.width);
+    return position(m_outerBoundsRect.minX(), m_selectedRect.minX(), m_selectedRect.size.width,
+                    m_outerBoundsRect.size.width);
 }
 
 float SelectionMarkerImage::verticalOffset() const
 {
-    return position(outerBoundsRect_.minY(), selectedRect_.minY(), selectedRect_.size.height,
-                    outerBoundsRect_.size.height);
+    return position(m_outerBoundsRect.minY(), m_selectedRect.minY(), m_selectedRect.size.height,
+                    m_outerBoundsRect.size.height);
 }

@@ -3,7 +3,7 @@
 // which must keep covering the outer bounds. It reports where the picture sits within the bounds
 // as two positions from 0 to 1. This holds the marker's model state; drawing and dragging work on
 // the same state.
-#include <foundation/Geometry.h>
+#include "foundation/Geometry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,14 +14,14 @@ public:
     // A new marker whose target is the canvas view (which may be none). It never fails.
     static std::unique_ptr<SelectionMarkerImage> cropMarkerForView(QWidget* view);
 
-    QWidget* view() const { return view_; }
+    QWidget* view() const { return m_view; }
 
     // Stored made integral.
     void setSelectedRect(const foundation::Rect& rect);
-    foundation::Rect selectedRect() const { return selectedRect_; }
+    foundation::Rect selectedRect() const { return m_selectedRect; }
     // Made integral; an empty rectangle means no bounds.
     void setOuterBoundsRect(const foundation::Rect& rect);
-    foundation::Rect outerBoundsRect() const { return outerBoundsRect_; }
+    foundation::Rect outerBoundsRect() const { return m_outerBoundsRect; }
 
     // (outer minimum − selected minimum) / (selected size − outer size) on each axis, at most 1,
     // and 0.5 where the two sizes are equal.
@@ -29,9 +29,9 @@ public:
     float verticalOffset() const;
 
 private:
-    explicit SelectionMarkerImage(QWidget* view) : view_(view) {}
+    explicit SelectionMarkerImage(QWidget* view) : m_view(view) {}
 
-    QPointer<QWidget> view_;
-    foundation::Rect selectedRect_;
-    foundation::Rect outerBoundsRect_;
+    QPointer<QWidget> m_view;
+    foundation::Rect m_selectedRect;
+    foundation::Rect m_outerBoundsRect;
 };

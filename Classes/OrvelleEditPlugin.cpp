@@ -16,7 +16,7 @@ OrvelleEditPlugin* OrvelleEditPlugin::make(PluginAPIManager* apiManager)
 }
 
 OrvelleEditPlugin::OrvelleEditPlugin(ApertureEditManager* editManager)
-    : _editManager(editManager)
+    : m_editManager(editManager)
 {
 }
 

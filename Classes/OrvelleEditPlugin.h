@@ -14,5 +14,5 @@ public:
 
 private:
     explicit OrvelleEditPlugin(ApertureEditManager* editManager);
-    ApertureEditManager* _editManager = nullptr;
+    ApertureEditManager* m_editManager = nullptr;
 };

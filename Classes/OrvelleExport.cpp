@@ -16,7 +16,7 @@ OrvelleExport* OrvelleExport::make(PluginAPIManager* apiManager)
 }
 
 OrvelleExport::OrvelleExport(ApertureExportManager* exportManager)
-    : _exportManager(exportManager)
+    : m_exportManager(exportManager)
 {
 }
 

@@ -15,5 +15,5 @@ public:
 
 private:
     explicit OrvelleExport(ApertureExportManager* exportManager);
-    ApertureExportManager* _exportManager = nullptr;
+    ApertureExportManager* m_exportManager = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "SoftImageEdgeFilter.h"
 
-#include <ci/KernelContext.h>
+#include "ci/KernelContext.h"
 
 #include <algorithm>
 #include <mutex>

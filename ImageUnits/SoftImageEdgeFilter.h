@@ -3,8 +3,8 @@
 // edges the picture becomes gradually transparent, farther inside it is unchanged, outside the
 // rectangle nothing shows. The output covers exactly the input's extent. The image layers ask the
 // filter registry for it by its class name, so the plug-in registers it when it loads.
-#include <ci/Filter.h>
-#include <ci/Kernel.h>
+#include "ci/Filter.h"
+#include "ci/Kernel.h"
 
 #include <memory>
 

@@ -11,8 +11,8 @@
 #include "SelectionMarkerBorder.h"
 #include "VorudOdaziv.h"
 
-#include <appkit/ValueTransformer.h>
-#include <foundation/Log.h>
+#include "appkit/ValueTransformer.h"
+#include "foundation/Log.h"
 
 #include <QAction>
 #include <QMenu>
@@ -36,32 +36,32 @@ const char* const IFBorder::kBorderCoversImageTitle = "Border Covers Image";
 const char* const IFBorder::kEnableDropShadowTitle = "Enable Drop Shadow";
 
 IFBorder::IFBorder(IFBorderEngine* vorudOdaziv)
-    : borderColor_(opaqueWhite()), borderBeveledColor_(opaqueWhite())
+    : m_borderColor(opaqueWhite()), m_borderBeveledColor(opaqueWhite())
 {
-    render_ = std::make_unique<IFBorderRender>(*this);
-    borderGradient_ = std::make_unique<IFGradient>();
-    borderGradient_->setGradientCGColor(borderColor_, 0);
-    borderGradient_->setParentObject(this);
-    dropShadow_ = std::make_unique<IFDropShadow>();
-    dropShadow_->setDropShadowInner(true);
-    dropShadow_->setParentObject(this);
+    m_render = std::make_unique<IFBorderRender>(*this);
+    m_borderGradient = std::make_unique<IFGradient>();
+    m_borderGradient->setGradientCGColor(m_borderColor, 0);
+    m_borderGradient->setParentObject(this);
+    m_dropShadow = std::make_unique<IFDropShadow>();
+    m_dropShadow->setDropShadowInner(true);
+    m_dropShadow->setParentObject(this);
     auto stroke = std::make_unique<IFBorderStroke>();
     stroke->setDrawStroke(false);
     addStroke(std::move(stroke));
 
     // The engine is recorded once the parts exist, so making them asks it for nothing.
-    vorudOdaziv_ = vorudOdaziv;
+    m_vorudOdaziv = vorudOdaziv;
     // The gradient is drawn in the engine's colour space, like the band's other colours.
-    borderGradient_->setColorSpace(CGColorSpace());
-    const Size contentSize = vorudOdaziv_ ? vorudOdaziv_->contentSize() : Size();
-    borderMask_ = IFBorderLayer::make(*this, contentSize);
-    if (borderMask_)
-        borderMask_->setHidden(true);
-    borderTexture_ = IFBorderLayer::make(*this, contentSize);
-    if (borderTexture_) {
-        borderTexture_->setHidden(true);
-        borderTexture_->setScaleType(kTextureScaleType);
-        borderTexture_->setColorSpace(CGColorSpace());
+    m_borderGradient->setColorSpace(CGColorSpace());
+    const Size contentSize = m_vorudOdaziv ? m_vorudOdaziv->contentSize() : Size();
+    m_borderMask = IFBorderLayer::make(*this, contentSize);
+    if (m_borderMask)
+        m_borderMask->setHidden(true);
+    m_borderTexture = IFBorderLayer::make(*this, contentSize);
+    if (m_borderTexture) {
+        m_borderTexture->setHidden(true);
+        m_borderTexture->setScaleType(kTextureScaleType);
+        m_borderTexture->setColorSpace(CGColorSpace());
     }
     updateBorderLimits();
 
@@ -75,24 +75,24 @@ namespace {
 // The framing engine as a band sees it.
 class EngineView final : public IFBorderEngine {
 public:
-    explicit EngineView(VorudOdaziv& engine) : engine_(engine) {}
-    void setNeedsDisplay() override { engine_.setNeedsDisplay(); }
-    void setNeedsLayout() override { engine_.setNeedsLayout(); }
-    gfx::ColorSpace CGColorSpace() const override { return engine_.CGColorSpace(); }
-    Size contentSize() const override { return engine_.contentSize(); }
-    double aspectRatio() const override { return engine_.aspectRatio(); }
-    bool isInLiveUpdate() const override { return engine_.isInLiveUpdate(); }
-    void setInLiveUpdate(bool inLiveUpdate) override { engine_.setInLiveUpdate(inLiveUpdate); }
-    bool useSoftwareRenderer() const override { return engine_.useSoftwareRenderer(); }
-    Size imageScaledSize() const override { return engine_.imageScaledSize(); }
-    Point imageVisibleOrigin() const override { return engine_.imageVisibleOrigin(); }
+    explicit EngineView(VorudOdaziv& engine) : m_engine(engine) {}
+    void setNeedsDisplay() override { m_engine.setNeedsDisplay(); }
+    void setNeedsLayout() override { m_engine.setNeedsLayout(); }
+    gfx::ColorSpace CGColorSpace() const override { return m_engine.CGColorSpace(); }
+    Size contentSize() const override { return m_engine.contentSize(); }
+    double aspectRatio() const override { return m_engine.aspectRatio(); }
+    bool isInLiveUpdate() const override { return m_engine.isInLiveUpdate(); }
+    void setInLiveUpdate(bool inLiveUpdate) override { m_engine.setInLiveUpdate(inLiveUpdate); }
+    bool useSoftwareRenderer() const override { return m_engine.useSoftwareRenderer(); }
+    Size imageScaledSize() const override { return m_engine.imageScaledSize(); }
+    Point imageVisibleOrigin() const override { return m_engine.imageVisibleOrigin(); }
     gfx::Image imageByApplyingBlurType(unsigned type, double radius, double saturation, double vibrancy) override
     {
-        return engine_.imageByApplyingBlurType(type, radius, saturation, vibrancy);
+        return m_engine.imageByApplyingBlurType(type, radius, saturation, vibrancy);
     }
 
 private:
-    VorudOdaziv& engine_;
+    VorudOdaziv& m_engine;
 };
 }  // namespace
 
@@ -100,7 +100,7 @@ std::unique_ptr<IFBorder> IFBorder::makeForEngine(VorudOdaziv& vorudOdaziv)
 {
     auto view = std::make_unique<EngineView>(vorudOdaziv);
     auto border = std::make_unique<IFBorder>(view.get());
-    border->ownedEngineView_ = std::move(view);
+    border->m_ownedEngineView = std::move(view);
     return border;
 }
 
@@ -108,8 +108,8 @@ IFBorder::~IFBorder() = default;
 
 gfx::ColorSpace IFBorder::CGColorSpace() const
 {
-    if (vorudOdaziv_) {
-        gfx::ColorSpace space = vorudOdaziv_->CGColorSpace();
+    if (m_vorudOdaziv) {
+        gfx::ColorSpace space = m_vorudOdaziv->CGColorSpace();
         if (!space.isNull())
             return space;
     }
@@ -118,14 +118,14 @@ gfx::ColorSpace IFBorder::CGColorSpace() const
 
 void IFBorder::setNeedsDisplay()
 {
-    if (vorudOdaziv_)
-        vorudOdaziv_->setNeedsDisplay();
+    if (m_vorudOdaziv)
+        m_vorudOdaziv->setNeedsDisplay();
 }
 
 void IFBorder::setNeedsLayout()
 {
-    if (vorudOdaziv_)
-        vorudOdaziv_->setNeedsLayout();
+    if (m_vorudOdaziv)
+        m_vorudOdaziv->setNeedsLayout();
 }
 
 void IFBorder::displayOrLayoutByTransparency()
@@ -142,14 +142,14 @@ void IFBorder::displayOrLayoutByTransparency()
 
 void IFBorder::setDrawBorder(bool draw)
 {
-    drawBorder_ = draw;
+    m_drawBorder = draw;
     Q_EMIT drawBorderChanged();
     setNeedsLayout();
 }
 
 void IFBorder::setBorderStyle(qulonglong style)
 {
-    borderStyle_ = style;
+    m_borderStyle = style;
     Q_EMIT borderWidthEnabledChanged();
     Q_EMIT borderTopEnabledChanged();
     Q_EMIT borderBottomEnabledChanged();
@@ -164,14 +164,14 @@ void IFBorder::setBorderStyle(qulonglong style)
 void IFBorder::setBorderThickness(double thickness)
 {
     thickness = roundToPixels(thickness);
-    if (thickness == borderThickness_)
+    if (thickness == m_borderThickness)
         return;
-    borderThickness_ = thickness;
+    m_borderThickness = thickness;
     Q_EMIT borderThicknessChanged();
-    if (borderStyle_ == kStyleUniform) {
+    if (m_borderStyle == kStyleUniform) {
         setBorderTopThickness(thickness);
         setBorderBottomThickness(thickness);
-    } else if (borderStyle_ == kStyleRatioOfWidth) {
+    } else if (m_borderStyle == kStyleRatioOfWidth) {
         adjustBorderMaxRatio();
     }
     markClipMaskAsDirty();
@@ -182,7 +182,7 @@ void IFBorder::setBorderThickness(double thickness)
 
 void IFBorder::setBorderTopThickness(double thickness)
 {
-    borderTopThickness_ = roundToPixels(thickness);
+    m_borderTopThickness = roundToPixels(thickness);
     Q_EMIT borderTopThicknessChanged();
     markClipMaskAsDirty();
     updateSelectionMarker();
@@ -191,7 +191,7 @@ void IFBorder::setBorderTopThickness(double thickness)
 
 void IFBorder::setBorderBottomThickness(double thickness)
 {
-    borderBottomThickness_ = roundToPixels(thickness);
+    m_borderBottomThickness = roundToPixels(thickness);
     Q_EMIT borderBottomThicknessChanged();
     markClipMaskAsDirty();
     updateSelectionMarker();
@@ -200,7 +200,7 @@ void IFBorder::setBorderBottomThickness(double thickness)
 
 void IFBorder::setBorderTopThicknessRatio(double ratio)
 {
-    borderTopThicknessRatio_ = roundToHundredths(ratio);
+    m_borderTopThicknessRatio = roundToHundredths(ratio);
     Q_EMIT borderTopThicknessRatioChanged();
     markClipMaskAsDirty();
     setNeedsLayout();
@@ -208,7 +208,7 @@ void IFBorder::setBorderTopThicknessRatio(double ratio)
 
 void IFBorder::setBorderBottomThicknessRatio(double ratio)
 {
-    borderBottomThicknessRatio_ = roundToHundredths(ratio);
+    m_borderBottomThicknessRatio = roundToHundredths(ratio);
     Q_EMIT borderBottomThicknessRatioChanged();
     markClipMaskAsDirty();
     setNeedsLayout();
@@ -216,7 +216,7 @@ void IFBorder::setBorderBottomThicknessRatio(double ratio)
 
 void IFBorder::setBorderRounded(bool rounded)
 {
-    borderRounded_ = rounded;
+    m_borderRounded = rounded;
     Q_EMIT borderRoundedChanged();
     markClipMaskAsDirty();
     updateBorderLimits();
@@ -225,7 +225,7 @@ void IFBorder::setBorderRounded(bool rounded)
 
 void IFBorder::setBorderRoundedRadius(double radius)
 {
-    borderRoundedRadius_ = roundToPixels(radius);
+    m_borderRoundedRadius = roundToPixels(radius);
     Q_EMIT borderRoundedRadiusChanged();
     markClipMaskAsDirty();
     updateBorderLimits();
@@ -234,7 +234,7 @@ void IFBorder::setBorderRoundedRadius(double radius)
 
 void IFBorder::setBorderBend(double bend)
 {
-    barrelAmount_ = roundToPixels(bend);
+    m_barrelAmount = roundToPixels(bend);
     Q_EMIT borderBendChanged();
     markClipMaskAsDirty();
     setNeedsDisplay();
@@ -243,7 +243,7 @@ void IFBorder::setBorderBend(double bend)
 void IFBorder::setBorderColor(const gfx::Color& color)
 {
     // The colour's alpha always carries the band's transparency.
-    borderColor_ = color.withAlpha(borderTransparency_);
+    m_borderColor = color.withAlpha(m_borderTransparency);
     Q_EMIT borderColorChanged();
     Q_EMIT borderNSColorChanged();
     setNeedsDisplay();
@@ -251,7 +251,7 @@ void IFBorder::setBorderColor(const gfx::Color& color)
 
 QColor IFBorder::borderNSColor() const
 {
-    return IFColorConversions::platformColor(borderColor_, "borderNSColor: incorrect number of color components: %lu\n",
+    return IFColorConversions::platformColor(m_borderColor, "borderNSColor: incorrect number of color components: %lu\n",
                                              QColor(Qt::black));
 }
 
@@ -259,9 +259,9 @@ void IFBorder::setBorderNSColor(const QColor& color)
 {
     const std::vector<double> c = CGColorCopyUsingDeviceRGB(color).components();
     const double alpha = roundToHundredths(c[3]);
-    if (alpha != borderTransparency_) {
-        const bool needsLayout = borderTransparency_ == 1.0 || alpha == 1.0;
-        borderTransparency_ = alpha;
+    if (alpha != m_borderTransparency) {
+        const bool needsLayout = m_borderTransparency == 1.0 || alpha == 1.0;
+        m_borderTransparency = alpha;
         Q_EMIT borderTransparencyChanged();
         if (needsLayout)
             setNeedsLayout();
@@ -272,11 +272,11 @@ void IFBorder::setBorderNSColor(const QColor& color)
 void IFBorder::setBorderTransparency(double transparency)
 {
     transparency = roundToHundredths(transparency);
-    if (transparency == borderTransparency_)
+    if (transparency == m_borderTransparency)
         return;
-    const double old = borderTransparency_;
-    borderTransparency_ = transparency;
-    borderColor_ = borderColor_.withAlpha(transparency);
+    const double old = m_borderTransparency;
+    m_borderTransparency = transparency;
+    m_borderColor = m_borderColor.withAlpha(transparency);
     Q_EMIT borderTransparencyChanged();
     Q_EMIT borderColorChanged();
     Q_EMIT borderNSColorChanged();
@@ -291,22 +291,22 @@ void IFBorder::setBorderTransparency(double transparency)
 
 void IFBorder::setBorderForceOutside(bool forceOutside)
 {
-    if (forceOutside == borderForceOutside_)
+    if (forceOutside == m_borderForceOutside)
         return;
-    borderForceOutside_ = forceOutside;
+    m_borderForceOutside = forceOutside;
     Q_EMIT borderForceOutsideChanged();
     setNeedsLayout();
 }
 
 void IFBorder::setDrawBorderEffects(bool draw)
 {
-    if (draw == drawBorderEffects_)
+    if (draw == m_drawBorderEffects)
         return;
-    drawBorderEffects_ = draw;
+    m_drawBorderEffects = draw;
     Q_EMIT drawBorderEffectsChanged();
     if (draw)
         setEffectsImageDirty(true);
-    if (borderTransparency_ < 1.0)
+    if (m_borderTransparency < 1.0)
         setNeedsDisplay();
     else
         setNeedsLayout();
@@ -315,37 +315,37 @@ void IFBorder::setDrawBorderEffects(bool draw)
 void IFBorder::setEffectsOpacity(double opacity)
 {
     opacity = roundToHundredths(opacity);
-    if (opacity == effectsOpacity_)
+    if (opacity == m_effectsOpacity)
         return;
-    effectsOpacity_ = opacity;
+    m_effectsOpacity = opacity;
     Q_EMIT effectsOpacityChanged();
     setNeedsDisplay();
 }
 
 void IFBorder::setEffectsBlurEnabled(bool enabled)
 {
-    effectsBlurEnabled_ = enabled;
+    m_effectsBlurEnabled = enabled;
     Q_EMIT effectsBlurEnabledChanged();
     Q_EMIT borderEffectsChanged();
 }
 
 void IFBorder::setEffectsBlurType(int type)
 {
-    effectsBlurType_ = type;
+    m_effectsBlurType = type;
     Q_EMIT effectsBlurTypeChanged();
     Q_EMIT borderEffectsChanged();
 }
 
 void IFBorder::setEffectsColorEnabled(bool enabled)
 {
-    effectsColorEnabled_ = enabled;
+    m_effectsColorEnabled = enabled;
     Q_EMIT effectsColorEnabledChanged();
     Q_EMIT borderEffectsChanged();
 }
 
 void IFBorder::setEffectsBlurRadius(double radius)
 {
-    effectsBlurRadius_ = roundToPixels(radius);
+    m_effectsBlurRadius = roundToPixels(radius);
     Q_EMIT effectsBlurRadiusChanged();
     setEffectsImageDirty(true);
     setNeedsDisplay();
@@ -353,7 +353,7 @@ void IFBorder::setEffectsBlurRadius(double radius)
 
 void IFBorder::setEffectsSaturation(double saturation)
 {
-    effectsSaturation_ = roundToHundredths(saturation);
+    m_effectsSaturation = roundToHundredths(saturation);
     Q_EMIT effectsSaturationChanged();
     setEffectsImageDirty(true);
     setNeedsDisplay();
@@ -361,7 +361,7 @@ void IFBorder::setEffectsSaturation(double saturation)
 
 void IFBorder::setEffectsVibrancy(double vibrancy)
 {
-    effectsVibrancy_ = roundToHundredths(vibrancy);
+    m_effectsVibrancy = roundToHundredths(vibrancy);
     Q_EMIT effectsVibrancyChanged();
     setEffectsImageDirty(true);
     setNeedsDisplay();
@@ -369,20 +369,20 @@ void IFBorder::setEffectsVibrancy(double vibrancy)
 
 void IFBorder::setEffectsImageDirty(bool dirty)
 {
-    effectsImageDirty_ = dirty;
+    m_effectsImageDirty = dirty;
     Q_EMIT effectsImageDirtyChanged();
 }
 
 void IFBorder::setSoftEdge(bool softEdge)
 {
-    softEdge_ = softEdge;
+    m_softEdge = softEdge;
     Q_EMIT softEdgeChanged();
     setNeedsDisplay();
 }
 
 void IFBorder::setSoftEdgeRadius(double radius)
 {
-    softEdgeRadius_ = roundToPixels(radius);
+    m_softEdgeRadius = roundToPixels(radius);
     Q_EMIT softEdgeRadiusChanged();
     markClipMaskAsDirty();
     setNeedsDisplay();
@@ -390,28 +390,28 @@ void IFBorder::setSoftEdgeRadius(double radius)
 
 void IFBorder::setDrawBorderBeveled(bool beveled)
 {
-    drawBorderBeveled_ = beveled;
+    m_drawBorderBeveled = beveled;
     Q_EMIT drawBorderBeveledChanged();
     setNeedsDisplay();
 }
 
 void IFBorder::setBorderBeveledThickness(double thickness)
 {
-    borderBeveledThickness_ = roundToPixels(thickness);
+    m_borderBeveledThickness = roundToPixels(thickness);
     Q_EMIT borderBeveledThicknessChanged();
     setNeedsDisplay();
 }
 
 void IFBorder::setBorderBeveledIntensity(double intensity)
 {
-    borderBeveledIntensity_ = roundToHundredths(intensity);
+    m_borderBeveledIntensity = roundToHundredths(intensity);
     Q_EMIT borderBeveledIntensityChanged();
     setNeedsDisplay();
 }
 
 void IFBorder::setBorderBeveledColor(const gfx::Color& color)
 {
-    borderBeveledColor_ = color;
+    m_borderBeveledColor = color;
     Q_EMIT borderBeveledColorChanged();
     Q_EMIT borderBeveledNSColorChanged();
     setNeedsDisplay();
@@ -419,7 +419,7 @@ void IFBorder::setBorderBeveledColor(const gfx::Color& color)
 
 QColor IFBorder::borderBeveledNSColor() const
 {
-    return IFColorConversions::platformColor(borderBeveledColor_,
+    return IFColorConversions::platformColor(m_borderBeveledColor,
                                              "borderBeveledNSColor: incorrect number of color components: %lu\n",
                                              QColor(Qt::white));
 }
@@ -431,7 +431,7 @@ void IFBorder::setBorderBeveledNSColor(const QColor& color)
 
 void IFBorder::setDrawBorder3DFrame(bool draw)
 {
-    drawBorder3DFrame_ = draw;
+    m_drawBorder3DFrame = draw;
     Q_EMIT drawBorder3DFrameChanged();
     setNeedsDisplay();
 }
@@ -439,7 +439,7 @@ void IFBorder::setDrawBorder3DFrame(bool draw)
 void IFBorder::setBorder3DIntensity(double intensity)
 {
     // Rounded down, not to the nearest hundredth.
-    border3DIntensity_ = std::floor(intensity * 100.0) / 100.0;
+    m_border3DIntensity = std::floor(intensity * 100.0) / 100.0;
     Q_EMIT border3DIntensityChanged();
     setNeedsDisplay();
 }
@@ -450,21 +450,21 @@ void IFBorder::setBorder3DIntensity(double intensity)
 IFBorderStroke& IFBorder::addStroke(std::unique_ptr<IFBorderStroke> stroke)
 {
     stroke->setParentBorder(this);
-    strokeArray_.push_back(std::move(stroke));
-    return *strokeArray_.back();
+    m_strokeArray.push_back(std::move(stroke));
+    return *m_strokeArray.back();
 }
 
 void IFBorder::setBorderMask(std::unique_ptr<IFBorderLayer> mask)
 {
-    borderMask_ = std::move(mask);
+    m_borderMask = std::move(mask);
     setNeedsDisplay();
 }
 
 void IFBorder::setBorderTexture(std::unique_ptr<IFBorderLayer> texture)
 {
-    borderTexture_ = std::move(texture);
-    if (borderTexture_)
-        pendingTextureAttributes_.reset();
+    m_borderTexture = std::move(texture);
+    if (m_borderTexture)
+        m_pendingTextureAttributes.reset();
     setNeedsDisplay();
 }
 
@@ -473,22 +473,22 @@ bool IFBorder::isBorderTransparent() const
     if (isBorderVisualEffectsVisible())
         return true;
     // A visible texture decides on its own; the band colour is then not consulted.
-    if (borderTexture_ && !borderTexture_->isHidden())
-        return borderTexture_->opacity() < 1.0;
-    return borderTransparency_ < 1.0;
+    if (m_borderTexture && !m_borderTexture->isHidden())
+        return m_borderTexture->opacity() < 1.0;
+    return m_borderTransparency < 1.0;
 }
 
 void IFBorder::setInLiveUpdate(bool inLiveUpdate)
 {
-    if (borderTexture_)
-        borderTexture_->setFastPreviewMode(inLiveUpdate);
+    if (m_borderTexture)
+        m_borderTexture->setFastPreviewMode(inLiveUpdate);
 }
 
 void IFBorder::layerDidChange()
 {
     const bool transparent = isBorderTransparent();
-    if (transparent != isBorderTextureTransparent_) {
-        isBorderTextureTransparent_ = transparent;
+    if (transparent != m_isBorderTextureTransparent) {
+        m_isBorderTextureTransparent = transparent;
         setNeedsLayout();
     } else {
         setNeedsDisplay();
@@ -503,21 +503,21 @@ void IFBorder::placeLayer(IFBorderLayer* layer)
     if (!layer)
         return;
     // Layers are placed relative to the band's outer corner.
-    layer->setLayerOriginOffset(Point(-frameRect_.origin.x, -frameRect_.origin.y));
-    layer->setContentSize(frameRect_.size);
+    layer->setLayerOriginOffset(Point(-m_frameRect.origin.x, -m_frameRect.origin.y));
+    layer->setContentSize(m_frameRect.size);
 }
 
 void IFBorder::setFrameRect(const Rect& rect)
 {
-    if (rect == frameRect_) {
-        placeLayer(borderTexture_.get());
-        placeLayer(borderMask_.get());
+    if (rect == m_frameRect) {
+        placeLayer(m_borderTexture.get());
+        placeLayer(m_borderMask.get());
         return;
     }
-    frameRect_ = rect;
+    m_frameRect = rect;
     markClipMaskAsDirty();
-    placeLayer(borderTexture_.get());
-    placeLayer(borderMask_.get());
+    placeLayer(m_borderTexture.get());
+    placeLayer(m_borderMask.get());
     adjustBorderMaxRatio();
     updateBorderLimits();
     Q_EMIT maxBorderThicknessChanged();
@@ -526,59 +526,59 @@ void IFBorder::setFrameRect(const Rect& rect)
 
 double IFBorder::maxBorderThickness() const
 {
-    return std::floor(std::min(frameRect_.width(), frameRect_.height()) / 3.0);
+    return std::floor(std::min(m_frameRect.width(), m_frameRect.height()) / 3.0);
 }
 
 double IFBorder::borderEffectiveThickness() const
 {
-    if (!drawBorder_ || hasBorderMask() || borderStyle_ == kStyleLetterbox)
+    if (!m_drawBorder || hasBorderMask() || m_borderStyle == kStyleLetterbox)
         return 0;
-    return borderThickness_;
+    return m_borderThickness;
 }
 
 double IFBorder::ratioThickness(double ratio) const
 {
-    return std::round(borderThickness_ * ratio);
+    return std::round(m_borderThickness * ratio);
 }
 
 double IFBorder::borderEffectiveTop()
 {
-    if (!drawBorder_ || hasBorderMask())
+    if (!m_drawBorder || hasBorderMask())
         return 0;
-    if (borderStyle_ == kStyleRatioOfWidth) {
-        const double top = ratioThickness(borderTopThicknessRatio_);
-        if (top != borderTopThickness_) {
-            borderTopThickness_ = top;
+    if (m_borderStyle == kStyleRatioOfWidth) {
+        const double top = ratioThickness(m_borderTopThicknessRatio);
+        if (top != m_borderTopThickness) {
+            m_borderTopThickness = top;
             Q_EMIT borderTopThicknessChanged();
         }
     }
-    return borderTopThickness_;
+    return m_borderTopThickness;
 }
 
 double IFBorder::borderEffectiveBottom()
 {
-    if (!drawBorder_ || hasBorderMask())
+    if (!m_drawBorder || hasBorderMask())
         return 0;
-    if (borderStyle_ == kStyleRatioOfWidth) {
-        const double bottom = ratioThickness(borderBottomThicknessRatio_);
-        if (bottom != borderBottomThickness_) {
-            borderBottomThickness_ = bottom;
+    if (m_borderStyle == kStyleRatioOfWidth) {
+        const double bottom = ratioThickness(m_borderBottomThicknessRatio);
+        if (bottom != m_borderBottomThickness) {
+            m_borderBottomThickness = bottom;
             Q_EMIT borderBottomThicknessChanged();
         }
     }
-    return borderBottomThickness_;
+    return m_borderBottomThickness;
 }
 
 double IFBorder::borderTotalHeight()
 {
-    if (!drawBorder_ || hasBorderMask())
+    if (!m_drawBorder || hasBorderMask())
         return 0;
     return borderEffectiveTop() + borderEffectiveBottom();
 }
 
 Rect IFBorder::internalFrameRect()
 {
-    const Rect& f = frameRect_;
+    const Rect& f = m_frameRect;
     return Rect(f.origin.x + borderEffectiveThickness(), f.origin.y + borderEffectiveBottom(),
                 f.size.width - borderTotalWidth(), f.size.height - borderTotalHeight());
 }
@@ -586,25 +586,25 @@ Rect IFBorder::internalFrameRect()
 Rect IFBorder::internalBoundingFrameRect()
 {
     const Rect inner = internalFrameRect();
-    return barrelAmount_ != 0 ? inner.standardized() : inner;
+    return m_barrelAmount != 0 ? inner.standardized() : inner;
 }
 
 Rect IFBorder::borderInternalFrameInRect(const Rect& rect)
 {
     const double bottom = borderEffectiveBottom();
     const double totalHeight = borderTotalHeight();
-    if (borderStyle_ == kStyleLetterbox)
+    if (m_borderStyle == kStyleLetterbox)
         return Rect(rect.origin.x, rect.origin.y + bottom, rect.size.width, rect.size.height - totalHeight);
-    return Rect(rect.origin.x + borderThickness_, rect.origin.y + bottom, rect.size.width - borderTotalWidth(),
+    return Rect(rect.origin.x + m_borderThickness, rect.origin.y + bottom, rect.size.width - borderTotalWidth(),
                 rect.size.height - totalHeight);
 }
 
 double IFBorder::scaledBorderBendInset(double scale)
 {
-    Rect r = borderInternalFrameInRect(frameRect_);
+    Rect r = borderInternalFrameInRect(m_frameRect);
     if (scale != 1.0)
         r = CGRectScale(r, scale).integral();
-    return bendInsetForRect(r, barrelAmount_ * scale, isBorderRounded() ? borderRoundedRadius_ * scale : 0);
+    return bendInsetForRect(r, m_barrelAmount * scale, isBorderRounded() ? m_borderRoundedRadius * scale : 0);
 }
 
 double IFBorder::bendInsetForRect(const Rect& inner, double bend, double radius)
@@ -616,31 +616,31 @@ double IFBorder::bendInsetForRect(const Rect& inner, double bend, double radius)
 
 void IFBorder::drawBorderInContext(gfx::Context& context, double scale)
 {
-    render_->drawBorderInContext(context, scale);
+    m_render->drawBorderInContext(context, scale);
 }
 
 void IFBorder::drawBorderInRect(const Rect& rect, gfx::Context& context, double scale)
 {
-    render_->drawBorderInRect(rect, context, scale);
+    m_render->drawBorderInRect(rect, context, scale);
 }
 
 void IFBorder::clipToInnerPathAtScale(double scale, gfx::Context& context)
 {
-    render_->clipToInnerPathAtScale(scale, context);
+    m_render->clipToInnerPathAtScale(scale, context);
 }
 
 void IFBorder::adjustBorderMaxRatio()
 {
-    const double h = frameRect_.height();
+    const double h = m_frameRect.height();
     if (h == 0)
         return;
-    maxBorderRatio_ = std::min(5.0, std::floor((h - h / 20) / (2 * borderThickness_) * 100) / 100);
+    m_maxBorderRatio = std::min(5.0, std::floor((h - h / 20) / (2 * m_borderThickness) * 100) / 100);
     Q_EMIT maxBorderRatioChanged();
     Q_EMIT maxBorderThicknessChanged();
-    if (borderTopThicknessRatio_ > maxBorderRatio_)
-        setBorderTopThicknessRatio(maxBorderRatio_);
-    if (borderBottomThicknessRatio_ > maxBorderRatio_)
-        setBorderBottomThicknessRatio(maxBorderRatio_);
+    if (m_borderTopThicknessRatio > m_maxBorderRatio)
+        setBorderTopThicknessRatio(m_maxBorderRatio);
+    if (m_borderBottomThicknessRatio > m_maxBorderRatio)
+        setBorderBottomThicknessRatio(m_maxBorderRatio);
 }
 
 void IFBorder::updateBorderLimits()
@@ -648,16 +648,16 @@ void IFBorder::updateBorderLimits()
     const Rect inner = internalFrameRect();
     const double w = inner.size.width;
     const double h = inner.size.height;
-    maxBorderRadius_ = std::max(0.0, std::floor(std::min(w, h) / 2));
+    m_maxBorderRadius = std::max(0.0, std::floor(std::min(w, h) / 2));
     Q_EMIT maxBorderRadiusChanged();
 
     // The largest bend whose corner curves still meet at less than a right angle.
-    const double r = isBorderRounded() ? borderRoundedRadius_ : 0;
+    const double r = isBorderRounded() ? m_borderRoundedRadius : 0;
     constexpr double kDegrees = 57.29577951308232;
     // The search ends at the latest when the opening is used up; an unbounded opening (an infinite
     // frame) or one far beyond any picture size ends it at the cap instead of running on.
     constexpr double kLargestBendSearched = 100000;
-    const bool searchable = std::isfinite(w) && std::isfinite(h) && !frameRect_.isInfinite();
+    const bool searchable = std::isfinite(w) && std::isfinite(h) && !m_frameRect.isInfinite();
     double b = 1;
     for (; searchable && b < kLargestBendSearched; b += 1) {
         const double rw = w - b;
@@ -675,15 +675,15 @@ void IFBorder::updateBorderLimits()
         if (p + q > 90)
             break;
     }
-    maxBorderBend_ = b;
+    m_maxBorderBend = b;
     Q_EMIT maxBorderBendChanged();
 }
 
 void IFBorder::markClipMaskAsDirty()
 {
-    clipMaskDirty_ = true;
-    clipMask_ = gfx::Image();
-    clipMaskInverted_ = gfx::Image();
+    m_clipMaskDirty = true;
+    m_clipMask = gfx::Image();
+    m_clipMaskInverted = gfx::Image();
 }
 
 namespace {
@@ -701,14 +701,14 @@ void IFBorder::setSoftEdgeClipMaskMaker(SoftEdgeClipMaskMaker maker)
 
 gfx::Image IFBorder::clipMaskAtScale(double scale)
 {
-    if (!clipMask_.isNull() && !clipMaskDirty_)
-        return clipMask_;
+    if (!m_clipMask.isNull() && !m_clipMaskDirty)
+        return m_clipMask;
     const SoftEdgeClipMaskMaker& maker = softEdgeClipMaskMaker();
     if (!maker)
         return gfx::Image();
-    clipMask_ = maker(*this, frameRect_, frameRect_.size, scale);
-    clipMaskDirty_ = false;
-    return clipMask_;
+    m_clipMask = maker(*this, m_frameRect, m_frameRect.size, scale);
+    m_clipMaskDirty = false;
+    return m_clipMask;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -721,34 +721,34 @@ std::shared_ptr<const appkit::ValueTransformer> IFBorder::unitTransformer()
 
 SelectionMarkerBorder* IFBorder::selectionMarkerWithView(QWidget* view)
 {
-    if (!selectionMarker_)
-        selectionMarker_ = SelectionMarkerBorder::cropMarkerForView(view);
-    selectionMarker_->setDrawSelectionFrame(true);
-    selectionMarker_->setDrawBoundsFrame(true);
-    selectionMarker_->setValueTransformer(unitTransformer());
+    if (!m_selectionMarker)
+        m_selectionMarker = SelectionMarkerBorder::cropMarkerForView(view);
+    m_selectionMarker->setDrawSelectionFrame(true);
+    m_selectionMarker->setDrawBoundsFrame(true);
+    m_selectionMarker->setValueTransformer(unitTransformer());
     updateSelectionMarker();
-    return selectionMarker_.get();
+    return m_selectionMarker.get();
 }
 
 void IFBorder::updateSelectionMarker()
 {
-    if (!selectionMarker_)
+    if (!m_selectionMarker)
         return;
-    SelectionMarkerBorder& marker = *selectionMarker_;
-    if (borderStyle_ != kStyleNoConstraints && borderStyle_ != kStyleRatioOfWidth)
+    SelectionMarkerBorder& marker = *m_selectionMarker;
+    if (m_borderStyle != kStyleNoConstraints && m_borderStyle != kStyleRatioOfWidth)
         marker.setUniformResize(true);
-    if (borderStyle_ == kStyleLetterbox)
+    if (m_borderStyle == kStyleLetterbox)
         marker.setLetterboxResize(true);
-    if (borderStyle_ == kStyleKeepAspect) {
+    if (m_borderStyle == kStyleKeepAspect) {
         marker.setKeepAspectRatio(true);
-        marker.setAspectRatio(vorudOdaziv_ ? vorudOdaziv_->aspectRatio() : 1.0);
+        marker.setAspectRatio(m_vorudOdaziv ? m_vorudOdaziv->aspectRatio() : 1.0);
     } else {
         marker.setKeepAspectRatio(false);
     }
     marker.setSelectedRect(internalFrameRect());
-    marker.setOuterBoundsRect(frameRect_);
+    marker.setOuterBoundsRect(m_frameRect);
     marker.setAngle(0);
-    const double label = IFColorConversions::isDarkColor(borderColor_) ? 1.0 : 0.0;
+    const double label = IFColorConversions::isDarkColor(m_borderColor) ? 1.0 : 0.0;
     marker.setLabelColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {label, label, label, 1}));
 }
 
@@ -759,12 +759,12 @@ void IFBorder::selectionMarkerChanged(SelectionMarkerBorder& marker)
     const double t = marker.topBorder();
     const double bt = marker.bottomBorder();
     const double w = std::max(l, rt);
-    if (borderStyle_ == kStyleUniform) {
+    if (m_borderStyle == kStyleUniform) {
         setBorderThickness(w);
     } else {
-        if (borderStyle_ != kStyleLetterbox)
+        if (m_borderStyle != kStyleLetterbox)
             setBorderThickness(w);
-        if (borderStyle_ == kStyleRatioOfWidth) {
+        if (m_borderStyle == kStyleRatioOfWidth) {
             // A zero width has no ratio; the ratios stay as they are rather than become undefined.
             if (w > 0) {
                 setBorderTopThicknessRatio(t / w);
@@ -782,24 +782,24 @@ bool IFBorder::containsPoint(const Point& point)
 {
     // Even-odd fill of the frame and the opening: the bars only.
     const Rect inner = internalFrameRect();
-    return frameRect_.contains(point) != inner.contains(point);
+    return m_frameRect.contains(point) != inner.contains(point);
 }
 
 double IFBorder::distanceFromPoint(const Point& point)
 {
-    return std::min(CGPointDistanceFromRect(point, internalFrameRect()), CGPointDistanceFromRect(point, frameRect_));
+    return std::min(CGPointDistanceFromRect(point, internalFrameRect()), CGPointDistanceFromRect(point, m_frameRect));
 }
 
 void IFBorder::selectionWillStartLiveUpdate()
 {
-    if (vorudOdaziv_)
-        vorudOdaziv_->setInLiveUpdate(true);
+    if (m_vorudOdaziv)
+        m_vorudOdaziv->setInLiveUpdate(true);
 }
 
 void IFBorder::selectionDidEndLiveUpdate()
 {
-    if (vorudOdaziv_)
-        vorudOdaziv_->setInLiveUpdate(false);
+    if (m_vorudOdaziv)
+        m_vorudOdaziv->setInLiveUpdate(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -833,12 +833,12 @@ bool IFBorder::validateMenuItem(QAction* item)
     const QString title = item->text();
     if (title == QLatin1String(kBorderCoversImageTitle)) {
         const bool transparent = isBorderTransparent();
-        item->setChecked(!borderForceOutside_ && transparent);
+        item->setChecked(!m_borderForceOutside && transparent);
         item->setEnabled(transparent);
         return transparent;
     }
     if (title == QLatin1String(kEnableDropShadowTitle)) {
-        item->setChecked(dropShadow_->dropShadowEnabled());
+        item->setChecked(m_dropShadow->dropShadowEnabled());
         item->setEnabled(true);
         return true;
     }
@@ -853,7 +853,7 @@ void IFBorder::borderForceOutsideMenuAction(bool itemStateOn)
 
 void IFBorder::borderDropShadowMenuAction(bool itemStateOn)
 {
-    dropShadow_->setDropShadowEnabled(!itemStateOn);
+    m_dropShadow->setDropShadowEnabled(!itemStateOn);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -929,7 +929,7 @@ std::optional<QVariant> colorValue(const gfx::Color& color)
 
 void IFBorder::newStrokeList(const QVariantList& dictionaries)
 {
-    strokeArray_.clear();
+    m_strokeArray.clear();
     for (const QVariant& item : dictionaries) {
         if (item.typeId() != QMetaType::QVariantMap)
             continue;
@@ -939,7 +939,7 @@ void IFBorder::newStrokeList(const QVariantList& dictionaries)
         stroke->setAttributes(item.toMap());
         addStroke(std::move(stroke));
     }
-    if (strokeArray_.empty()) {
+    if (m_strokeArray.empty()) {
         auto stroke = std::make_unique<IFBorderStroke>();
         stroke->setDrawStroke(false);
         addStroke(std::move(stroke));
@@ -957,60 +957,60 @@ const std::vector<IFAttributeKey<IFBorder>>& IFBorder::attributeTable()
     auto boolOr = [](Value v, bool absent) { return v ? v->toBool() : absent; };
 
     static const std::vector<IFAttributeKey<IFBorder>> table = {
-        {kDrawBorder, K::Boolean, [](const B& b) { return std::optional(boolean(b.drawBorder_)); }, StepDrawFlag,
+        {kDrawBorder, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorder)); }, StepDrawFlag,
          [=](B& b, Value v, Dict) { b.setDrawBorder(boolOr(v, true)); }},
-        {kStyle, K::Integer, [](const B& b) { return std::optional(integer(qint64(b.borderStyle_))); }, StepStyle,
+        {kStyle, K::Integer, [](const B& b) { return std::optional(integer(qint64(b.m_borderStyle))); }, StepStyle,
          [](B& b, Value v, Dict) { b.setBorderStyle(v ? qulonglong(std::max<qint64>(0, v->toLongLong())) : kStyleNoConstraints); }},
         // Written as a real, read as an integer: the fraction is dropped before the setter rounds.
-        {kWidth, K::Integer, [](const B& b) { return std::optional(real(b.borderThickness_)); }, StepWidth,
+        {kWidth, K::Integer, [](const B& b) { return std::optional(real(b.m_borderThickness)); }, StepWidth,
          [](B& b, Value v, Dict) { b.setBorderThickness(v ? double(v->toLongLong()) : 0.0); }},
-        {kTop, K::Real, [](const B& b) { return std::optional(real(b.borderTopThickness_)); }, StepBars,
+        {kTop, K::Real, [](const B& b) { return std::optional(real(b.m_borderTopThickness)); }, StepBars,
          [=](B& b, Value v, Dict) { b.setBorderTopThickness(realOr(v, 0)); }},
         // Ratios are stored as read, without rounding or limit.
-        {kTopRatio, K::Real, [](const B& b) { return std::optional(real(b.borderTopThicknessRatio_)); }, StepRatios,
+        {kTopRatio, K::Real, [](const B& b) { return std::optional(real(b.m_borderTopThicknessRatio)); }, StepRatios,
          [=](B& b, Value v, Dict) {
-             b.borderTopThicknessRatio_ = realOr(v, 1.0);
+             b.m_borderTopThicknessRatio = realOr(v, 1.0);
              Q_EMIT b.borderTopThicknessRatioChanged();
          }},
-        {kBottom, K::Real, [](const B& b) { return std::optional(real(b.borderBottomThickness_)); }, StepBars,
+        {kBottom, K::Real, [](const B& b) { return std::optional(real(b.m_borderBottomThickness)); }, StepBars,
          [=](B& b, Value v, Dict) { b.setBorderBottomThickness(realOr(v, 0)); }},
-        {kBottomRatio, K::Real, [](const B& b) { return std::optional(real(b.borderBottomThicknessRatio_)); }, StepRatios,
+        {kBottomRatio, K::Real, [](const B& b) { return std::optional(real(b.m_borderBottomThicknessRatio)); }, StepRatios,
          [=](B& b, Value v, Dict) {
-             b.borderBottomThicknessRatio_ = realOr(v, 1.0);
+             b.m_borderBottomThicknessRatio = realOr(v, 1.0);
              Q_EMIT b.borderBottomThicknessRatioChanged();
          }},
-        {kTransparency, K::Real, [](const B& b) { return std::optional(real(b.borderTransparency_)); }, StepTransparency,
+        {kTransparency, K::Real, [](const B& b) { return std::optional(real(b.m_borderTransparency)); }, StepTransparency,
          [=](B& b, Value v, Dict) { b.setBorderTransparency(realOr(v, 0)); }},
-        {kColor, K::Dictionary, [](const B& b) { return colorValue(b.borderColor_); }, StepColor,
+        {kColor, K::Dictionary, [](const B& b) { return colorValue(b.m_borderColor); }, StepColor,
          [](B& b, Value v, Dict) {
              if (v)
                  b.setBorderColor(CGColorCopyWithColorSpace(v->toMap(), b.CGColorSpace()));
          }},
         // A switch written as a real 1.0 or 0.0.
-        {kForceOutside, K::Boolean, [](const B& b) { return std::optional(real(b.borderForceOutside_ ? 1.0 : 0.0)); },
+        {kForceOutside, K::Boolean, [](const B& b) { return std::optional(real(b.m_borderForceOutside ? 1.0 : 0.0)); },
          StepForceOutside, [=](B& b, Value v, Dict) { b.setBorderForceOutside(boolOr(v, false)); }},
-        {kDrawEffects, K::Boolean, [](const B& b) { return std::optional(boolean(b.drawBorderEffects_)); }, StepEffects,
+        {kDrawEffects, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorderEffects)); }, StepEffects,
          [=](B& b, Value v, Dict) {
              b.setEffectsImageDirty(true);
              b.setDrawBorderEffects(boolOr(v, false));
          }},
-        {kEffectOpacity, K::Real, [](const B& b) { return std::optional(real(b.effectsOpacity_)); }, StepEffects,
+        {kEffectOpacity, K::Real, [](const B& b) { return std::optional(real(b.m_effectsOpacity)); }, StepEffects,
          [=](B& b, Value v, Dict) { b.setEffectsOpacity(realOr(v, 0.75)); }},
-        {kEffectBlurEnabled, K::Boolean, [](const B& b) { return std::optional(boolean(b.effectsBlurEnabled_)); }, StepEffects,
+        {kEffectBlurEnabled, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_effectsBlurEnabled)); }, StepEffects,
          [=](B& b, Value v, Dict) { b.setEffectsBlurEnabled(boolOr(v, false)); }},
-        {kEffectBlurType, K::Integer, [](const B& b) { return std::optional(integer(b.effectsBlurType_)); }, StepEffects,
+        {kEffectBlurType, K::Integer, [](const B& b) { return std::optional(integer(b.m_effectsBlurType)); }, StepEffects,
          [](B& b, Value v, Dict) { b.setEffectsBlurType(v ? int(v->toLongLong()) : 3); }},
-        {kEffectBlurRadius, K::Real, [](const B& b) { return std::optional(real(b.effectsBlurRadius_)); }, StepEffects,
+        {kEffectBlurRadius, K::Real, [](const B& b) { return std::optional(real(b.m_effectsBlurRadius)); }, StepEffects,
          [=](B& b, Value v, Dict) { b.setEffectsBlurRadius(realOr(v, 5)); }},
-        {kEffectColorEnabled, K::Boolean, [](const B& b) { return std::optional(boolean(b.effectsColorEnabled_)); }, StepEffects,
+        {kEffectColorEnabled, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_effectsColorEnabled)); }, StepEffects,
          [=](B& b, Value v, Dict) { b.setEffectsColorEnabled(boolOr(v, false)); }},
-        {kEffectSaturation, K::Real, [](const B& b) { return std::optional(real(b.effectsSaturation_)); }, StepEffects,
+        {kEffectSaturation, K::Real, [](const B& b) { return std::optional(real(b.m_effectsSaturation)); }, StepEffects,
          [=](B& b, Value v, Dict) { b.setEffectsSaturation(realOr(v, 1.0)); }},
-        {kEffectVibrancy, K::Real, [](const B& b) { return std::optional(real(b.effectsVibrancy_)); }, StepEffects,
+        {kEffectVibrancy, K::Real, [](const B& b) { return std::optional(real(b.m_effectsVibrancy)); }, StepEffects,
          [=](B& b, Value v, Dict) { b.setEffectsVibrancy(realOr(v, 1.0)); }},
         // Read only: the radius alone decides roundness.
         {kRounded, K::Boolean, nullptr, StepRounded, [=](B& b, Value v, Dict) { b.setBorderRounded(boolOr(v, false)); }},
-        {kRoundedRadius, K::Real, [](const B& b) { return std::optional(real(b.borderRoundedRadius_)); }, StepRadius,
+        {kRoundedRadius, K::Real, [](const B& b) { return std::optional(real(b.m_borderRoundedRadius)); }, StepRadius,
          [](B& b, Value v, Dict dictionary) {
              if (v)
                  b.setBorderRoundedRadius(v->toDouble());
@@ -1019,116 +1019,116 @@ const std::vector<IFAttributeKey<IFBorder>>& IFBorder::attributeTable()
              if (rounded && !*rounded)
                  b.setBorderRoundedRadius(0);
          }},
-        {kBend, K::Real, [](const B& b) { return std::optional(real(b.barrelAmount_)); }, StepBend,
+        {kBend, K::Real, [](const B& b) { return std::optional(real(b.m_barrelAmount)); }, StepBend,
          [=](B& b, Value v, Dict) { b.setBorderBend(realOr(v, 0)); }},
-        {kSoftEdge, K::Boolean, [](const B& b) { return std::optional(boolean(b.softEdge_)); }, StepSoftEdge,
+        {kSoftEdge, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_softEdge)); }, StepSoftEdge,
          [=](B& b, Value v, Dict) {
-             b.softEdge_ = boolOr(v, false);
+             b.m_softEdge = boolOr(v, false);
              Q_EMIT b.softEdgeChanged();
          }},
-        {kSoftEdgeRadius, K::Real, [](const B& b) { return std::optional(real(b.softEdgeRadius_)); }, StepSoftEdgeRadius,
+        {kSoftEdgeRadius, K::Real, [](const B& b) { return std::optional(real(b.m_softEdgeRadius)); }, StepSoftEdgeRadius,
          [](B& b, Value v, Dict dictionary) {
              if (v) {
-                 b.softEdgeRadius_ = v->toDouble();
+                 b.m_softEdgeRadius = v->toDouble();
                  Q_EMIT b.softEdgeRadiusChanged();
              }
              // A stored soft edge that was switched off: the edge is on and the radius decides.
              const std::optional<bool> softEdge = propertyvalues::readBool(dictionary, QString::fromLatin1(kSoftEdge));
              if (softEdge && !*softEdge) {
-                 b.softEdge_ = true;
-                 b.softEdgeRadius_ = 0;
+                 b.m_softEdge = true;
+                 b.m_softEdgeRadius = 0;
                  Q_EMIT b.softEdgeRadiusChanged();
              }
          }},
-        {kDropShadow, K::Dictionary, [](const B& b) { return std::optional(QVariant(b.dropShadow_->attributes())); },
+        {kDropShadow, K::Dictionary, [](const B& b) { return std::optional(QVariant(b.m_dropShadow->attributes())); },
          StepDropShadow,
          [](B& b, Value v, Dict) {
              if (v)
-                 b.dropShadow_->setAttributes(v->toMap());
+                 b.m_dropShadow->setAttributes(v->toMap());
              else
-                 b.dropShadow_->setDropShadowEnabled(false);
+                 b.m_dropShadow->setDropShadowEnabled(false);
          }},
-        {kGradient, K::Dictionary, [](const B& b) { return std::optional(QVariant(b.borderGradient_->attributes())); },
+        {kGradient, K::Dictionary, [](const B& b) { return std::optional(QVariant(b.m_borderGradient->attributes())); },
          StepGradient,
          [](B& b, Value v, Dict) {
              if (v)
-                 b.borderGradient_->setAttributes(v->toMap());
+                 b.m_borderGradient->setAttributes(v->toMap());
              else
-                 b.borderGradient_->setDrawGradient(false);
+                 b.m_borderGradient->setDrawGradient(false);
          }},
-        {kBeveled, K::Boolean, [](const B& b) { return std::optional(boolean(b.drawBorderBeveled_)); }, StepBevel,
+        {kBeveled, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorderBeveled)); }, StepBevel,
          [=](B& b, Value v, Dict) {
-             b.drawBorderBeveled_ = boolOr(v, false);
+             b.m_drawBorderBeveled = boolOr(v, false);
              Q_EMIT b.drawBorderBeveledChanged();
          }},
         {kBeveledThickness, K::Real,
          [](const B& b) -> std::optional<QVariant> {
-             if (!b.drawBorderBeveled_)
+             if (!b.m_drawBorderBeveled)
                  return std::nullopt;
-             return real(b.borderBeveledThickness_);
+             return real(b.m_borderBeveledThickness);
          },
          StepBevel,
          [](B& b, Value v, Dict) {
              if (v) {
-                 b.borderBeveledThickness_ = v->toDouble();
+                 b.m_borderBeveledThickness = v->toDouble();
                  Q_EMIT b.borderBeveledThicknessChanged();
              }
          }},
         {kBeveledIntensity, K::Real,
          [](const B& b) -> std::optional<QVariant> {
-             if (!b.drawBorderBeveled_)
+             if (!b.m_drawBorderBeveled)
                  return std::nullopt;
-             return real(b.borderBeveledIntensity_);
+             return real(b.m_borderBeveledIntensity);
          },
          StepBevel,
          [](B& b, Value v, Dict) {
              if (v) {
-                 b.borderBeveledIntensity_ = v->toDouble();
+                 b.m_borderBeveledIntensity = v->toDouble();
                  Q_EMIT b.borderBeveledIntensityChanged();
              }
          }},
         {kBeveledColor, K::Dictionary,
          [](const B& b) -> std::optional<QVariant> {
-             if (!b.drawBorderBeveled_)
+             if (!b.m_drawBorderBeveled)
                  return std::nullopt;
-             return colorValue(b.borderBeveledColor_);
+             return colorValue(b.m_borderBeveledColor);
          },
          StepBevelColor,
          [](B& b, Value v, Dict) {
              if (v)
                  b.setBorderBeveledColor(CGColorCopyWithColorSpace(v->toMap(), b.CGColorSpace()));
          }},
-        {k3DFrame, K::Boolean, [](const B& b) { return std::optional(boolean(b.drawBorder3DFrame_)); }, Step3DFrame,
+        {k3DFrame, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorder3DFrame)); }, Step3DFrame,
          [=](B& b, Value v, Dict) {
-             b.drawBorder3DFrame_ = boolOr(v, false);
+             b.m_drawBorder3DFrame = boolOr(v, false);
              Q_EMIT b.drawBorder3DFrameChanged();
          }},
         {kStrokes, K::Array,
          [](const B& b) {
              QVariantList strokes;
-             for (const auto& stroke : b.strokeArray_)
+             for (const auto& stroke : b.m_strokeArray)
                  strokes.append(stroke->attributes());
              return std::optional(QVariant(strokes));
          },
          StepStrokes, [](B& b, Value v, Dict) { b.newStrokeList(v ? v->toList() : QVariantList()); }},
         {kTexture, K::Dictionary,
          [](const B& b) -> std::optional<QVariant> {
-             if (b.borderTexture_)
-                 return QVariant(b.borderTexture_->layerAttributes());
-             if (b.pendingTextureAttributes_)
-                 return QVariant(*b.pendingTextureAttributes_);
+             if (b.m_borderTexture)
+                 return QVariant(b.m_borderTexture->layerAttributes());
+             if (b.m_pendingTextureAttributes)
+                 return QVariant(*b.m_pendingTextureAttributes);
              return std::nullopt;
          },
          StepTexture,
          [](B& b, Value v, Dict) {
-             if (b.borderTexture_) {
+             if (b.m_borderTexture) {
                  if (v)
-                     b.borderTexture_->setLayerAttributes(v->toMap());
+                     b.m_borderTexture->setLayerAttributes(v->toMap());
                  else
-                     b.borderTexture_->setHidden(true);
+                     b.m_borderTexture->setHidden(true);
                  return;
              }
-             b.pendingTextureAttributes_ = v ? std::optional(v->toMap()) : std::nullopt;
+             b.m_pendingTextureAttributes = v ? std::optional(v->toMap()) : std::nullopt;
          }},
     };
     return table;

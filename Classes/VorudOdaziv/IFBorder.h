@@ -9,9 +9,9 @@
 #include "IFEngineBorder.h"
 #include "IFObject.h"
 
-#include <foundation/Geometry.h>
-#include <gfx/Color.h>
-#include <gfx/Image.h>
+#include "foundation/Geometry.h"
+#include "gfx/Color.h"
+#include "gfx/Image.h"
 
 #include <QColor>
 #include <QObject>
@@ -94,9 +94,9 @@ public:
     static std::unique_ptr<IFBorder> makeForEngine(VorudOdaziv& vorudOdaziv);
     ~IFBorder() override;
 
-    IFBorderEngine* vorudOdaziv() const { return vorudOdaziv_; }
+    IFBorderEngine* vorudOdaziv() const { return m_vorudOdaziv; }
     // The back pointer (named apart from QObject's parent).
-    void setVorudOdaziv(IFBorderEngine* vorudOdaziv) { vorudOdaziv_ = vorudOdaziv; }
+    void setVorudOdaziv(IFBorderEngine* vorudOdaziv) { m_vorudOdaziv = vorudOdaziv; }
     gfx::ColorSpace CGColorSpace() const;
 
     // IFObject: forwarded to the engine.
@@ -104,110 +104,110 @@ public:
     void setNeedsLayout() override;
 
     // --- settings ---
-    bool drawBorder() const override { return drawBorder_; }
+    bool drawBorder() const override { return m_drawBorder; }
     void setDrawBorder(bool draw);
-    qulonglong borderStyle() const { return borderStyle_; }
+    qulonglong borderStyle() const { return m_borderStyle; }
     void setBorderStyle(qulonglong style);
-    bool isBorderWidthEnabled() const { return borderStyle_ != kStyleLetterbox; }
-    bool isBorderTopEnabled() const { return borderStyle_ != kStyleUniform; }
-    bool isBorderBottomEnabled() const { return borderStyle_ != kStyleUniform; }
-    bool borderLetterbox() const { return borderStyle_ == kStyleLetterbox; }
+    bool isBorderWidthEnabled() const { return m_borderStyle != kStyleLetterbox; }
+    bool isBorderTopEnabled() const { return m_borderStyle != kStyleUniform; }
+    bool isBorderBottomEnabled() const { return m_borderStyle != kStyleUniform; }
+    bool borderLetterbox() const { return m_borderStyle == kStyleLetterbox; }
 
-    bool borderRounded() const { return borderRounded_; }
+    bool borderRounded() const { return m_borderRounded; }
     void setBorderRounded(bool rounded);
-    double borderRoundedRadius() const { return borderRoundedRadius_; }
+    double borderRoundedRadius() const { return m_borderRoundedRadius; }
     void setBorderRoundedRadius(double radius);
-    double maxBorderRadius() const { return maxBorderRadius_; }
+    double maxBorderRadius() const { return m_maxBorderRadius; }
     // What decides roundness: a radius above 0 (the switch is only what the inspector shows).
-    bool isBorderRounded() const { return borderRoundedRadius_ > 0; }
+    bool isBorderRounded() const { return m_borderRoundedRadius > 0; }
 
     // An opacity, 1 opaque, despite the name.
-    double borderTransparency() const { return borderTransparency_; }
+    double borderTransparency() const { return m_borderTransparency; }
     void setBorderTransparency(double transparency);
-    const gfx::Color& borderColor() const { return borderColor_; }
+    const gfx::Color& borderColor() const { return m_borderColor; }
     void setBorderColor(const gfx::Color& color);
     QColor borderNSColor() const;
     void setBorderNSColor(const QColor& color);
-    bool borderForceOutside() const { return borderForceOutside_; }
+    bool borderForceOutside() const { return m_borderForceOutside; }
     void setBorderForceOutside(bool forceOutside);
 
-    double borderThickness() const { return borderThickness_; }
+    double borderThickness() const { return m_borderThickness; }
     void setBorderThickness(double thickness);
-    double borderTopThickness() const { return borderTopThickness_; }
+    double borderTopThickness() const { return m_borderTopThickness; }
     void setBorderTopThickness(double thickness);
-    double borderTopThicknessRatio() const { return borderTopThicknessRatio_; }
+    double borderTopThicknessRatio() const { return m_borderTopThicknessRatio; }
     void setBorderTopThicknessRatio(double ratio);
-    double borderBottomThickness() const { return borderBottomThickness_; }
+    double borderBottomThickness() const { return m_borderBottomThickness; }
     void setBorderBottomThickness(double thickness);
-    double borderBottomThicknessRatio() const { return borderBottomThicknessRatio_; }
+    double borderBottomThicknessRatio() const { return m_borderBottomThicknessRatio; }
     void setBorderBottomThicknessRatio(double ratio);
-    double maxBorderRatio() const { return maxBorderRatio_; }
+    double maxBorderRatio() const { return m_maxBorderRatio; }
     // The thickness slider's maximum: a third of the frame's smaller side.
     double maxBorderThickness() const;
 
     // The barrel bend of the inner edge.
-    double borderBend() const { return barrelAmount_; }
-    double barrelAmount() const { return barrelAmount_; }
+    double borderBend() const { return m_barrelAmount; }
+    double barrelAmount() const { return m_barrelAmount; }
     void setBorderBend(double bend);
-    double maxBorderBend() const { return maxBorderBend_; }
+    double maxBorderBend() const { return m_maxBorderBend; }
 
-    bool softEdge() const { return softEdge_; }
+    bool softEdge() const { return m_softEdge; }
     void setSoftEdge(bool softEdge);
-    double softEdgeRadius() const { return softEdgeRadius_; }
+    double softEdgeRadius() const { return m_softEdgeRadius; }
     void setSoftEdgeRadius(double radius);
 
-    bool drawBorderBeveled() const { return drawBorderBeveled_; }
+    bool drawBorderBeveled() const { return m_drawBorderBeveled; }
     void setDrawBorderBeveled(bool beveled);
-    double borderBeveledThickness() const { return borderBeveledThickness_; }
+    double borderBeveledThickness() const { return m_borderBeveledThickness; }
     void setBorderBeveledThickness(double thickness);
-    double borderBeveledIntensity() const { return borderBeveledIntensity_; }
+    double borderBeveledIntensity() const { return m_borderBeveledIntensity; }
     void setBorderBeveledIntensity(double intensity);
-    const gfx::Color& borderBeveledColor() const { return borderBeveledColor_; }
+    const gfx::Color& borderBeveledColor() const { return m_borderBeveledColor; }
     void setBorderBeveledColor(const gfx::Color& color);
     QColor borderBeveledNSColor() const;
     void setBorderBeveledNSColor(const QColor& color);
-    bool drawBorder3DFrame() const { return drawBorder3DFrame_; }
+    bool drawBorder3DFrame() const { return m_drawBorder3DFrame; }
     void setDrawBorder3DFrame(bool draw);
-    double border3DIntensity() const { return border3DIntensity_; }
+    double border3DIntensity() const { return m_border3DIntensity; }
     void setBorder3DIntensity(double intensity);
 
-    bool drawBorderEffects() const { return drawBorderEffects_; }
+    bool drawBorderEffects() const { return m_drawBorderEffects; }
     void setDrawBorderEffects(bool draw);
-    double effectsOpacity() const { return effectsOpacity_; }
+    double effectsOpacity() const { return m_effectsOpacity; }
     void setEffectsOpacity(double opacity);
-    bool effectsBlurEnabled() const { return effectsBlurEnabled_; }
+    bool effectsBlurEnabled() const { return m_effectsBlurEnabled; }
     void setEffectsBlurEnabled(bool enabled);
     // 1 zoom blur, any other value Gaussian blur.
-    int effectsBlurType() const { return effectsBlurType_; }
+    int effectsBlurType() const { return m_effectsBlurType; }
     void setEffectsBlurType(int type);
-    double effectsBlurRadius() const { return effectsBlurRadius_; }
+    double effectsBlurRadius() const { return m_effectsBlurRadius; }
     void setEffectsBlurRadius(double radius);
-    bool effectsColorEnabled() const { return effectsColorEnabled_; }
+    bool effectsColorEnabled() const { return m_effectsColorEnabled; }
     void setEffectsColorEnabled(bool enabled);
-    double effectsSaturation() const { return effectsSaturation_; }
+    double effectsSaturation() const { return m_effectsSaturation; }
     void setEffectsSaturation(double saturation);
-    double effectsVibrancy() const { return effectsVibrancy_; }
+    double effectsVibrancy() const { return m_effectsVibrancy; }
     void setEffectsVibrancy(double vibrancy);
-    bool effectsImageDirty() const { return effectsImageDirty_; }
+    bool effectsImageDirty() const { return m_effectsImageDirty; }
     void setEffectsImageDirty(bool dirty) override;
 
     // --- owned parts ---
-    IFDropShadow& dropShadow() const { return *dropShadow_; }
-    IFGradient& borderGradient() const { return *borderGradient_; }
-    const std::vector<std::unique_ptr<IFBorderStroke>>& strokeArray() const { return strokeArray_; }
+    IFDropShadow& dropShadow() const { return *m_dropShadow; }
+    IFGradient& borderGradient() const { return *m_borderGradient; }
+    const std::vector<std::unique_ptr<IFBorderStroke>>& strokeArray() const { return m_strokeArray; }
     // Adds a stroke made by the caller (the inspector's "add stroke"); the band becomes its parent.
     IFBorderStroke& addStroke(std::unique_ptr<IFBorderStroke> stroke);
-    IFBorderLayer* borderMask() const { return borderMask_.get(); }
+    IFBorderLayer* borderMask() const { return m_borderMask.get(); }
     void setBorderMask(std::unique_ptr<IFBorderLayer> mask);
-    IFBorderLayer* borderTexture() const { return borderTexture_.get(); }
+    IFBorderLayer* borderTexture() const { return m_borderTexture.get(); }
     void setBorderTexture(std::unique_ptr<IFBorderLayer> texture);
 
     // --- predicates ---
     // The frosted-glass effect shows whenever it is switched on, whatever its blur and colour.
-    bool isBorderVisualEffectsVisible() const { return drawBorderEffects_; }
+    bool isBorderVisualEffectsVisible() const { return m_drawBorderEffects; }
     bool isBorderTransparent() const override;
     // An outside band holds the photo inside its inner rectangle.
-    bool isBorderOutside() const override { return borderForceOutside_ || !isBorderTransparent(); }
+    bool isBorderOutside() const override { return m_borderForceOutside || !isBorderTransparent(); }
 
     // Switches the texture's fast preview while a band is dragged.
     void setInLiveUpdate(bool inLiveUpdate) override;
@@ -217,7 +217,7 @@ public:
     // --- layout ---
     // The outer rectangle, set by the engine's layout pass.
     void setFrameRect(const foundation::Rect& rect) override;
-    const foundation::Rect& frameRect() const override { return frameRect_; }
+    const foundation::Rect& frameRect() const override { return m_frameRect; }
     double borderEffectiveThickness() const override;
     // In the ratio style these first store the ratio times the thickness as the bar thickness.
     double borderEffectiveTop();
@@ -242,23 +242,23 @@ public:
     void drawBorderInRect(const foundation::Rect& rect, gfx::Context& context, double scale);
     // Clips to the band's opening, for the photo.
     void clipToInnerPathAtScale(double scale, gfx::Context& context) override;
-    IFBorderRender& render() { return *render_; }
+    IFBorderRender& render() { return *m_render; }
 
     // --- clip mask ---
-    bool hasBorderMask() const { return borderMask_ && !borderMask_->isHidden(); }
-    bool hasClipMask() const override { return hasBorderMask() || softEdgeRadius_ > 0; }
+    bool hasBorderMask() const { return m_borderMask && !m_borderMask->isHidden(); }
+    bool hasClipMask() const override { return hasBorderMask() || m_softEdgeRadius > 0; }
     // Sets the dirty flag and drops the clip mask and its inverted render cache.
     void markClipMaskAsDirty();
-    bool clipMaskDirty() const { return clipMaskDirty_; }
-    void setClipMaskDirty(bool dirty) { clipMaskDirty_ = dirty; }
+    bool clipMaskDirty() const { return m_clipMaskDirty; }
+    void setClipMaskDirty(bool dirty) { m_clipMaskDirty = dirty; }
     // The band's soft-edge clip mask, kept for the render pipeline: built on the first request
     // after the band was marked dirty and then reused at any scale. Null while no builder is
     // installed or the builder makes none.
     gfx::Image clipMask() { return clipMaskAtScale(1); }
     gfx::Image clipMaskAtScale(double scale) override;
     // Render cache of the renderer: the blurred band mask, white where the band is drawn.
-    const gfx::Image& clipMaskInverted() const { return clipMaskInverted_; }
-    void setClipMaskInverted(const gfx::Image& mask) { clipMaskInverted_ = mask; }
+    const gfx::Image& clipMaskInverted() const { return m_clipMaskInverted; }
+    void setClipMaskInverted(const gfx::Image& mask) { m_clipMaskInverted = mask; }
     // The soft-edge mask builder of the border renderer, for an outer rectangle, its size and a
     // scale. Installed once by the render code.
     using SoftEdgeClipMaskMaker = std::function<gfx::Image(IFBorder& border, const foundation::Rect& rect,
@@ -267,7 +267,7 @@ public:
 
     // --- selection ---
     SelectionMarkerBorder* selectionMarkerWithView(QWidget* view);
-    SelectionMarkerBorder* selectionMarker() const { return selectionMarker_.get(); }
+    SelectionMarkerBorder* selectionMarker() const { return m_selectionMarker.get(); }
     void updateSelectionMarker();
     void selectionMarkerChanged(SelectionMarkerBorder& marker);
     foundation::Rect selectionFrame() { return internalFrameRect(); }
@@ -349,53 +349,53 @@ private:
     double ratioThickness(double ratio) const;
     void newStrokeList(const QVariantList& dictionaries);
 
-    IFBorderEngine* vorudOdaziv_ = nullptr;
-    std::unique_ptr<IFBorderEngine> ownedEngineView_;
-    bool drawBorder_ = true;
-    qulonglong borderStyle_ = kStyleUniform;
-    bool borderRounded_ = false;
-    double borderRoundedRadius_ = 0;
-    double maxBorderRadius_ = 0;
-    double borderTransparency_ = 1.0;
-    gfx::Color borderColor_;
-    bool borderForceOutside_ = false;
-    double borderThickness_ = 36;
-    double borderTopThickness_ = 36;
-    double borderTopThicknessRatio_ = 1.0;
-    double borderBottomThickness_ = 36;
-    double borderBottomThicknessRatio_ = 1.0;
-    double maxBorderRatio_ = 0;
-    double barrelAmount_ = 0;
-    double maxBorderBend_ = 0;
-    std::unique_ptr<IFDropShadow> dropShadow_;
-    bool softEdge_ = true;
-    double softEdgeRadius_ = 0;
-    bool drawBorderBeveled_ = false;
-    double borderBeveledThickness_ = 8;
-    double borderBeveledIntensity_ = 0.5;
-    gfx::Color borderBeveledColor_;
-    bool drawBorder3DFrame_ = false;
-    double border3DIntensity_ = 0;
-    std::unique_ptr<IFGradient> borderGradient_;
-    std::unique_ptr<IFBorderLayer> borderMask_;
-    std::unique_ptr<IFBorderLayer> borderTexture_;
+    IFBorderEngine* m_vorudOdaziv = nullptr;
+    std::unique_ptr<IFBorderEngine> m_ownedEngineView;
+    bool m_drawBorder = true;
+    qulonglong m_borderStyle = kStyleUniform;
+    bool m_borderRounded = false;
+    double m_borderRoundedRadius = 0;
+    double m_maxBorderRadius = 0;
+    double m_borderTransparency = 1.0;
+    gfx::Color m_borderColor;
+    bool m_borderForceOutside = false;
+    double m_borderThickness = 36;
+    double m_borderTopThickness = 36;
+    double m_borderTopThicknessRatio = 1.0;
+    double m_borderBottomThickness = 36;
+    double m_borderBottomThicknessRatio = 1.0;
+    double m_maxBorderRatio = 0;
+    double m_barrelAmount = 0;
+    double m_maxBorderBend = 0;
+    std::unique_ptr<IFDropShadow> m_dropShadow;
+    bool m_softEdge = true;
+    double m_softEdgeRadius = 0;
+    bool m_drawBorderBeveled = false;
+    double m_borderBeveledThickness = 8;
+    double m_borderBeveledIntensity = 0.5;
+    gfx::Color m_borderBeveledColor;
+    bool m_drawBorder3DFrame = false;
+    double m_border3DIntensity = 0;
+    std::unique_ptr<IFGradient> m_borderGradient;
+    std::unique_ptr<IFBorderLayer> m_borderMask;
+    std::unique_ptr<IFBorderLayer> m_borderTexture;
     // Kept while no texture layer exists, so a stored texture survives a round trip.
-    std::optional<QVariantMap> pendingTextureAttributes_;
-    bool isBorderTextureTransparent_ = false;
-    bool drawBorderEffects_ = false;
-    double effectsOpacity_ = 0.75;
-    bool effectsBlurEnabled_ = true;
-    int effectsBlurType_ = 3;
-    double effectsBlurRadius_ = 5;
-    bool effectsColorEnabled_ = false;
-    double effectsSaturation_ = 1.0;
-    double effectsVibrancy_ = 0.0;
-    bool effectsImageDirty_ = false;
-    std::vector<std::unique_ptr<IFBorderStroke>> strokeArray_;
-    foundation::Rect frameRect_;
-    std::unique_ptr<SelectionMarkerBorder> selectionMarker_;
-    bool clipMaskDirty_ = false;
-    gfx::Image clipMask_;
-    gfx::Image clipMaskInverted_;
-    std::unique_ptr<IFBorderRender> render_;
+    std::optional<QVariantMap> m_pendingTextureAttributes;
+    bool m_isBorderTextureTransparent = false;
+    bool m_drawBorderEffects = false;
+    double m_effectsOpacity = 0.75;
+    bool m_effectsBlurEnabled = true;
+    int m_effectsBlurType = 3;
+    double m_effectsBlurRadius = 5;
+    bool m_effectsColorEnabled = false;
+    double m_effectsSaturation = 1.0;
+    double m_effectsVibrancy = 0.0;
+    bool m_effectsImageDirty = false;
+    std::vector<std::unique_ptr<IFBorderStroke>> m_strokeArray;
+    foundation::Rect m_frameRect;
+    std::unique_ptr<SelectionMarkerBorder> m_selectionMarker;
+    bool m_clipMaskDirty = false;
+    gfx::Image m_clipMask;
+    gfx::Image m_clipMaskInverted;
+    std::unique_ptr<IFBorderRender> m_render;
 };

@@ -6,9 +6,9 @@
 // keeps a plain pointer back to it.
 #include "IFObject.h"
 
-#include <foundation/Geometry.h>
-#include <gfx/ColorSpace.h>
-#include <gfx/Image.h>
+#include "foundation/Geometry.h"
+#include "gfx/ColorSpace.h"
+#include "gfx/Image.h"
 
 class IFBorderEngine : public IFObject {
 public:

@@ -3,8 +3,8 @@
 // relative to the band's outer corner, saved as a layer dictionary. The image-mask layer class
 // implements this; until a layer maker is installed a band holds no layers, which reads as
 // "hidden" everywhere.
-#include <foundation/Geometry.h>
-#include <gfx/ColorSpace.h>
+#include "foundation/Geometry.h"
+#include "gfx/ColorSpace.h"
 
 #include <QVariantMap>
 #include <functional>

@@ -8,13 +8,13 @@
 #include "IFDropShadow.h"
 #include "IFGradient.h"
 
-#include <ci/BoxConvolution.h>
-#include <ci/PlanarBuffer.h>
-#include <foundation/Log.h>
-#include <gfx/Context.h>
-#include <gfx/DrawingLayer.h>
-#include <gfx/Gradient.h>
-#include <gfx/ShadowBlur.h>
+#include "ci/BoxConvolution.h"
+#include "ci/PlanarBuffer.h"
+#include "foundation/Log.h"
+#include "gfx/Context.h"
+#include "gfx/DrawingLayer.h"
+#include "gfx/Gradient.h"
+#include "gfx/ShadowBlur.h"
 
 #include <QColor>
 #include <QThread>
@@ -208,13 +208,13 @@ struct IFBorderRender::Geometry {
     bool curved() const { return rounded || bend != 0; }
 };
 
-IFBorderRender::IFBorderRender(IFBorder& border) : border_(border) {}
+IFBorderRender::IFBorderRender(IFBorder& border) : m_border(border) {}
 
 IFBorderRender::~IFBorderRender() = default;
 
 bool IFBorderRender::isInLiveUpdate() const
 {
-    const IFBorderEngine* engine = border_.vorudOdaziv();
+    const IFBorderEngine* engine = m_border.vorudOdaziv();
     return engine && engine->isInLiveUpdate();
 }
 
@@ -223,10 +223,10 @@ IFBorderRender::Geometry IFBorderRender::geometryAtScale(const Rect& outer, cons
     Geometry g;
     g.outer = outer;
     g.inner = inner;
-    g.rounded = border_.isBorderRounded();
-    g.radius = g.rounded ? border_.borderRoundedRadius() * scale : 0;
-    if (border_.barrelAmount() != 0) {
-        g.bend = border_.barrelAmount() * scale;
+    g.rounded = m_border.isBorderRounded();
+    g.radius = g.rounded ? m_border.borderRoundedRadius() * scale : 0;
+    if (m_border.barrelAmount() != 0) {
+        g.bend = m_border.barrelAmount() * scale;
         g.inset = IFBorder::bendInsetForRect(g.inner, g.bend, g.radius);
     }
     return g;
@@ -253,14 +253,14 @@ void IFBorderRender::addInnerShape(gfx::Context& context, const Geometry& g)
 
 void IFBorderRender::setDropShadow(gfx::Context& context, double scale) const
 {
-    const IFDropShadow& shadow = border_.dropShadow();
+    const IFDropShadow& shadow = m_border.dropShadow();
     const double blur = scale != 1.0 ? shadow.dropShadowBlur() * scale : shadow.dropShadowBlur();
     context.setShadowWithColor(shadow.dropShadowOffsetAsSizeUsingScale(float(scale)), blur, shadow.dropShadowColor());
 }
 
 double IFBorderRender::shadowReach(double scale) const
 {
-    const IFDropShadow& shadow = border_.dropShadow();
+    const IFDropShadow& shadow = m_border.dropShadow();
     const double blur = scale != 1.0 ? shadow.dropShadowBlur() * scale : shadow.dropShadowBlur();
     const Size offset = shadow.dropShadowOffsetAsSizeUsingScale(float(scale));
     return gfx::ShadowBlur::spread(blur) + std::ceil(std::hypot(offset.width, offset.height)) + 2;
@@ -268,7 +268,7 @@ double IFBorderRender::shadowReach(double scale) const
 
 void IFBorderRender::drawGradient(gfx::Context& context, const Rect& rect) const
 {
-    const IFGradient& gradient = border_.borderGradient();
+    const IFGradient& gradient = m_border.borderGradient();
     Point start;
     Point end;
     gradient.gradientPointsForRect(rect, &start, &end);
@@ -277,26 +277,26 @@ void IFBorderRender::drawGradient(gfx::Context& context, const Rect& rect) const
 
 void IFBorderRender::drawBorderInContext(gfx::Context& context, double scale)
 {
-    drawBorderInRect(border_.frameRect(), context, scale);
+    drawBorderInRect(m_border.frameRect(), context, scale);
 }
 
 void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, double scale)
 {
     context.saveGState();
     const Geometry g = geometryAtScale(scaledIntegral(rect, scale),
-                                       scaledIntegral(border_.borderInternalFrameInRect(rect), scale), scale);
-    context.setFillColor(border_.borderColor());
+                                       scaledIntegral(m_border.borderInternalFrameInRect(rect), scale), scale);
+    context.setFillColor(m_border.borderColor());
 
     const bool live = isInLiveUpdate();
-    const IFDropShadow& dropShadow = border_.dropShadow();
+    const IFDropShadow& dropShadow = m_border.dropShadow();
     const bool innerShadow = dropShadow.dropShadowEnabled() && dropShadow.dropShadowInner();
-    IFBorderLayer* mask = border_.borderMask();
-    IFBorderLayer* texture = border_.borderTexture();
+    IFBorderLayer* mask = m_border.borderMask();
+    IFBorderLayer* texture = m_border.borderTexture();
     const bool textureVisible = texture && texture->isValidLayer() && !texture->isHidden();
-    const bool gradient = border_.borderGradient().drawGradient();
-    const bool effects = border_.isBorderVisualEffectsVisible();
+    const bool gradient = m_border.borderGradient().drawGradient();
+    const bool effects = m_border.isBorderVisualEffectsVisible();
     const gfx::Color tint =
-        border_.borderColor().withAlpha((1 - border_.effectsOpacity()) * border_.borderTransparency());
+        m_border.borderColor().withAlpha((1 - m_border.effectsOpacity()) * m_border.borderTransparency());
     const auto clearShadow = [&context] { context.setShadowWithColor(Size(0, 0), 0, gfx::Color()); };
     const auto bandPath = [&context, &g] {
         context.beginPath();
@@ -325,14 +325,14 @@ void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, d
         setDropShadow(context, scale);
     if (mask && !mask->isHidden()) {
         mask->drawLayerInContext(context, scale);
-    } else if (border_.softEdgeRadius() > 0) {
-        if (border_.clipMaskDirty() || border_.clipMaskInverted().isNull()) {
-            border_.setClipMaskInverted(createSoftEdgeClipMaskInRect(rect, rect.size, scale));
-            border_.setClipMaskDirty(false);
+    } else if (m_border.softEdgeRadius() > 0) {
+        if (m_border.clipMaskDirty() || m_border.clipMaskInverted().isNull()) {
+            m_border.setClipMaskInverted(createSoftEdgeClipMaskInRect(rect, rect.size, scale));
+            m_border.setClipMaskDirty(false);
         }
         // A mask made at another scale is stretched over the band's frame.
-        if (!border_.clipMaskInverted().isNull())
-            context.clipToMask(scaledIntegral(border_.frameRect(), scale), border_.clipMaskInverted());
+        if (!m_border.clipMaskInverted().isNull())
+            context.clipToMask(scaledIntegral(m_border.frameRect(), scale), m_border.clipMaskInverted());
         const bool plainFill = !textureVisible && !gradient;
         if (effects) {
             if (plainFill) {
@@ -343,18 +343,18 @@ void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, d
         } else if (plainFill) {
             // An opaque fill of the whole frame hides its own shadow everywhere the mask lets
             // anything show (the mask covers exactly the frame), so it is drawn without computing it.
-            const bool shadowHidden = !border_.clipMaskInverted().isNull() && rect == border_.frameRect() &&
-                                      border_.borderColor().alpha() >= 1;
+            const bool shadowHidden = !m_border.clipMaskInverted().isNull() && rect == m_border.frameRect() &&
+                                      m_border.borderColor().alpha() >= 1;
             if (shadowHidden) {
                 context.saveGState();
                 clearShadow();
                 // The mask, unstretched, is black deep inside the opening: the fill is applied
                 // through it only around the band.
-                const gfx::Image& maskImage = border_.clipMaskInverted();
+                const gfx::Image& maskImage = m_border.clipMaskInverted();
                 const bool unstretched = maskImage.width() == g.outer.width() && maskImage.height() == g.outer.height();
-                const double softEdge = border_.softEdgeRadius();
+                const double softEdge = m_border.softEdgeRadius();
                 const Rect black = scaledIntegral(
-                    border_.borderInternalFrameInRect(rect).insetBy(kSoftEdgeOpeningInset * softEdge,
+                    m_border.borderInternalFrameInRect(rect).insetBy(kSoftEdgeOpeningInset * softEdge,
                                                                     kSoftEdgeOpeningInset * softEdge),
                     scale);
                 const double solid = (g.bend != 0 ? IFBorder::bendInsetForRect(black, g.bend, g.radius) : 0) + g.radius +
@@ -407,8 +407,8 @@ void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, d
     if (!live && dropShadow.dropShadowEnabled() && !dropShadow.dropShadowInner())
         drawOuterShadow(context, g, scale);
 
-    if (border_.drawBorderBeveled()) {
-        const double thickness = border_.borderBeveledThickness() * scale;
+    if (m_border.drawBorderBeveled()) {
+        const double thickness = m_border.borderBeveledThickness() * scale;
         if (innerShadow) {
             // The bevel ring casts the inner shadow onto the photo.
             context.saveGState();
@@ -418,14 +418,14 @@ void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, d
             context.beginPath();
             context.addRect(g.inner);
             context.addRect(g.inner.insetBy(thickness, thickness));
-            context.setFillColor(border_.borderColor());
+            context.setFillColor(m_border.borderColor());
             context.eoFillPath();
             context.restoreGState();
         }
         drawBevelInRect(g.inner, thickness, context);
     }
 
-    if (border_.drawBorder3DFrame() && !border_.isBorderRounded()) {
+    if (m_border.drawBorder3DFrame() && !m_border.isBorderRounded()) {
         if (g.bend != 0)
             draw3DBevelInRectWithInnerRectBarrel(g.outer, g.inner.insetBy(g.inset, g.inset), g.bend, context);
         else
@@ -433,7 +433,7 @@ void IFBorderRender::drawBorderInRect(const Rect& rect, gfx::Context& context, d
     }
 
     // The first stroke of the list ends on top.
-    const auto& strokes = border_.strokeArray();
+    const auto& strokes = m_border.strokeArray();
     for (auto it = strokes.rbegin(); it != strokes.rend(); ++it) {
         if ((*it)->drawStroke())
             (*it)->drawInContext(context, scale);
@@ -454,7 +454,7 @@ void IFBorderRender::drawOuterShadow(gfx::Context& context, const Geometry& g, d
     context.setShouldAntialias(g.curved());
     context.eoClip();
     setDropShadow(context, scale);
-    context.setFillColor(border_.dropShadow().dropShadowColor());
+    context.setFillColor(m_border.dropShadow().dropShadowColor());
     const Rect hole = g.inner.insetBy(g.inset + g.radius, g.inset + g.radius);
     drawAroundHole(context, g.outer, hole, [&] {
         context.beginPath();
@@ -466,9 +466,9 @@ void IFBorderRender::drawOuterShadow(gfx::Context& context, const Geometry& g, d
 
 void IFBorderRender::clipToInnerPathAtScale(double scale, gfx::Context& context)
 {
-    const Rect& frame = border_.frameRect();
+    const Rect& frame = m_border.frameRect();
     const Geometry g = geometryAtScale(scaledIntegral(frame, scale),
-                                       scaledIntegral(border_.borderInternalFrameInRect(frame), scale), scale);
+                                       scaledIntegral(m_border.borderInternalFrameInRect(frame), scale), scale);
     context.beginPath();
     addInnerShape(context, g);
     context.clip();
@@ -476,7 +476,7 @@ void IFBorderRender::clipToInnerPathAtScale(double scale, gfx::Context& context)
 
 void IFBorderRender::drawBorderVisualEffectsAtScale(double scale, gfx::Context& context)
 {
-    IFBorderEngine* engine = border_.vorudOdaziv();
+    IFBorderEngine* engine = m_border.vorudOdaziv();
     if (!engine)
         return;
     Size target = engine->imageScaledSize();
@@ -486,31 +486,31 @@ void IFBorderRender::drawBorderVisualEffectsAtScale(double scale, gfx::Context& 
         target = Size(std::round(target.width * scale), std::round(target.height * scale));
     }
     const bool software = engine->useSoftwareRenderer();
-    if (effectsImage_.isNull() || border_.effectsImageDirty()) {
-        const double radius = border_.effectsBlurEnabled() ? border_.effectsBlurRadius() : 0;
-        const double saturation = border_.effectsColorEnabled() ? border_.effectsSaturation() : 1;
-        const double vibrancy = border_.effectsColorEnabled() ? border_.effectsVibrancy() : 0;
-        effectsImage_ = engine->imageByApplyingBlurType(unsigned(std::max(0, border_.effectsBlurType())), radius,
+    if (m_effectsImage.isNull() || m_border.effectsImageDirty()) {
+        const double radius = m_border.effectsBlurEnabled() ? m_border.effectsBlurRadius() : 0;
+        const double saturation = m_border.effectsColorEnabled() ? m_border.effectsSaturation() : 1;
+        const double vibrancy = m_border.effectsColorEnabled() ? m_border.effectsVibrancy() : 0;
+        m_effectsImage = engine->imageByApplyingBlurType(unsigned(std::max(0, m_border.effectsBlurType())), radius,
                                                         saturation, vibrancy);
-        border_.setEffectsImageDirty(false);
-        effectsCGLayer_.reset();
-        if (!software && !effectsImage_.isNull()) {
-            const Size pixels(effectsImage_.width(), effectsImage_.height());
-            effectsCGLayer_ = gfx::DrawingLayer::makeCompatible(context, pixels);
-            if (effectsCGLayer_)
-                effectsCGLayer_->context().drawImage(Rect(Point(), pixels), effectsImage_);
+        m_border.setEffectsImageDirty(false);
+        m_effectsCGLayer.reset();
+        if (!software && !m_effectsImage.isNull()) {
+            const Size pixels(m_effectsImage.width(), m_effectsImage.height());
+            m_effectsCGLayer = gfx::DrawingLayer::makeCompatible(context, pixels);
+            if (m_effectsCGLayer)
+                m_effectsCGLayer->context().drawImage(Rect(Point(), pixels), m_effectsImage);
         }
     }
-    if (effectsImage_.isNull())
+    if (m_effectsImage.isNull())
         return;
     context.saveGState();
-    context.setAlpha(border_.effectsOpacity());
+    context.setAlpha(m_border.effectsOpacity());
     context.setBlendMode(gfx::BlendMode::Normal);
     const Point at(std::floor(origin.x), std::floor(origin.y));
-    if (effectsCGLayer_ && !software)
-        context.drawLayerInRect(Rect(at, target), *effectsCGLayer_);
+    if (m_effectsCGLayer && !software)
+        context.drawLayerInRect(Rect(at, target), *m_effectsCGLayer);
     else
-        context.drawImage(Rect(at, Size(effectsImage_.width(), effectsImage_.height())), effectsImage_);
+        context.drawImage(Rect(at, Size(m_effectsImage.width(), m_effectsImage.height())), m_effectsImage);
     context.restoreGState();
 }
 
@@ -546,10 +546,10 @@ void IFBorderRender::drawBevelInRect(const Rect& rect, double thickness, gfx::Co
     // opening instead of crossing over.
     const double t = std::clamp(thickness, 0.0, std::min(rect.width(), rect.height()) / 2);
     const Rect inner = rect.insetBy(t, t);
-    const gfx::Color bevelColor = border_.borderBeveledColor();
-    const HSB hsb = hsbOf(border_.borderBeveledNSColor());
-    const BevelFaces faces = bevelFaceBrightness(hsb.brightness, border_.borderBeveledIntensity());
-    const gfx::ColorSpace space = border_.CGColorSpace();
+    const gfx::Color bevelColor = m_border.borderBeveledColor();
+    const HSB hsb = hsbOf(m_border.borderBeveledNSColor());
+    const BevelFaces faces = bevelFaceBrightness(hsb.brightness, m_border.borderBeveledIntensity());
+    const gfx::ColorSpace space = m_border.CGColorSpace();
 
     context.saveGState();
     context.clipToRect(rect);
@@ -593,17 +593,17 @@ void IFBorderRender::draw3DFrame(const Rect& R, const Rect& I, double bend, gfx:
 {
     double saturation = 0.5;
     double brightness = 0.5;
-    const gfx::Color& fill = border_.borderColor();
+    const gfx::Color& fill = m_border.borderColor();
     // A colour that cannot be read as RGB counts as a mid grey, never as a light band.
     if (!fill.isNull() && fill.numberOfComponents() >= 2) {
-        const HSB hsb = hsbOf(border_.borderNSColor());
+        const HSB hsb = hsbOf(m_border.borderNSColor());
         saturation = hsb.saturation;
         brightness = hsb.brightness;
     }
     brightness = std::min(brightness, 0.92);
     const bool light = brightness >= 0.8 && saturation <= 0.05;
-    const double intensity = border_.border3DIntensity();
-    const gfx::ColorSpace space = border_.CGColorSpace();
+    const double intensity = m_border.border3DIntensity();
+    const gfx::ColorSpace space = m_border.CGColorSpace();
     const FaceOutlines outlines(R, I, bend);
     using Face = void (FaceOutlines::*)(gfx::Context&) const;
 
@@ -643,24 +643,24 @@ void IFBorderRender::draw3DFrame(const Rect& R, const Rect& I, double bend, gfx:
 gfx::Image IFBorderRender::createSoftEdgeClipMaskInRect(const Rect& rect, const Size& size, double scale)
 {
     const Size maskSize(std::ceil(float(size.width) * float(scale)), std::ceil(float(size.height) * float(scale)));
-    if (clipMaskContext_ && clipMaskContextSize_ != maskSize) {
+    if (m_clipMaskContext && m_clipMaskContextSize != maskSize) {
         foundation::logMessage("IFBorderRender.createSoftEdgeClipMask: context size mismatch, re-create the context.\n");
-        clipMaskContext_.reset();
+        m_clipMaskContext.reset();
     }
-    if (!clipMaskContext_) {
-        clipMaskContext_ = CGBitmapContextCreateWithSize(gfx::ColorSpace::deviceGray(), 8, maskSize);
-        if (!clipMaskContext_)
+    if (!m_clipMaskContext) {
+        m_clipMaskContext = CGBitmapContextCreateWithSize(gfx::ColorSpace::deviceGray(), 8, maskSize);
+        if (!m_clipMaskContext)
             return gfx::Image();
-        clipMaskContextSize_ = maskSize;
+        m_clipMaskContextSize = maskSize;
     }
-    const double inset = kSoftEdgeOpeningInset * border_.softEdgeRadius();
+    const double inset = kSoftEdgeOpeningInset * m_border.softEdgeRadius();
     Rect outer = scaledIntegral(rect, scale);
-    Rect inner = scaledIntegral(border_.borderInternalFrameInRect(rect).insetBy(inset, inset), scale);
+    Rect inner = scaledIntegral(m_border.borderInternalFrameInRect(rect).insetBy(inset, inset), scale);
     inner = inner.offsetBy(-outer.origin.x, -outer.origin.y);
     outer.origin = Point(0, 0);
     const Geometry g = geometryAtScale(outer, inner, scale);
 
-    gfx::Context& mask = *clipMaskContext_;
+    gfx::Context& mask = *m_clipMaskContext;
     mask.saveGState();
     mask.setGrayFillColor(0, 1);
     mask.fillRect(g.outer);
@@ -672,7 +672,7 @@ gfx::Image IFBorderRender::createSoftEdgeClipMaskInRect(const Rect& rect, const 
     mask.eoFillPath();
     mask.restoreGState();
     const gfx::Image drawn = mask.makeImage();
-    const double radius = border_.softEdgeRadius() * scale;
+    const double radius = m_border.softEdgeRadius() * scale;
     if (radius <= double(FLT_EPSILON))
         return imageByApplyingBlurToImageMask(drawn, radius);
     // Only the opening's edge changes under the blur: outside the inner rectangle the mask is white,

@@ -4,8 +4,8 @@
 // strokes, at a drawing scale. Owned by the band, together with the render caches it fills: the
 // frosted-glass image and its cached drawing layer, and the grey bitmap soft-edge masks are drawn
 // in. A band is drawn on the thread that draws its engine, so nothing here locks.
-#include <foundation/Geometry.h>
-#include <gfx/Image.h>
+#include "foundation/Geometry.h"
+#include "gfx/Image.h"
 
 #include <QImage>
 #include <memory>
@@ -73,9 +73,9 @@ public:
     static void installSoftEdgeClipMaskMaker();
 
     // Render caches, for inspection.
-    const gfx::Image& effectsImage() const { return effectsImage_; }
-    const gfx::DrawingLayer* effectsCGLayer() const { return effectsCGLayer_.get(); }
-    foundation::Size clipMaskContextSize() const { return clipMaskContextSize_; }
+    const gfx::Image& effectsImage() const { return m_effectsImage; }
+    const gfx::DrawingLayer* effectsCGLayer() const { return m_effectsCGLayer.get(); }
+    foundation::Size clipMaskContextSize() const { return m_clipMaskContextSize; }
 
 private:
     struct Geometry;
@@ -93,9 +93,9 @@ private:
     void draw3DFrame(const foundation::Rect& outer, const foundation::Rect& inner, double bend, gfx::Context& context);
     bool isInLiveUpdate() const;
 
-    IFBorder& border_;
-    gfx::Image effectsImage_;
-    std::unique_ptr<gfx::DrawingLayer> effectsCGLayer_;
-    std::unique_ptr<gfx::Context> clipMaskContext_;
-    foundation::Size clipMaskContextSize_;
+    IFBorder& m_border;
+    gfx::Image m_effectsImage;
+    std::unique_ptr<gfx::DrawingLayer> m_effectsCGLayer;
+    std::unique_ptr<gfx::Context> m_clipMaskContext;
+    foundation::Size m_clipMaskContextSize;
 };

@@ -7,8 +7,8 @@
 #include "NSDictionaryCGColor.h"
 #include "SelectionMarkerBorder.h"
 
-#include <foundation/Log.h>
-#include <gfx/Context.h>
+#include "foundation/Log.h"
+#include "gfx/Context.h"
 
 #include <cmath>
 
@@ -33,26 +33,26 @@ Rect grown(const Rect& r, double dx, double dy)
 }
 }  // namespace
 
-IFBorderStroke::IFBorderStroke() : strokeColor_(gfx::ColorSpace::deviceRGB(), {0, 0, 0, 1}) {}
+IFBorderStroke::IFBorderStroke() : m_strokeColor(gfx::ColorSpace::deviceRGB(), {0, 0, 0, 1}) {}
 
 IFBorderStroke::~IFBorderStroke() = default;
 
 void IFBorderStroke::needsDisplay()
 {
-    if (parent_)
-        parent_->setNeedsDisplay();
+    if (m_parent)
+        m_parent->setNeedsDisplay();
 }
 
 void IFBorderStroke::setDrawStroke(bool draw)
 {
-    drawStroke_ = draw;
+    m_drawStroke = draw;
     Q_EMIT drawStrokeChanged();
     needsDisplay();
 }
 
 void IFBorderStroke::setStrokeOffset(double offset)
 {
-    strokeOffset_ = std::round(offset);
+    m_strokeOffset = std::round(offset);
     Q_EMIT strokeOffsetChanged();
     needsDisplay();
 }
@@ -60,9 +60,9 @@ void IFBorderStroke::setStrokeOffset(double offset)
 void IFBorderStroke::setStrokeThickness(double thickness)
 {
     thickness = std::round(thickness);
-    if (thickness == strokeThickness_)
+    if (thickness == m_strokeThickness)
         return;
-    strokeThickness_ = thickness;
+    m_strokeThickness = thickness;
     Q_EMIT strokeThicknessChanged();
     updateSelectionMarker();
     needsDisplay();
@@ -70,16 +70,16 @@ void IFBorderStroke::setStrokeThickness(double thickness)
 
 void IFBorderStroke::setStrokeAlign(qulonglong align)
 {
-    if (align == strokeAlign_)
+    if (align == m_strokeAlign)
         return;
-    strokeAlign_ = align;
+    m_strokeAlign = align;
     Q_EMIT strokeAlignChanged();
     needsDisplay();
 }
 
 void IFBorderStroke::setStrokeColor(const gfx::Color& color)
 {
-    strokeColor_ = color;
+    m_strokeColor = color;
     Q_EMIT strokeColorChanged();
     Q_EMIT strokeNSColorChanged();
     needsDisplay();
@@ -87,60 +87,60 @@ void IFBorderStroke::setStrokeColor(const gfx::Color& color)
 
 QColor IFBorderStroke::strokeNSColor() const
 {
-    return IFColorConversions::platformColor(strokeColor_, "strokeNSColor: incorrect number of color components: %lu\n",
+    return IFColorConversions::platformColor(m_strokeColor, "strokeNSColor: incorrect number of color components: %lu\n",
                                              QColor(Qt::black));
 }
 
 void IFBorderStroke::setStrokeNSColor(const QColor& color)
 {
-    const gfx::ColorSpace space = parent_ ? parent_->CGColorSpace() : gfx::ColorSpace::deviceRGB();
+    const gfx::ColorSpace space = m_parent ? m_parent->CGColorSpace() : gfx::ColorSpace::deviceRGB();
     setStrokeColor(IFColorConversions::CGColorFromPlatformColor(color, space));
 }
 
 double IFBorderStroke::halfWidth() const
 {
-    return std::floor(strokeThickness_ / 2);
+    return std::floor(m_strokeThickness / 2);
 }
 
 bool IFBorderStroke::isInInnerHalf() const
 {
-    const double bandThickness = parent_ ? parent_->borderThickness() : 0;
-    return strokeOffset_ <= bandThickness / 2;
+    const double bandThickness = m_parent ? m_parent->borderThickness() : 0;
+    return m_strokeOffset <= bandThickness / 2;
 }
 
 Rect IFBorderStroke::strokeFrameRect() const
 {
-    if (!parent_)
+    if (!m_parent)
         return Rect();
-    const bool letterbox = parent_->borderStyle() == IFBorder::kStyleLetterbox;
+    const bool letterbox = m_parent->borderStyle() == IFBorder::kStyleLetterbox;
     if (isInInnerHalf()) {
-        const double o = strokeOffset_;
-        return grown(parent_->internalFrameRect(), letterbox ? 0 : o, o);
+        const double o = m_strokeOffset;
+        return grown(m_parent->internalFrameRect(), letterbox ? 0 : o, o);
     }
-    const double d = parent_->borderThickness() - strokeOffset_;
-    return grown(parent_->frameRect(), letterbox ? 0 : -d, -d);
+    const double d = m_parent->borderThickness() - m_strokeOffset;
+    return grown(m_parent->frameRect(), letterbox ? 0 : -d, -d);
 }
 
 Rect IFBorderStroke::strokeLineRect(double scale) const
 {
-    if (!parent_)
+    if (!m_parent)
         return Rect();
-    const double t = strokeThickness_;
+    const double t = m_strokeThickness;
     const double h = halfWidth();
-    const bool letterbox = parent_->borderStyle() == IFBorder::kStyleLetterbox;
+    const bool letterbox = m_parent->borderStyle() == IFBorder::kStyleLetterbox;
     Rect line;
     if (isInInnerHalf()) {
         // Moved outwards: away from the band's inner edge.
-        double o = strokeOffset_;
-        if ((strokeAlign_ == AlignInside && strokeOffset_ < t / 2) || strokeAlign_ == AlignOutwardsOrCenter)
+        double o = m_strokeOffset;
+        if ((m_strokeAlign == AlignInside && m_strokeOffset < t / 2) || m_strokeAlign == AlignOutwardsOrCenter)
             o += h;
-        line = grown(parent_->internalFrameRect(), letterbox ? 0 : o, o);
+        line = grown(m_parent->internalFrameRect(), letterbox ? 0 : o, o);
     } else {
         // Moved inwards: away from the band's outer edge.
-        double d = parent_->borderThickness() - strokeOffset_;
-        if ((strokeAlign_ == AlignInside && d < t / 2) || strokeAlign_ == AlignCenterOrInwards)
+        double d = m_parent->borderThickness() - m_strokeOffset;
+        if ((m_strokeAlign == AlignInside && d < t / 2) || m_strokeAlign == AlignCenterOrInwards)
             d += h;
-        line = grown(parent_->frameRect(), letterbox ? 0 : -d, -d);
+        line = grown(m_parent->frameRect(), letterbox ? 0 : -d, -d);
     }
     if (scale != 1.0)
         line = CGRectScale(line, scale).integral();
@@ -149,25 +149,25 @@ Rect IFBorderStroke::strokeLineRect(double scale) const
 
 bool IFBorderStroke::isCurved() const
 {
-    return parent_ && (parent_->isBorderRounded() || parent_->barrelAmount() != 0) && isInInnerHalf();
+    return m_parent && (m_parent->isBorderRounded() || m_parent->barrelAmount() != 0) && isInInnerHalf();
 }
 
 void IFBorderStroke::drawInContext(gfx::Context& context, double scale) const
 {
-    if (!parent_)
+    if (!m_parent)
         return;
     context.saveGState();
-    const double lineWidth = strokeThickness_ * scale;
-    context.setStrokeColor(strokeColor_);
+    const double lineWidth = m_strokeThickness * scale;
+    context.setStrokeColor(m_strokeColor);
     context.setLineWidth(lineWidth);
     context.setLineJoin(gfx::LineJoin::Miter);
     context.setLineCap(gfx::LineCap::Square);
     const Rect line = strokeLineRect(scale);
-    if (drawStroke_) {
+    if (m_drawStroke) {
         context.beginPath();
         if (!isCurved()) {
             context.setShouldAntialias(false);
-            if (parent_->borderStyle() == IFBorder::kStyleLetterbox) {
+            if (m_parent->borderStyle() == IFBorder::kStyleLetterbox) {
                 // Only the top and bottom lines, each across the full width.
                 context.moveToPoint(line.minX(), line.minY());
                 context.addLineToPoint(line.maxX(), line.minY());
@@ -180,14 +180,14 @@ void IFBorderStroke::drawInContext(gfx::Context& context, double scale) const
             context.setShouldAntialias(true);
         } else {
             context.setShouldAntialias(true);
-            const double radius = ((parent_->isBorderRounded() ? parent_->borderRoundedRadius() : 0) + strokeOffset_) * scale;
-            const double bend = parent_->barrelAmount() * scale;
+            const double radius = ((m_parent->isBorderRounded() ? m_parent->borderRoundedRadius() : 0) + m_strokeOffset) * scale;
+            const double bend = m_parent->barrelAmount() * scale;
             if (bend != 0) {
-                const double inset = parent_->scaledBorderBendInset(scale);
+                const double inset = m_parent->scaledBorderBendInset(scale);
                 const Rect bent = grown(line, -inset, -inset);
                 // A line squeezed to nothing by the bend has no outline to follow.
                 if (bent.size.width > 0 && bent.size.height > 0) {
-                    if (parent_->isBorderRounded() && radius != 0)
+                    if (m_parent->isBorderRounded() && radius != 0)
                         CGContextAddRectWithRoundedBarrelRotation(context, 0, bend, radius, bent);
                     else
                         CGContextAddRectWithBarrelRotation(context, bend, 0, bent);
@@ -203,24 +203,24 @@ void IFBorderStroke::drawInContext(gfx::Context& context, double scale) const
 
 SelectionMarkerBorder* IFBorderStroke::selectionMarkerWithView(QWidget* view)
 {
-    if (!selectionMarker_)
-        selectionMarker_ = SelectionMarkerBorder::cropMarkerForView(view);
-    selectionMarker_->setDrawSelectionFrame(false);
-    selectionMarker_->setDrawBoundsFrame(false);
-    selectionMarker_->setValueTransformer(IFBorder::unitTransformer());
+    if (!m_selectionMarker)
+        m_selectionMarker = SelectionMarkerBorder::cropMarkerForView(view);
+    m_selectionMarker->setDrawSelectionFrame(false);
+    m_selectionMarker->setDrawBoundsFrame(false);
+    m_selectionMarker->setValueTransformer(IFBorder::unitTransformer());
     updateSelectionMarker();
-    return selectionMarker_.get();
+    return m_selectionMarker.get();
 }
 
 void IFBorderStroke::updateSelectionMarker()
 {
-    if (!selectionMarker_ || !parent_)
+    if (!m_selectionMarker || !m_parent)
         return;
-    selectionMarker_->setUniformResize(true);
-    selectionMarker_->setSelectedRect(strokeFrameRect());
-    selectionMarker_->setOuterBoundsRect(parent_->frameRect());
+    m_selectionMarker->setUniformResize(true);
+    m_selectionMarker->setSelectedRect(strokeFrameRect());
+    m_selectionMarker->setOuterBoundsRect(m_parent->frameRect());
     // The widths are measured outwards from the band's inner edge.
-    selectionMarker_->setZeroRect(parent_->internalFrameRect());
+    m_selectionMarker->setZeroRect(m_parent->internalFrameRect());
 }
 
 void IFBorderStroke::selectionMarkerChanged(SelectionMarkerBorder& marker)
@@ -244,14 +244,14 @@ double IFBorderStroke::distanceFromPoint(const Point& point) const
 
 void IFBorderStroke::selectionWillStartLiveUpdate()
 {
-    if (parent_)
-        parent_->selectionWillStartLiveUpdate();
+    if (m_parent)
+        m_parent->selectionWillStartLiveUpdate();
 }
 
 void IFBorderStroke::selectionDidEndLiveUpdate()
 {
-    if (parent_)
-        parent_->selectionDidEndLiveUpdate();
+    if (m_parent)
+        m_parent->selectionDidEndLiveUpdate();
 }
 
 const std::vector<IFAttributeKey<IFBorderStroke>>& IFBorderStroke::attributeTable()
@@ -263,19 +263,19 @@ const std::vector<IFAttributeKey<IFBorderStroke>>& IFBorderStroke::attributeTabl
     using Dict = const QVariantMap&;
     // Values are stored directly and announced, without a redraw request; absent keys read 0 or NO.
     static const std::vector<IFAttributeKey<IFBorderStroke>> table = {
-        {kThickness, K::Integer, [](const S& s) { return std::optional(real(s.strokeThickness_)); }, 1,
+        {kThickness, K::Integer, [](const S& s) { return std::optional(real(s.m_strokeThickness)); }, 1,
          [](S& s, Value v, Dict) {
-             s.strokeThickness_ = v ? double(v->toLongLong()) : 0.0;
+             s.m_strokeThickness = v ? double(v->toLongLong()) : 0.0;
              Q_EMIT s.strokeThicknessChanged();
          }},
-        {kOffset, K::Integer, [](const S& s) { return std::optional(real(s.strokeOffset_)); }, 0,
+        {kOffset, K::Integer, [](const S& s) { return std::optional(real(s.m_strokeOffset)); }, 0,
          [](S& s, Value v, Dict) {
-             s.strokeOffset_ = v ? double(v->toLongLong()) : 0.0;
+             s.m_strokeOffset = v ? double(v->toLongLong()) : 0.0;
              Q_EMIT s.strokeOffsetChanged();
          }},
         {kColor, K::Dictionary,
          [](const S& s) -> std::optional<QVariant> {
-             if (std::optional<QVariantMap> d = dictionaryWithCGColor(s.strokeColor_))
+             if (std::optional<QVariantMap> d = dictionaryWithCGColor(s.m_strokeColor))
                  return QVariant(*d);
              return std::nullopt;
          },
@@ -283,19 +283,19 @@ const std::vector<IFAttributeKey<IFBorderStroke>>& IFBorderStroke::attributeTabl
          [](S& s, Value v, Dict) {
              if (!v)
                  return;
-             const gfx::ColorSpace space = s.parent_ ? s.parent_->CGColorSpace() : gfx::ColorSpace::deviceRGB();
-             s.strokeColor_ = CGColorCopyWithColorSpace(v->toMap(), space);
+             const gfx::ColorSpace space = s.m_parent ? s.m_parent->CGColorSpace() : gfx::ColorSpace::deviceRGB();
+             s.m_strokeColor = CGColorCopyWithColorSpace(v->toMap(), space);
              Q_EMIT s.strokeColorChanged();
              Q_EMIT s.strokeNSColorChanged();
          }},
-        {kAlign, K::Integer, [](const S& s) { return std::optional(integer(qint64(s.strokeAlign_))); }, 3,
+        {kAlign, K::Integer, [](const S& s) { return std::optional(integer(qint64(s.m_strokeAlign))); }, 3,
          [](S& s, Value v, Dict) {
-             s.strokeAlign_ = v ? qulonglong(std::max<qint64>(0, v->toLongLong())) : 0;
+             s.m_strokeAlign = v ? qulonglong(std::max<qint64>(0, v->toLongLong())) : 0;
              Q_EMIT s.strokeAlignChanged();
          }},
-        {kDrawStroke, K::Boolean, [](const S& s) { return std::optional(boolean(s.drawStroke_)); }, 4,
+        {kDrawStroke, K::Boolean, [](const S& s) { return std::optional(boolean(s.m_drawStroke)); }, 4,
          [](S& s, Value v, Dict) {
-             s.drawStroke_ = v ? v->toBool() : false;
+             s.m_drawStroke = v ? v->toBool() : false;
              Q_EMIT s.drawStrokeChanged();
          }},
     };

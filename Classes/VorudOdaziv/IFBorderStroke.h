@@ -3,8 +3,8 @@
 // edge, with its own thickness, colour and alignment. A band draws its strokes after its fill.
 #include "IFAttributeTable.h"
 
-#include <foundation/Geometry.h>
-#include <gfx/Color.h>
+#include "foundation/Geometry.h"
+#include "gfx/Color.h"
 
 #include <QColor>
 #include <QObject>
@@ -43,19 +43,19 @@ public:
     ~IFBorderStroke() override;
 
     // The band (not owned). (Named apart from QObject's parent.)
-    void setParentBorder(IFBorder* border) { parent_ = border; }
-    IFBorder* parentBorder() const { return parent_; }
+    void setParentBorder(IFBorder* border) { m_parent = border; }
+    IFBorder* parentBorder() const { return m_parent; }
 
-    bool drawStroke() const { return drawStroke_; }
+    bool drawStroke() const { return m_drawStroke; }
     void setDrawStroke(bool draw);
-    qulonglong strokeAlign() const { return strokeAlign_; }
+    qulonglong strokeAlign() const { return m_strokeAlign; }
     void setStrokeAlign(qulonglong align);
     // Distance of the reference line from the band's inner edge.
-    double strokeOffset() const { return strokeOffset_; }
+    double strokeOffset() const { return m_strokeOffset; }
     void setStrokeOffset(double offset);
-    double strokeThickness() const { return strokeThickness_; }
+    double strokeThickness() const { return m_strokeThickness; }
     void setStrokeThickness(double thickness);
-    const gfx::Color& strokeColor() const { return strokeColor_; }
+    const gfx::Color& strokeColor() const { return m_strokeColor; }
     void setStrokeColor(const gfx::Color& color);
     QColor strokeNSColor() const;
     void setStrokeNSColor(const QColor& color);
@@ -76,7 +76,7 @@ public:
     void drawInContext(gfx::Context& context, double scale) const;
 
     SelectionMarkerBorder* selectionMarkerWithView(QWidget* view);
-    SelectionMarkerBorder* selectionMarker() const { return selectionMarker_.get(); }
+    SelectionMarkerBorder* selectionMarker() const { return m_selectionMarker.get(); }
     void updateSelectionMarker();
     void selectionMarkerChanged(SelectionMarkerBorder& marker);
     foundation::Rect selectionFrame() const { return strokeFrameRect(); }
@@ -104,11 +104,11 @@ private:
     // Half the line width, whole pixels.
     double halfWidth() const;
 
-    IFBorder* parent_ = nullptr;
-    bool drawStroke_ = true;
-    qulonglong strokeAlign_ = AlignInside;
-    double strokeOffset_ = 0;
-    double strokeThickness_ = 1;
-    gfx::Color strokeColor_;
-    std::unique_ptr<SelectionMarkerBorder> selectionMarker_;
+    IFBorder* m_parent = nullptr;
+    bool m_drawStroke = true;
+    qulonglong m_strokeAlign = AlignInside;
+    double m_strokeOffset = 0;
+    double m_strokeThickness = 1;
+    gfx::Color m_strokeColor;
+    std::unique_ptr<SelectionMarkerBorder> m_selectionMarker;
 };

@@ -2,7 +2,7 @@
 
 #include "NSColorCGColor.h"
 
-#include <foundation/Log.h>
+#include "foundation/Log.h"
 
 QColor IFColorConversions::platformColor(const gfx::Color& color, const char* incorrectCountFormat, const QColor& fallback)
 {

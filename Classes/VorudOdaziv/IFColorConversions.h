@@ -2,7 +2,7 @@
 // The colour conversions of the band and its parts that go beyond the shared ones
 // (NSColorCGColor, NSDictionaryCGColor): platform colours answered with the system's log line for
 // short colours, platform colours made in a given space, and the label contrast test.
-#include <gfx/Color.h>
+#include "gfx/Color.h"
 
 #include <QColor>
 

@@ -17,27 +17,27 @@ const char* const kOpacity = "kIFAttributeDropShadowOpacity";
 
 IFDropShadow::IFDropShadow(QObject* qparent)
     // The default alpha is the single-precision 0.85 the colour was made with.
-    : QObject(qparent), color_(gfx::ColorSpace::deviceRGB(), {0, 0, 0, double(0.85f)})
+    : QObject(qparent), m_color(gfx::ColorSpace::deviceRGB(), {0, 0, 0, double(0.85f)})
 {
 }
 
 void IFDropShadow::changed()
 {
     Q_EMIT dropShadowAttributesChanged();
-    if (parent_)
-        parent_->setNeedsDisplay();
+    if (m_parent)
+        m_parent->setNeedsDisplay();
 }
 
 void IFDropShadow::setDropShadowEnabled(bool enabled)
 {
-    enabled_ = enabled;
+    m_enabled = enabled;
     Q_EMIT dropShadowEnabledChanged();
     changed();
 }
 
 void IFDropShadow::setDropShadowInner(bool inner)
 {
-    inner_ = inner;
+    m_inner = inner;
     Q_EMIT dropShadowInnerChanged();
     Q_EMIT dropShadowStyleChanged();
     changed();
@@ -45,7 +45,7 @@ void IFDropShadow::setDropShadowInner(bool inner)
 
 void IFDropShadow::setDropShadowStyle(qulonglong style)
 {
-    inner_ = style == 0;
+    m_inner = style == 0;
     Q_EMIT dropShadowStyleChanged();
     Q_EMIT dropShadowInnerChanged();
     changed();
@@ -53,7 +53,7 @@ void IFDropShadow::setDropShadowStyle(qulonglong style)
 
 void IFDropShadow::setDropShadowAngle(double degrees)
 {
-    angle_ = std::round(degrees);
+    m_angle = std::round(degrees);
     Q_EMIT dropShadowAngleChanged();
     Q_EMIT dropShadowIntegerAngleChanged();
     changed();
@@ -61,13 +61,13 @@ void IFDropShadow::setDropShadowAngle(double degrees)
 
 qulonglong IFDropShadow::dropShadowIntegerAngle() const
 {
-    const double rounded = std::round(angle_);
+    const double rounded = std::round(m_angle);
     return rounded > 0 ? qulonglong(rounded) : 0;
 }
 
 void IFDropShadow::setDropShadowIntegerAngle(qulonglong degrees)
 {
-    angle_ = double(degrees);
+    m_angle = double(degrees);
     Q_EMIT dropShadowIntegerAngleChanged();
     Q_EMIT dropShadowAngleChanged();
     changed();
@@ -75,21 +75,21 @@ void IFDropShadow::setDropShadowIntegerAngle(qulonglong degrees)
 
 void IFDropShadow::setDropShadowOffset(double offset)
 {
-    offset_ = std::round(offset);
+    m_offset = std::round(offset);
     Q_EMIT dropShadowOffsetChanged();
     changed();
 }
 
 void IFDropShadow::setDropShadowBlur(double blur)
 {
-    blur_ = std::round(blur);
+    m_blur = std::round(blur);
     Q_EMIT dropShadowBlurChanged();
     changed();
 }
 
 void IFDropShadow::setDropShadowOpacity(double opacity)
 {
-    color_ = color_.withAlpha(std::round(opacity * 100.0) / 100.0);
+    m_color = m_color.withAlpha(std::round(opacity * 100.0) / 100.0);
     Q_EMIT dropShadowOpacityChanged();
     Q_EMIT dropShadowColorChanged();
     Q_EMIT dropShadowNSColorChanged();
@@ -98,7 +98,7 @@ void IFDropShadow::setDropShadowOpacity(double opacity)
 
 void IFDropShadow::setDropShadowColor(const gfx::Color& color)
 {
-    color_ = color;
+    m_color = color;
     Q_EMIT dropShadowColorChanged();
     Q_EMIT dropShadowNSColorChanged();
     Q_EMIT dropShadowOpacityChanged();
@@ -107,7 +107,7 @@ void IFDropShadow::setDropShadowColor(const gfx::Color& color)
 
 QColor IFDropShadow::dropShadowNSColor() const
 {
-    return colorWithCGColor(color_);
+    return colorWithCGColor(m_color);
 }
 
 void IFDropShadow::setDropShadowNSColor(const QColor& color)
@@ -117,9 +117,9 @@ void IFDropShadow::setDropShadowNSColor(const QColor& color)
 
 foundation::Size IFDropShadow::dropShadowOffsetAsSizeUsingScale(float scale) const
 {
-    const float radians = float(angle_ * 0.01745329277777778);
-    const float dx = float(std::sin(double(radians)) * offset_);
-    const float dy = float(std::cos(double(radians)) * offset_);
+    const float radians = float(m_angle * 0.01745329277777778);
+    const float dx = float(std::sin(double(radians)) * m_offset);
+    const float dy = float(std::cos(double(radians)) * m_offset);
     return {double(dx * scale), double(dy * scale)};
 }
 
@@ -130,31 +130,31 @@ const std::vector<IFAttributeKey<IFDropShadow>>& IFDropShadow::attributeTable()
     // Written in table order; read as enabled, inner, offset, blur, opacity, angle, colour, so a
     // colour in the same dictionary overrides an opacity read before it.
     static const std::vector<IFAttributeKey<IFDropShadow>> table = {
-        {kEnabled, K::Boolean, [](const IFDropShadow& s) { return std::optional(boolean(s.enabled_)); }, 0,
+        {kEnabled, K::Boolean, [](const IFDropShadow& s) { return std::optional(boolean(s.m_enabled)); }, 0,
          [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
              if (v)
                  s.setDropShadowEnabled(v->toBool());
          }},
-        {kInner, K::Boolean, [](const IFDropShadow& s) { return std::optional(boolean(s.inner_)); }, 1,
+        {kInner, K::Boolean, [](const IFDropShadow& s) { return std::optional(boolean(s.m_inner)); }, 1,
          [](IFDropShadow& s, const QVariant* v, const QVariantMap&) { s.setDropShadowInner(v ? v->toBool() : false); }},
-        {kAngle, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.angle_)); }, 5,
+        {kAngle, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.m_angle)); }, 5,
          [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
              if (v)
                  s.setDropShadowAngle(v->toDouble());
          }},
-        {kOffset, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.offset_)); }, 2,
+        {kOffset, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.m_offset)); }, 2,
          [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
              if (v)
                  s.setDropShadowOffset(v->toDouble());
          }},
-        {kBlur, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.blur_)); }, 3,
+        {kBlur, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.m_blur)); }, 3,
          [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
              if (v)
                  s.setDropShadowBlur(v->toDouble());
          }},
         {kColor, K::Dictionary,
          [](const IFDropShadow& s) -> std::optional<QVariant> {
-             if (std::optional<QVariantMap> d = dictionaryWithCGColor(s.color_))
+             if (std::optional<QVariantMap> d = dictionaryWithCGColor(s.m_color))
                  return QVariant(*d);
              return std::nullopt;
          },

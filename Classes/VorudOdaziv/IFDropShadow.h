@@ -4,8 +4,8 @@
 #include "IFAttributeTable.h"
 #include "IFObject.h"
 
-#include <foundation/Geometry.h>
-#include <gfx/Color.h>
+#include "foundation/Geometry.h"
+#include "gfx/Color.h"
 
 #include <QColor>
 #include <QObject>
@@ -28,28 +28,28 @@ public:
     explicit IFDropShadow(QObject* qparent = nullptr);
 
     // The band that receives redraw requests; not owned. (Named apart from QObject's parent.)
-    void setParentObject(IFObject* parent) { parent_ = parent; }
-    IFObject* parentObject() const { return parent_; }
+    void setParentObject(IFObject* parent) { m_parent = parent; }
+    IFObject* parentObject() const { return m_parent; }
 
-    bool dropShadowEnabled() const { return enabled_; }
+    bool dropShadowEnabled() const { return m_enabled; }
     void setDropShadowEnabled(bool enabled);
-    bool dropShadowInner() const { return inner_; }
+    bool dropShadowInner() const { return m_inner; }
     void setDropShadowInner(bool inner);
     // 0 inner, 1 outer.
-    qulonglong dropShadowStyle() const { return inner_ ? 0 : 1; }
+    qulonglong dropShadowStyle() const { return m_inner ? 0 : 1; }
     void setDropShadowStyle(qulonglong style);
     // Degrees, clockwise from straight up.
-    double dropShadowAngle() const { return angle_; }
+    double dropShadowAngle() const { return m_angle; }
     void setDropShadowAngle(double degrees);
     qulonglong dropShadowIntegerAngle() const;
     void setDropShadowIntegerAngle(qulonglong degrees);
-    double dropShadowOffset() const { return offset_; }
+    double dropShadowOffset() const { return m_offset; }
     void setDropShadowOffset(double offset);
-    double dropShadowBlur() const { return blur_; }
+    double dropShadowBlur() const { return m_blur; }
     void setDropShadowBlur(double blur);
-    double dropShadowOpacity() const { return color_.alpha(); }
+    double dropShadowOpacity() const { return m_color.alpha(); }
     void setDropShadowOpacity(double opacity);
-    const gfx::Color& dropShadowColor() const { return color_; }
+    const gfx::Color& dropShadowColor() const { return m_color; }
     void setDropShadowColor(const gfx::Color& color);
     QColor dropShadowNSColor() const;
     void setDropShadowNSColor(const QColor& color);
@@ -78,11 +78,11 @@ Q_SIGNALS:
 private:
     void changed();
 
-    IFObject* parent_ = nullptr;
-    bool enabled_ = false;
-    bool inner_ = false;
-    double offset_ = 2;
-    double angle_ = 135;
-    double blur_ = 10;
-    gfx::Color color_;
+    IFObject* m_parent = nullptr;
+    bool m_enabled = false;
+    bool m_inner = false;
+    double m_offset = 2;
+    double m_angle = 135;
+    double m_blur = 10;
+    gfx::Color m_color;
 };

@@ -5,9 +5,9 @@
 // insets the photo's placement leans on, and follows the engine's live-update mode.
 #include "IFAttributes.h"
 
-#include <foundation/Geometry.h>
-#include <gfx/Color.h>
-#include <gfx/Image.h>
+#include "foundation/Geometry.h"
+#include "gfx/Color.h"
+#include "gfx/Image.h"
 
 namespace gfx {
 class Context;

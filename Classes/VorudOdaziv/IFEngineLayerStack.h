@@ -3,8 +3,8 @@
 // while it is shown (visible and holding layers).
 #include <QVariantMap>
 
-#include <foundation/Geometry.h>
-#include <gfx/Image.h>
+#include "foundation/Geometry.h"
+#include "gfx/Image.h"
 
 namespace gfx {
 class ColorSpace;

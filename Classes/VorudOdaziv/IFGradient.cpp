@@ -5,7 +5,7 @@
 #include "NSColorCGColor.h"
 #include "NSDictionaryCGColor.h"
 
-#include <foundation/Log.h>
+#include "foundation/Log.h"
 
 #include <cmath>
 
@@ -22,37 +22,37 @@ const char* const kLocations = "kIFAttributeGradientLocations";
 const QString kColorKeyPrefix = QStringLiteral("gradientNSColor");
 }  // namespace
 
-IFGradient::IFGradient(QObject* qparent) : QObject(qparent), colorSpace_(gfx::ColorSpace::deviceRGB()) {}
+IFGradient::IFGradient(QObject* qparent) : QObject(qparent), m_colorSpace(gfx::ColorSpace::deviceRGB()) {}
 
 void IFGradient::markDirty()
 {
-    dirty_ = true;
+    m_dirty = true;
 }
 
 void IFGradient::needsDisplay()
 {
-    if (parent_)
-        parent_->setNeedsDisplay();
+    if (m_parent)
+        m_parent->setNeedsDisplay();
 }
 
 void IFGradient::announceGradient()
 {
     // While a dictionary's colours are read, the reader announces them once at the end.
-    if (gradientAnnouncementsHeld_ == 0)
+    if (m_gradientAnnouncementsHeld == 0)
         Q_EMIT gradientChanged();
 }
 
 void IFGradient::setDrawGradient(bool draw)
 {
-    enabled_ = draw;
+    m_enabled = draw;
     if (draw) {
-        if (locations_.size() < 2) {
-            if (locations_.empty())
-                locations_.push_back(0.0);
-            locations_.push_back(1.0);
+        if (m_locations.size() < 2) {
+            if (m_locations.empty())
+                m_locations.push_back(0.0);
+            m_locations.push_back(1.0);
         }
-        if (colors_.size() < 2) {
-            if (colors_.empty())
+        if (m_colors.size() < 2) {
+            if (m_colors.empty())
                 setGradientNSColor(QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f), 0);
             setGradientNSColor(QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f), 1);
         }
@@ -65,7 +65,7 @@ void IFGradient::setDrawGradient(bool draw)
 void IFGradient::setGradientReversed(bool reversed)
 {
     markDirty();
-    reversed_ = reversed;
+    m_reversed = reversed;
     Q_EMIT gradientReversedChanged();
     Q_EMIT gradientAttributesChanged();
     needsDisplay();
@@ -73,10 +73,10 @@ void IFGradient::setGradientReversed(bool reversed)
 
 void IFGradient::setGradientType(qulonglong type)
 {
-    if (type == type_)
+    if (type == m_type)
         return;
     markDirty();
-    type_ = type;
+    m_type = type;
     Q_EMIT gradientTypeChanged();
     Q_EMIT gradientAttributesChanged();
     needsDisplay();
@@ -84,9 +84,9 @@ void IFGradient::setGradientType(qulonglong type)
 
 void IFGradient::setGradientAngle(double degrees)
 {
-    if (degrees == angle_)
+    if (degrees == m_angle)
         return;
-    angle_ = degrees;
+    m_angle = degrees;
     Q_EMIT gradientAngleChanged();
     Q_EMIT gradientAttributesChanged();
     needsDisplay();
@@ -99,12 +99,12 @@ void IFGradient::setGradientCGColor(const std::optional<gfx::Color>& color, qulo
         return;
     }
     markDirty();
-    platformGradient_.reset();
-    if (index < colors_.size())
-        colors_[index] = *color;
+    m_platformGradient.reset();
+    if (index < m_colors.size())
+        m_colors[index] = *color;
     else
-        colors_.push_back(*color);
-    activeCount_ = colors_.size();
+        m_colors.push_back(*color);
+    m_activeCount = m_colors.size();
     announceGradient();
     Q_EMIT gradientAttributesChanged();
     needsDisplay();
@@ -112,20 +112,20 @@ void IFGradient::setGradientCGColor(const std::optional<gfx::Color>& color, qulo
 
 void IFGradient::setGradientNSColor(const QColor& color, qulonglong index)
 {
-    setGradientCGColor(IFColorConversions::CGColorFromPlatformColor(color, colorSpace_), index);
+    setGradientCGColor(IFColorConversions::CGColorFromPlatformColor(color, m_colorSpace), index);
 }
 
 std::optional<gfx::Color> IFGradient::gradientCGColorAtIndex(qulonglong index) const
 {
-    if (index < colors_.size())
-        return colors_[index];
+    if (index < m_colors.size())
+        return m_colors[index];
     return std::nullopt;
 }
 
 QColor IFGradient::gradientNSColorAtIndex(qulonglong index) const
 {
-    if (index < colors_.size())
-        return colorWithCGColor(colors_[index]);
+    if (index < m_colors.size())
+        return colorWithCGColor(m_colors[index]);
     if (index == 1)
         return QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f);
     return QColor(Qt::black);
@@ -133,26 +133,26 @@ QColor IFGradient::gradientNSColorAtIndex(qulonglong index) const
 
 QGradientStops IFGradient::gradient() const
 {
-    if (!platformGradient_) {
+    if (!m_platformGradient) {
         QGradientStops stops;
-        for (size_t i = 0; i < locations_.size() && i < colors_.size(); ++i)
-            stops.append({locations_[i], gradientNSColorAtIndex(i)});
-        platformGradient_ = stops;
+        for (size_t i = 0; i < m_locations.size() && i < m_colors.size(); ++i)
+            stops.append({m_locations[i], gradientNSColorAtIndex(i)});
+        m_platformGradient = stops;
     }
-    return *platformGradient_;
+    return *m_platformGradient;
 }
 
 void IFGradient::setGradient(const QGradientStops& stops)
 {
     markDirty();
-    platformGradient_ = stops;
-    activeCount_ = 0;
-    colors_.clear();
-    locations_.clear();
+    m_platformGradient = stops;
+    m_activeCount = 0;
+    m_colors.clear();
+    m_locations.clear();
     for (const QGradientStop& stop : stops) {
-        colors_.push_back(IFColorConversions::CGColorFromPlatformColor(stop.second, colorSpace_));
-        locations_.push_back(double(float(stop.first)));
-        ++activeCount_;
+        m_colors.push_back(IFColorConversions::CGColorFromPlatformColor(stop.second, m_colorSpace));
+        m_locations.push_back(double(float(stop.first)));
+        ++m_activeCount;
     }
     announceGradient();
     Q_EMIT gradientAttributesChanged();
@@ -162,18 +162,18 @@ void IFGradient::setGradient(const QGradientStops& stops)
 void IFGradient::setGradientEnabledColor2(bool enabled)
 {
     if (enabled) {
-        if (activeCount_ > 2)
+        if (m_activeCount > 2)
             return;
         markDirty();
-        if (colors_.size() > 2)
-            activeCount_ = 3;
+        if (m_colors.size() > 2)
+            m_activeCount = 3;
         else
             setGradientNSColor(QColor(Qt::black), 2);
     } else {
-        if (activeCount_ < 3)
+        if (m_activeCount < 3)
             return;
         markDirty();
-        activeCount_ = 2;
+        m_activeCount = 2;
     }
     Q_EMIT gradientEnabledColor2Changed();
     Q_EMIT gradientAttributesChanged();
@@ -182,22 +182,22 @@ void IFGradient::setGradientEnabledColor2(bool enabled)
 
 const gfx::Gradient& IFGradient::CGGradient() const
 {
-    if (!dirty_ && drawing_)
-        return *drawing_;
+    if (!m_dirty && m_drawing)
+        return *m_drawing;
     // Each active colour is paired with its stored location; without stored locations the first
     // two stops sit at 0 and 1. A colour with no location (a third colour switched on while only
     // two locations are stored) is not drawn rather than paired with a made-up position.
-    std::vector<double> locations = locations_;
+    std::vector<double> locations = m_locations;
     if (locations.empty())
         locations = {0.0, 1.0};
     std::vector<gfx::Color> colors;
     std::vector<double> stops;
-    const size_t n = std::min<size_t>(activeCount_, colors_.size());
+    const size_t n = std::min<size_t>(m_activeCount, m_colors.size());
     for (size_t i = 0; i < n && i < locations.size(); ++i) {
-        colors.push_back(colors_[i]);
+        colors.push_back(m_colors[i]);
         stops.push_back(locations[i]);
     }
-    if (reversed_) {
+    if (m_reversed) {
         // Mirrored: the last colour comes first and the locations stay ascending.
         std::vector<gfx::Color> mirroredColors;
         std::vector<double> mirroredStops;
@@ -208,9 +208,9 @@ const gfx::Gradient& IFGradient::CGGradient() const
         colors = std::move(mirroredColors);
         stops = std::move(mirroredStops);
     }
-    drawing_.emplace(colorSpace_, colors, std::move(stops));
-    dirty_ = false;
-    return *drawing_;
+    m_drawing.emplace(m_colorSpace, colors, std::move(stops));
+    m_dirty = false;
+    return *m_drawing;
 }
 
 double IFGradient::angleFromPointToPoint(const Point& p, const Point& q)
@@ -253,9 +253,9 @@ Point IFGradient::pointForAngle(double g, const Rect& rect) const
 void IFGradient::gradientPointsForRect(const Rect& rect, Point* startPoint, Point* endPoint) const
 {
     if (startPoint)
-        *startPoint = pointForAngle(angle_, rect);
+        *startPoint = pointForAngle(m_angle, rect);
     if (endPoint) {
-        double end = angle_ + 180;
+        double end = m_angle + 180;
         if (end > 360)
             end -= 360;
         *endPoint = pointForAngle(end, rect);
@@ -284,31 +284,31 @@ const std::vector<IFAttributeKey<IFGradient>>& IFGradient::attributeTable()
     using namespace IFAttributeValues;
     using K = IFAttributeKind;
     static const std::vector<IFAttributeKey<IFGradient>> table = {
-        {kEnabled, K::Boolean, [](const IFGradient& g) { return std::optional(boolean(g.enabled_)); }, 0,
+        {kEnabled, K::Boolean, [](const IFGradient& g) { return std::optional(boolean(g.m_enabled)); }, 0,
          [](IFGradient& g, const QVariant* v, const QVariantMap&) {
              if (v)
                  g.setDrawGradient(v->toBool());
          }},
-        {kReversed, K::Boolean, [](const IFGradient& g) { return std::optional(boolean(g.reversed_)); }, 1,
+        {kReversed, K::Boolean, [](const IFGradient& g) { return std::optional(boolean(g.m_reversed)); }, 1,
          [](IFGradient& g, const QVariant* v, const QVariantMap&) { g.setGradientReversed(v ? v->toBool() : false); }},
         // The type is written as a real and read back as an integer.
-        {kType, K::Integer, [](const IFGradient& g) { return std::optional(real(double(g.type_))); }, 2,
+        {kType, K::Integer, [](const IFGradient& g) { return std::optional(real(double(g.m_type))); }, 2,
          [](IFGradient& g, const QVariant* v, const QVariantMap&) {
              if (v)
                  g.setGradientType(qulonglong(std::max<qint64>(0, v->toLongLong())));
          }},
-        {kAngle, K::Real, [](const IFGradient& g) { return std::optional(real(g.angle_)); }, 3,
+        {kAngle, K::Real, [](const IFGradient& g) { return std::optional(real(g.m_angle)); }, 3,
          [](IFGradient& g, const QVariant* v, const QVariantMap&) {
              if (v) {
-                 g.angle_ = v->toDouble();
+                 g.m_angle = v->toDouble();
                  Q_EMIT g.gradientAngleChanged();
              }
          }},
         {kColors, K::Array,
          [](const IFGradient& g) -> std::optional<QVariant> {
              QVariantList colors;
-             for (size_t i = 0; i < g.activeCount_ && i < g.colors_.size(); ++i) {
-                 if (std::optional<QVariantMap> d = dictionaryWithCGColor(g.colors_[i]))
+             for (size_t i = 0; i < g.m_activeCount && i < g.m_colors.size(); ++i) {
+                 if (std::optional<QVariantMap> d = dictionaryWithCGColor(g.m_colors[i]))
                      colors.append(*d);
                  else
                      foundation::logMessage("%@: CGColor for %lu is nil.\n", {QStringLiteral("IFGradient"), qulonglong(i)});
@@ -317,27 +317,27 @@ const std::vector<IFAttributeKey<IFGradient>>& IFGradient::attributeTable()
          },
          5,
          [](IFGradient& g, const QVariant* v, const QVariantMap&) {
-             ++g.gradientAnnouncementsHeld_;
-             g.activeCount_ = 0;
-             g.colors_.clear();
+             ++g.m_gradientAnnouncementsHeld;
+             g.m_activeCount = 0;
+             g.m_colors.clear();
              g.markDirty();
-             g.platformGradient_.reset();
+             g.m_platformGradient.reset();
              if (v) {
                  for (const QVariant& item : v->toList()) {
                      if (item.typeId() != QMetaType::QVariantMap)
                          continue;
-                     g.setGradientCGColor(CGColorCopyWithColorSpace(item.toMap(), g.colorSpace_), g.colors_.size());
+                     g.setGradientCGColor(CGColorCopyWithColorSpace(item.toMap(), g.m_colorSpace), g.m_colors.size());
                  }
              }
-             --g.gradientAnnouncementsHeld_;
+             --g.m_gradientAnnouncementsHeld;
              Q_EMIT g.gradientChanged();
          }},
         {kLocations, K::Array,
          [](const IFGradient& g) -> std::optional<QVariant> {
-             if (g.locations_.empty())
+             if (g.m_locations.empty())
                  return std::nullopt;
              QVariantList locations;
-             for (double location : g.locations_)
+             for (double location : g.m_locations)
                  locations.append(real(location));
              return QVariant(locations);
          },
@@ -349,9 +349,9 @@ const std::vector<IFAttributeKey<IFGradient>>& IFGradient::attributeTable()
              for (const QVariant& item : v->toList())
                  if (std::optional<double> location = propertyvalues::toReal(item))
                      locations.push_back(*location);
-             g.locations_ = std::move(locations);
+             g.m_locations = std::move(locations);
              g.markDirty();
-             g.platformGradient_.reset();
+             g.m_platformGradient.reset();
          }},
     };
     return table;

@@ -5,9 +5,9 @@
 #include "IFAttributeTable.h"
 #include "IFObject.h"
 
-#include <foundation/Geometry.h>
-#include <gfx/Color.h>
-#include <gfx/Gradient.h>
+#include "foundation/Geometry.h"
+#include "gfx/Color.h"
+#include "gfx/Gradient.h"
 
 #include <QColor>
 #include <QGradientStops>
@@ -30,17 +30,17 @@ public:
     explicit IFGradient(QObject* qparent = nullptr);
 
     // The band that receives redraw requests; not owned. (Named apart from QObject's parent.)
-    void setParentObject(IFObject* parent) { parent_ = parent; }
-    IFObject* parentObject() const { return parent_; }
+    void setParentObject(IFObject* parent) { m_parent = parent; }
+    IFObject* parentObject() const { return m_parent; }
 
-    bool drawGradient() const { return enabled_; }
+    bool drawGradient() const { return m_enabled; }
     void setDrawGradient(bool draw);
-    bool gradientReversed() const { return reversed_; }
+    bool gradientReversed() const { return m_reversed; }
     void setGradientReversed(bool reversed);
-    qulonglong gradientType() const { return type_; }
+    qulonglong gradientType() const { return m_type; }
     void setGradientType(qulonglong type);
     // Degrees: the first colour sits on the side this bearing (clockwise from up) points to.
-    double gradientAngle() const { return angle_; }
+    double gradientAngle() const { return m_angle; }
     void setGradientAngle(double degrees);
 
     // Replaces the colour at `index`, or appends it when the index is at or past the end; the
@@ -50,23 +50,23 @@ public:
     std::optional<gfx::Color> gradientCGColorAtIndex(qulonglong index) const;
     QColor gradientNSColorAtIndex(qulonglong index) const;
     // The length of the colour list (the active count can be one less).
-    qulonglong numberOfColorStops() const { return colors_.size(); }
+    qulonglong numberOfColorStops() const { return m_colors.size(); }
     // How many colours from the start of the list are drawn and saved.
-    qulonglong activeColorStopCount() const { return activeCount_; }
-    const std::vector<gfx::Color>& gradientColorArray() const { return colors_; }
-    const std::vector<double>& gradientLocationArray() const { return locations_; }
+    qulonglong activeColorStopCount() const { return m_activeCount; }
+    const std::vector<gfx::Color>& gradientColorArray() const { return m_colors; }
+    const std::vector<double>& gradientLocationArray() const { return m_locations; }
 
-    void setColorSpace(const gfx::ColorSpace& space) { colorSpace_ = space; }
-    const gfx::ColorSpace& colorSpace() const { return colorSpace_; }
+    void setColorSpace(const gfx::ColorSpace& space) { m_colorSpace = space; }
+    const gfx::ColorSpace& colorSpace() const { return m_colorSpace; }
 
     // The stops the gradient editor shows: each stored location with the colour of the same index.
     QGradientStops gradient() const;
     void setGradient(const QGradientStops& stops);
 
-    bool gradientEnabledColor2() const { return activeCount_ > 2; }
+    bool gradientEnabledColor2() const { return m_activeCount > 2; }
     void setGradientEnabledColor2(bool enabled);
 
-    bool isGradientDirty() const { return dirty_; }
+    bool isGradientDirty() const { return m_dirty; }
     // What the renderer draws: the active colours paired with ascending locations, in the
     // gradient's colour space.
     const gfx::Gradient& CGGradient() const;
@@ -100,17 +100,17 @@ private:
     void announceGradient();
     foundation::Point pointForAngle(double degrees, const foundation::Rect& rect) const;
 
-    IFObject* parent_ = nullptr;
-    bool enabled_ = false;
-    bool reversed_ = false;
-    qulonglong type_ = 0;
-    double angle_ = 0;
-    qulonglong activeCount_ = 0;
-    std::vector<gfx::Color> colors_;
-    std::vector<double> locations_;
-    gfx::ColorSpace colorSpace_;
-    mutable bool dirty_ = true;
-    mutable std::optional<gfx::Gradient> drawing_;
-    mutable std::optional<QGradientStops> platformGradient_;
-    int gradientAnnouncementsHeld_ = 0;
+    IFObject* m_parent = nullptr;
+    bool m_enabled = false;
+    bool m_reversed = false;
+    qulonglong m_type = 0;
+    double m_angle = 0;
+    qulonglong m_activeCount = 0;
+    std::vector<gfx::Color> m_colors;
+    std::vector<double> m_locations;
+    gfx::ColorSpace m_colorSpace;
+    mutable bool m_dirty = true;
+    mutable std::optional<gfx::Gradient> m_drawing;
+    mutable std::optional<QGradientStops> m_platformGradient;
+    int m_gradientAnnouncementsHeld = 0;
 };

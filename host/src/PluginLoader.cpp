@@ -6,24 +6,24 @@
 #include <dlfcn.h>
 
 PluginLoader::PluginLoader(QString modulePath)
-    : _path(std::move(modulePath))
+    : m_path(std::move(modulePath))
 {
 }
 
 PluginLoader::~PluginLoader()
 {
-    if (_handle)
-        dlclose(_handle);
+    if (m_handle)
+        dlclose(m_handle);
 }
 
 bool PluginLoader::load()
 {
-    if (_handle)
+    if (m_handle)
         return true;
-    _handle = dlopen(QFile::encodeName(_path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!_handle) {
+    m_handle = dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle) {
         const char* error = dlerror();
-        _error = QString::fromLocal8Bit(error ? error : "unknown error");
+        m_error = QString::fromLocal8Bit(error ? error : "unknown error");
         return false;
     }
     return true;
@@ -31,7 +31,7 @@ bool PluginLoader::load()
 
 void* PluginLoader::symbol(const char* name) const
 {
-    return _handle ? dlsym(_handle, name) : nullptr;
+    return m_handle ? dlsym(m_handle, name) : nullptr;
 }
 
 QString PluginLoader::pluginDirectory()

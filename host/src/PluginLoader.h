@@ -13,12 +13,12 @@ public:
 
     bool load();
     void* symbol(const char* name) const;
-    const QString& errorString() const { return _error; }
+    const QString& errorString() const { return m_error; }
     // The folder holding the plug-in modules: $ORVELLE_PLUGIN_DIR, then the build's folder.
     static QString pluginDirectory();
 
 private:
-    QString _path;
-    QString _error;
-    void* _handle = nullptr;
+    QString m_path;
+    QString m_error;
+    void* m_handle = nullptr;
 };

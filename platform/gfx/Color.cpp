@@ -5,17 +5,17 @@
 namespace gfx {
 
 Color::Color(ColorSpace space, std::vector<double> componentsIncludingAlpha)
-    : space_(std::move(space)), components_(std::move(componentsIncludingAlpha))
+    : m_space(std::move(space)), m_components(std::move(componentsIncludingAlpha))
 {
-    if (space_.isNull()) {
-        components_.clear();
+    if (m_space.isNull()) {
+        m_components.clear();
         return;
     }
-    const size_t wanted = size_t(space_.numberOfComponents()) + 1;
-    const bool hadAlpha = components_.size() >= wanted;
-    components_.resize(wanted, 0.0);
+    const size_t wanted = size_t(m_space.numberOfComponents()) + 1;
+    const bool hadAlpha = m_components.size() >= wanted;
+    m_components.resize(wanted, 0.0);
     if (!hadAlpha)
-        components_.back() = 1.0;
+        m_components.back() = 1.0;
 }
 
 Color Color::rgb(double r, double g, double b, double a)
@@ -31,8 +31,8 @@ Color Color::gray(double white, double a)
 Color Color::withAlpha(double a) const
 {
     Color c = *this;
-    if (!c.components_.empty())
-        c.components_.back() = a;
+    if (!c.m_components.empty())
+        c.m_components.back() = a;
     return c;
 }
 
@@ -40,10 +40,10 @@ Color Color::convertedTo(const ColorSpace& space) const
 {
     if (isNull() || space.isNull())
         return {};
-    if (space == space_)
+    if (space == m_space)
         return *this;
     std::vector<double> out(size_t(space.numberOfComponents()) + 1, 0.0);
-    if (!ColorConversion::convertComponents(space_, space, components_.data(), out.data()))
+    if (!ColorConversion::convertComponents(m_space, space, m_components.data(), out.data()))
         return {};
     out.back() = alpha();
     return Color(space, std::move(out));

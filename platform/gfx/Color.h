@@ -17,12 +17,12 @@ public:
     // A grey in generic grey.
     static Color gray(double white, double a = 1);
 
-    bool isNull() const { return space_.isNull(); }
-    const std::vector<double>& components() const { return components_; }
+    bool isNull() const { return m_space.isNull(); }
+    const std::vector<double>& components() const { return m_components; }
     // Colour components plus alpha.
-    int numberOfComponents() const { return int(components_.size()); }
-    double alpha() const { return components_.empty() ? 0 : components_.back(); }
-    const ColorSpace& colorSpace() const { return space_; }
+    int numberOfComponents() const { return int(m_components.size()); }
+    double alpha() const { return m_components.empty() ? 0 : m_components.back(); }
+    const ColorSpace& colorSpace() const { return m_space; }
     Color withAlpha(double a) const;
     // The same colour in another space (alpha kept); null when either space is null.
     Color convertedTo(const ColorSpace& space) const;
@@ -30,8 +30,8 @@ public:
     friend bool operator==(const Color&, const Color&) = default;
 
 private:
-    ColorSpace space_;
-    std::vector<double> components_;
+    ColorSpace m_space;
+    std::vector<double> m_components;
 };
 
 }  // namespace gfx

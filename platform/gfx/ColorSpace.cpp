@@ -205,7 +205,7 @@ ColorSpace ColorSpace::withICCProfile(const QByteArray& data)
 
 ColorSpace::Model ColorSpace::model() const
 {
-    return d_ ? d_->model : Model::Unknown;
+    return m_d ? m_d->model : Model::Unknown;
 }
 
 int ColorSpace::numberOfComponents() const
@@ -226,35 +226,35 @@ int ColorSpace::numberOfComponents() const
 
 QString ColorSpace::name() const
 {
-    return d_ ? d_->name : QString();
+    return m_d ? m_d->name : QString();
 }
 
 QByteArray ColorSpace::iccProfile() const
 {
-    return d_ ? d_->icc : QByteArray();
+    return m_d ? m_d->icc : QByteArray();
 }
 
 void* ColorSpace::lcmsProfile() const
 {
-    return d_ ? d_->profile : nullptr;
+    return m_d ? m_d->profile : nullptr;
 }
 
 bool ColorSpace::isEquivalentTo(const ColorSpace& other) const
 {
     if (*this == other)
         return true;
-    if (!d_ || !other.d_)
+    if (!m_d || !other.m_d)
         return false;
-    return d_->family != Family::None && d_->family == other.d_->family;
+    return m_d->family != Family::None && m_d->family == other.m_d->family;
 }
 
 bool operator==(const ColorSpace& a, const ColorSpace& b)
 {
-    if (a.d_ == b.d_)
+    if (a.m_d == b.m_d)
         return true;
-    if (!a.d_ || !b.d_)
+    if (!a.m_d || !b.m_d)
         return false;
-    return a.d_->icc == b.d_->icc;
+    return a.m_d->icc == b.m_d->icc;
 }
 
 }  // namespace gfx

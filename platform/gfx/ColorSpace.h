@@ -26,7 +26,7 @@ public:
     // A space from ICC profile data; null when the data is not a usable profile.
     static ColorSpace withICCProfile(const QByteArray& data);
 
-    bool isNull() const { return !d_; }
+    bool isNull() const { return !m_d; }
     Model model() const;
     // Colour components without alpha (0 for a null space).
     int numberOfComponents() const;
@@ -46,8 +46,8 @@ public:
     struct Data;
 
 private:
-    explicit ColorSpace(std::shared_ptr<const Data> d) : d_(std::move(d)) {}
-    std::shared_ptr<const Data> d_;
+    explicit ColorSpace(std::shared_ptr<const Data> d) : m_d(std::move(d)) {}
+    std::shared_ptr<const Data> m_d;
 };
 
 }  // namespace gfx

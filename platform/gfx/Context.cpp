@@ -171,9 +171,9 @@ void applyCoverage(QImage& img, QPoint imgOrigin, const QImage& cov, QPoint covO
 // Making contexts
 
 Context::Context(int width, int height, int bpc, ColorSpace space, bool hasAlpha)
-    : width_(width), height_(height), bitsPerComponent_(bpc), space_(std::move(space)), hasAlpha_(hasAlpha)
+    : m_width(width), m_height(height), m_bitsPerComponent(bpc), m_space(std::move(space)), m_hasAlpha(hasAlpha)
 {
-    stack_.emplace_back();
+    m_stack.emplace_back();
     State& s = state();
     s.fillColor = Color(ColorSpace::deviceGray(), {0, 1});
     s.strokeColor = s.fillColor;
@@ -195,16 +195,16 @@ std::unique_ptr<Context> Context::makeBitmap(int width, int height, int bitsPerC
     const bool gray = space.model() == ColorSpace::Model::Gray;
     std::unique_ptr<Context> c(new Context(width, height, bitsPerComponent, space, hasAlpha && !gray));
     const QImage::Format format = Image::formatFor(gray, bitsPerComponent);
-    if (c->hasAlpha_ || gray) {
+    if (c->m_hasAlpha || gray) {
         // Transparent and grey black are all zero bytes: memory that comes zeroed from the system
         // needs no clearing pass, and its pages are only touched by what is drawn.
-        c->bitmap_ = PixelMemory::makeZeroedImage(width, height, format);
+        c->m_bitmap = PixelMemory::makeZeroedImage(width, height, format);
     } else {
-        c->bitmap_ = QImage(width, height, format);
-        if (!c->bitmap_.isNull())
-            c->bitmap_.fill(Qt::black);
+        c->m_bitmap = QImage(width, height, format);
+        if (!c->m_bitmap.isNull())
+            c->m_bitmap.fill(Qt::black);
     }
-    if (c->bitmap_.isNull()) {
+    if (c->m_bitmap.isNull()) {
         foundation::logMessage("Context: no memory for a %dx%d bitmap", {width, height});
         return nullptr;
     }
@@ -216,16 +216,16 @@ std::unique_ptr<Context> Context::makeForPainter(QPainter& painter, int width, i
     if (!painter.isActive() || width <= 0 || height <= 0)
         return nullptr;
     std::unique_ptr<Context> c(new Context(width, height, 8, space.isNull() ? ColorSpace::display() : space, true));
-    c->painter_ = &painter;
-    c->painterBase_ = painter.worldTransform();  // e.g. a widget's offset inside its window
+    c->m_painter = &painter;
+    c->m_painterBase = painter.worldTransform();  // e.g. a widget's offset inside its window
     return c;
 }
 
 Image Context::makeImage() const
 {
-    if (bitmap_.isNull())
+    if (m_bitmap.isNull())
         return {};
-    return Image(bitmap_, space_);
+    return Image(m_bitmap, m_space);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,14 +233,14 @@ Image Context::makeImage() const
 
 void Context::saveGState()
 {
-    stack_.push_back(stack_.back());
+    m_stack.push_back(m_stack.back());
 }
 
 void Context::restoreGState()
 {
-    const size_t floor = layers_.empty() ? 1 : layers_.back()->stateDepth + 1;
-    if (stack_.size() > floor)
-        stack_.pop_back();
+    const size_t floor = m_layers.empty() ? 1 : m_layers.back()->stateDepth + 1;
+    if (m_stack.size() > floor)
+        m_stack.pop_back();
 }
 
 void Context::translateCTM(double tx, double ty)
@@ -302,7 +302,7 @@ QTransform Context::userToPixelTransform() const
 {
     // Device space is y up from the bottom edge; the pixel grid is y down from the top.
     const AffineTransform& t = state().ctm;
-    return QTransform(t.a, -t.b, t.c, -t.d, t.tx, double(height_) - t.ty);
+    return QTransform(t.a, -t.b, t.c, -t.d, t.tx, double(m_height) - t.ty);
 }
 
 QPointF Context::toPixel(double x, double y) const
@@ -314,7 +314,7 @@ QColor Context::toQColor(const Color& c) const
 {
     if (c.isNull())
         return QColor(Qt::transparent);
-    Color in = c.convertedTo(space_);
+    Color in = c.convertedTo(m_space);
     if (in.isNull())
         return QColor(Qt::transparent);
     const auto& v = in.components();
@@ -447,44 +447,44 @@ void Context::setTextPosition(double x, double y)
 
 void Context::beginPath()
 {
-    path_ = QPainterPath();
-    hasCurrentPoint_ = false;
+    m_path = QPainterPath();
+    m_hasCurrentPoint = false;
 }
 
 void Context::moveToPoint(double x, double y)
 {
-    path_.moveTo(toPixel(x, y));
-    hasCurrentPoint_ = true;
+    m_path.moveTo(toPixel(x, y));
+    m_hasCurrentPoint = true;
 }
 
 void Context::addLineToPoint(double x, double y)
 {
-    if (!hasCurrentPoint_) {
+    if (!m_hasCurrentPoint) {
         moveToPoint(x, y);
         return;
     }
-    path_.lineTo(toPixel(x, y));
+    m_path.lineTo(toPixel(x, y));
 }
 
 void Context::addQuadCurveToPoint(double cpx, double cpy, double x, double y)
 {
-    if (!hasCurrentPoint_)
+    if (!m_hasCurrentPoint)
         moveToPoint(cpx, cpy);
-    path_.quadTo(toPixel(cpx, cpy), toPixel(x, y));
+    m_path.quadTo(toPixel(cpx, cpy), toPixel(x, y));
 }
 
 void Context::addCurveToPoint(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y)
 {
-    if (!hasCurrentPoint_)
+    if (!m_hasCurrentPoint)
         moveToPoint(cp1x, cp1y);
-    path_.cubicTo(toPixel(cp1x, cp1y), toPixel(cp2x, cp2y), toPixel(x, y));
+    m_path.cubicTo(toPixel(cp1x, cp1y), toPixel(cp2x, cp2y), toPixel(x, y));
 }
 
 void Context::appendArc(double cx, double cy, double r, double a0, double sweep, bool needMove)
 {
     const double sx = cx + r * std::cos(a0);
     const double sy = cy + r * std::sin(a0);
-    if (needMove || !hasCurrentPoint_)
+    if (needMove || !m_hasCurrentPoint)
         moveToPoint(sx, sy);
     else
         addLineToPoint(sx, sy);
@@ -496,7 +496,7 @@ void Context::appendArc(double cx, double cy, double r, double a0, double sweep,
     for (int i = 0; i < pieces; ++i) {
         const double b = a + step;
         const double c0 = std::cos(a), s0 = std::sin(a), c1 = std::cos(b), s1 = std::sin(b);
-        path_.cubicTo(toPixel(cx + r * (c0 - k * s0), cy + r * (s0 + k * c0)),
+        m_path.cubicTo(toPixel(cx + r * (c0 - k * s0), cy + r * (s0 + k * c0)),
                       toPixel(cx + r * (c1 + k * s1), cy + r * (s1 - k * c1)), toPixel(cx + r * c1, cy + r * s1));
         a = b;
     }
@@ -520,7 +520,7 @@ void Context::addArc(double x, double y, double radius, double startAngle, doubl
 
 void Context::addArcToPoint(double x1, double y1, double x2, double y2, double radius)
 {
-    if (!hasCurrentPoint_) {
+    if (!m_hasCurrentPoint) {
         moveToPoint(x1, y1);
         return;
     }
@@ -581,27 +581,27 @@ void Context::addEllipseInRect(const Rect& rect)
 
 void Context::closePath()
 {
-    if (!hasCurrentPoint_)
+    if (!m_hasCurrentPoint)
         return;
-    path_.closeSubpath();
+    m_path.closeSubpath();
 }
 
 void Context::addQPainterPath(const QPainterPath& userPath)
 {
-    path_.addPath(userToPixelTransform().map(userPath));
-    hasCurrentPoint_ = !path_.isEmpty();
+    m_path.addPath(userToPixelTransform().map(userPath));
+    m_hasCurrentPoint = !m_path.isEmpty();
 }
 
 bool Context::isPathEmpty() const
 {
-    return path_.elementCount() == 0;
+    return m_path.elementCount() == 0;
 }
 
 Point Context::pathCurrentPoint() const
 {
-    if (!hasCurrentPoint_)
+    if (!m_hasCurrentPoint)
         return {};
-    const QPointF p = userToPixelTransform().inverted().map(path_.currentPosition());
+    const QPointF p = userToPixelTransform().inverted().map(m_path.currentPosition());
     return Point(p.x(), p.y());
 }
 
@@ -609,7 +609,7 @@ Rect Context::pathBoundingBox() const
 {
     if (isPathEmpty())
         return Rect::null();
-    const QRectF b = userToPixelTransform().inverted().map(path_).boundingRect();
+    const QRectF b = userToPixelTransform().inverted().map(m_path).boundingRect();
     return Rect(b.x(), b.y(), b.width(), b.height());
 }
 
@@ -649,22 +649,22 @@ QPen Context::currentPen() const
 
 void Context::fillPath()
 {
-    path_.setFillRule(Qt::WindingFill);
-    fillPixelPath(path_);
+    m_path.setFillRule(Qt::WindingFill);
+    fillPixelPath(m_path);
     beginPath();
 }
 
 void Context::eoFillPath()
 {
-    path_.setFillRule(Qt::OddEvenFill);
-    fillPixelPath(path_);
+    m_path.setFillRule(Qt::OddEvenFill);
+    fillPixelPath(m_path);
     beginPath();
 }
 
 void Context::strokePath()
 {
     bool ok = false;
-    QPainterPath user = userPathFromPixels(path_, &ok);
+    QPainterPath user = userPathFromPixels(m_path, &ok);
     if (ok)
         strokeUserPath(user);
     beginPath();
@@ -672,7 +672,7 @@ void Context::strokePath()
 
 void Context::drawPath(PathDrawingMode mode)
 {
-    const QPainterPath saved = path_;
+    const QPainterPath saved = m_path;
     switch (mode) {
     case PathDrawingMode::Fill:
         fillPath();
@@ -685,9 +685,9 @@ void Context::drawPath(PathDrawingMode mode)
         return;
     case PathDrawingMode::FillStroke:
     case PathDrawingMode::EOFillStroke:
-        path_.setFillRule(mode == PathDrawingMode::EOFillStroke ? Qt::OddEvenFill : Qt::WindingFill);
-        fillPixelPath(path_);
-        path_ = saved;
+        m_path.setFillRule(mode == PathDrawingMode::EOFillStroke ? Qt::OddEvenFill : Qt::WindingFill);
+        fillPixelPath(m_path);
+        m_path = saved;
         strokePath();
         return;
     }
@@ -695,7 +695,7 @@ void Context::drawPath(PathDrawingMode mode)
 
 void Context::clip()
 {
-    QPainterPath p = path_;
+    QPainterPath p = m_path;
     p.setFillRule(Qt::WindingFill);
     state().clips.push_back(p);
     beginPath();
@@ -703,7 +703,7 @@ void Context::clip()
 
 void Context::eoClip()
 {
-    QPainterPath p = path_;
+    QPainterPath p = m_path;
     p.setFillRule(Qt::OddEvenFill);
     state().clips.push_back(p);
     beginPath();
@@ -718,7 +718,7 @@ void Context::clipToRect(const Rect& r)
 
 QRect Context::clipBox() const
 {
-    QRect box(0, 0, width_, height_);
+    QRect box(0, 0, m_width, m_height);
     for (const QPainterPath& p : state().clips)
         box = box.intersected(p.boundingRect().toAlignedRect());
     if (state().mask)
@@ -764,10 +764,10 @@ bool isPixelRectangle(const QPainterPath& path, QRect* out)
 bool Context::directPixelClip(QRect* clip, bool copyAllowed) const
 {
     const State& s = state();
-    if (painter_ || !layers_.empty() || s.mask || s.shadow.color.isValid() || s.alpha != 1
+    if (m_painter || !m_layers.empty() || s.mask || s.shadow.color.isValid() || s.alpha != 1
         || !(s.blendMode == BlendMode::Normal || (copyAllowed && s.blendMode == BlendMode::Copy)))
         return false;
-    QRect box(0, 0, width_, height_);
+    QRect box(0, 0, m_width, m_height);
     for (const QPainterPath& path : s.clips) {
         QRect r;
         if (!isPixelRectangle(path, &r))
@@ -794,11 +794,11 @@ void Context::clipToMask(const Rect& r, const Image& mask)
     if (mask.isNull())
         return;
     const QTransform toPixel = userToPixelTransform();
-    const QRect rect = toPixel.mapRect(toQRect(r)).toAlignedRect().intersected(QRect(0, 0, width_, height_));
+    const QRect rect = toPixel.mapRect(toQRect(r)).toAlignedRect().intersected(QRect(0, 0, m_width, m_height));
     auto clip = std::make_shared<MaskClip>();
     clip->rect = rect;
     if (!rect.isEmpty()) {
-        const bool deep = bitsPerComponent_ == 16;
+        const bool deep = m_bitsPerComponent == 16;
         clip->coverage = QImage(rect.size(), deep ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
         clip->coverage.fill(0);
         QImage grey = mask.qimage();
@@ -837,7 +837,7 @@ void Context::clipToMask(const Rect& r, const Image& mask)
 
 QImage::Format Context::workFormat() const
 {
-    return Image::formatFor(false, bitsPerComponent_);
+    return Image::formatFor(false, m_bitsPerComponent);
 }
 
 void Context::applyClip(QPainter& p) const
@@ -854,19 +854,19 @@ void Context::applyClip(QPainter& p) const
 
 void Context::beginTargetPainter(QPainter& p)
 {
-    if (!layers_.empty()) {
-        Layer& l = *layers_.back();
+    if (!m_layers.empty()) {
+        Layer& l = *m_layers.back();
         p.begin(&l.image);
         p.translate(-l.origin);
     } else {
-        p.begin(&bitmap_);
+        p.begin(&m_bitmap);
     }
 }
 
 void Context::markDirty(const QRect& pixelRect)
 {
-    if (!layers_.empty())
-        layers_.back()->dirty |= pixelRect.intersected(QRect(layers_.back()->origin, layers_.back()->image.size()));
+    if (!m_layers.empty())
+        m_layers.back()->dirty |= pixelRect.intersected(QRect(m_layers.back()->origin, m_layers.back()->image.size()));
 }
 
 QColor Context::withGlobalAlpha(QColor c) const
@@ -895,9 +895,9 @@ void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&
         QPainter local;
         QPainter* p = &local;
         if (onExternal()) {
-            p = painter_;
+            p = m_painter;
             p->save();
-            p->setWorldTransform(painterBase_);
+            p->setWorldTransform(m_painterBase);
         } else {
             beginTargetPainter(local);
         }
@@ -937,9 +937,9 @@ void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&
         p.setRenderHint(QPainter::SmoothPixmapTransform, s.interpolation != InterpolationQuality::None);
         paint(p);
     }
-    alphaInSource_ = foldAlpha && alphaInColor;
+    m_alphaInSource = foldAlpha && alphaInColor;
     composite(shape, shape.rect(), box.topLeft(), shadow);
-    alphaInSource_ = false;
+    m_alphaInSource = false;
 }
 
 void Context::composite(const QImage& src, const QRect& srcRect, QPoint pixelPos, bool withShadow)
@@ -976,7 +976,7 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
     // The source is copied only when its pixels must change (mask, or clip and alpha folded in
     // for the custom modes); otherwise the wanted part is used in place.
     const bool foldClip = custom && (!s.clips.empty() || s.alpha < 1);
-    const bool alphaDone = alphaInSource_ && alphaScalesSource(mode);
+    const bool alphaDone = m_alphaInSource && alphaScalesSource(mode);
     const bool foldAlpha = !custom && !alphaDone && s.alpha < 1 && alphaScalesSource(mode);
     QImage piece = src;
     QRect pieceRect = from;
@@ -996,9 +996,9 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
         QPainter local;
         QPainter* p = &local;
         if (onExternal()) {
-            p = painter_;
+            p = m_painter;
             p->save();
-            p->setWorldTransform(painterBase_);
+            p->setWorldTransform(m_painterBase);
         } else {
             beginTargetPainter(local);
         }
@@ -1016,7 +1016,7 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
 
     // Custom modes: fold clip paths and alpha into the source, then blend pixel by pixel.
     if (foldClip) {
-        QImage cov(dest.size(), bitsPerComponent_ == 16 ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
+        QImage cov(dest.size(), m_bitsPerComponent == 16 ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
         cov.fill(0);
         QPainter cp(&cov);
         cp.translate(-dest.topLeft());
@@ -1031,8 +1031,8 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
         cp.end();
         applyCoverage(piece, dest.topLeft(), cov, dest.topLeft());
     }
-    QImage* target = layers_.empty() ? &bitmap_ : &layers_.back()->image;
-    const QPoint targetOrigin = layers_.empty() ? QPoint() : layers_.back()->origin;
+    QImage* target = m_layers.empty() ? &m_bitmap : &m_layers.back()->image;
+    const QPoint targetOrigin = m_layers.empty() ? QPoint() : m_layers.back()->origin;
     if (target->format() == workFormat()) {
         Blend::composite(*target, dest.topLeft() - targetOrigin, piece, pieceRect, mode);
     } else {
@@ -1073,10 +1073,10 @@ bool Context::fillRectanglesDirectly(const QPainterPath& pixelPath)
             return false;
         region = region.xored(QRegion(r));
     }
-    if (!PixelBlit::solidPixel(bitmap_.format(), s.fillQ, int(qtMode(s.blendMode)), &pixel))
+    if (!PixelBlit::solidPixel(m_bitmap.format(), s.fillQ, int(qtMode(s.blendMode)), &pixel))
         return false;
     for (const QRect& r : region.intersected(clip))
-        if (!PixelBlit::fill(bitmap_, r, pixel))
+        if (!PixelBlit::fill(m_bitmap, r, pixel))
             return false;
     return true;
 }
@@ -1121,10 +1121,10 @@ bool Context::strokeRectangleDirectly(const QPainterPath& userPath)
         || line.height() <= 2 * half || !wholePixels(line.adjusted(half, half, -half, -half), &inner))
         return false;
     quint64 pixel = 0;
-    if (!PixelBlit::solidPixel(bitmap_.format(), s.strokeQ, int(qtMode(s.blendMode)), &pixel))
+    if (!PixelBlit::solidPixel(m_bitmap.format(), s.strokeQ, int(qtMode(s.blendMode)), &pixel))
         return false;
     for (const QRect& r : QRegion(outer).subtracted(QRegion(inner)).intersected(clip))
-        if (!PixelBlit::fill(bitmap_, r, pixel))
+        if (!PixelBlit::fill(m_bitmap, r, pixel))
             return false;
     return true;
 }
@@ -1158,8 +1158,8 @@ void Context::fillRect(const Rect& r)
         const bool opaque = state().fillQ.rgba64().alpha() == 65535;
         if (wholePixels(pixels, &whole) && directPixelClip(&clip, true)
             && (opaque || state().blendMode == BlendMode::Copy)
-            && PixelBlit::solidPixel(bitmap_.format(), state().fillQ, int(qtMode(state().blendMode)), &pixel)
-            && PixelBlit::fill(bitmap_, whole.intersected(clip), pixel))
+            && PixelBlit::solidPixel(m_bitmap.format(), state().fillQ, int(qtMode(state().blendMode)), &pixel)
+            && PixelBlit::fill(m_bitmap, whole.intersected(clip), pixel))
             return;
         const QColor color = withGlobalAlpha(state().fillQ);
         draw(pixels, [&](QPainter& p) { p.fillRect(pixels, color); }, true);
@@ -1196,15 +1196,15 @@ void Context::clearRect(const Rect& r)
     QPainter local;
     QPainter* p = &local;
     if (onExternal()) {
-        p = painter_;
+        p = m_painter;
         p->save();
-        p->setWorldTransform(painterBase_);
+        p->setWorldTransform(m_painterBase);
     } else {
         beginTargetPainter(local);
     }
     p->setRenderHint(QPainter::Antialiasing, state().antialias);
     applyClip(*p);
-    const bool opaque = layers_.empty() && !painter_ && !hasAlpha_;
+    const bool opaque = m_layers.empty() && !m_painter && !m_hasAlpha;
     p->setCompositionMode(opaque ? QPainter::CompositionMode_Source : QPainter::CompositionMode_Clear);
     p->fillPath(pixels, opaque ? QColor(Qt::black) : QColor(Qt::transparent));
     if (onExternal())
@@ -1217,13 +1217,13 @@ void Context::clearRect(const Rect& r)
 // The convenience shapes draw without disturbing the path being built.
 void Context::drawEllipseInRectKeepingPath(const Rect& r, PathDrawingMode mode)
 {
-    const QPainterPath saved = path_;
-    const bool had = hasCurrentPoint_;
+    const QPainterPath saved = m_path;
+    const bool had = m_hasCurrentPoint;
     beginPath();
     addEllipseInRect(r);
     drawPath(mode);
-    path_ = saved;
-    hasCurrentPoint_ = had;
+    m_path = saved;
+    m_hasCurrentPoint = had;
 }
 
 void Context::fillEllipseInRect(const Rect& r)
@@ -1275,10 +1275,10 @@ void Context::drawImage(const Rect& rect, const Image& image)
     Image converted = image;
     // A colour image on a grey bitmap is left to QPainter, which keeps its alpha (a converted grey
     // image would have none).
-    const bool spaceDiffers = !image.colorSpace().isEquivalentTo(space_) && !(isGray() && !image.isGray())
-        && !(image.isGray() && image.colorSpace().isEquivalentTo(ColorSpace::deviceGray()) && space_.isEquivalentTo(ColorSpace::deviceRGB()));
+    const bool spaceDiffers = !image.colorSpace().isEquivalentTo(m_space) && !(isGray() && !image.isGray())
+        && !(image.isGray() && image.colorSpace().isEquivalentTo(ColorSpace::deviceGray()) && m_space.isEquivalentTo(ColorSpace::deviceRGB()));
     if (spaceDiffers && image.colorSpace().model() != ColorSpace::Model::Unknown) {
-        Image c = ColorConversion::convertImage(image, space_);
+        Image c = ColorConversion::convertImage(image, m_space);
         if (!c.isNull())
             converted = c;
     }
@@ -1290,7 +1290,7 @@ void Context::drawImage(const Rect& rect, const Image& image)
     // One image pixel on one bitmap pixel, upright: composited straight, on all threads.
     QPoint topLeft;
     QRect clip;
-    if (pixelTarget(rect, q.size(), &topLeft, &clip) && PixelBlit::sourceOver(bitmap_, topLeft, q, clip))
+    if (pixelTarget(rect, q.size(), &topLeft, &clip) && PixelBlit::sourceOver(m_bitmap, topLeft, q, clip))
         return;
     const InterpolationQuality quality = state().interpolation;
     draw(toPixel.mapRect(toQRect(r)), [&](QPainter& p) {
@@ -1486,8 +1486,8 @@ void Context::beginLayer(const QRect& box)
     layer->origin = box.topLeft();
     layer->image = QImage(box.isEmpty() ? QSize(1, 1) : box.size(), workFormat());
     layer->image.fill(Qt::transparent);
-    layer->stateDepth = stack_.size();  // the state stack to return to at the end
-    layers_.push_back(std::move(layer));
+    layer->stateDepth = m_stack.size();  // the state stack to return to at the end
+    m_layers.push_back(std::move(layer));
     saveGState();
     State& s = state();
     s.alpha = 1;
@@ -1504,11 +1504,11 @@ void Context::beginLayer(const QRect& box)
 
 void Context::endTransparencyLayer()
 {
-    if (layers_.empty())
+    if (m_layers.empty())
         return;
-    std::unique_ptr<Layer> layer = std::move(layers_.back());
-    layers_.pop_back();
-    stack_.resize(layer->stateDepth);
+    std::unique_ptr<Layer> layer = std::move(m_layers.back());
+    m_layers.pop_back();
+    m_stack.resize(layer->stateDepth);
     const QRect dirty = layer->dirty;
     if (dirty.isEmpty())
         return;

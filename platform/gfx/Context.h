@@ -47,17 +47,17 @@ public:
     Context& operator=(const Context&) = delete;
 
     // --- the bitmap ----------------------------------------------------------------------
-    int width() const { return width_; }
-    int height() const { return height_; }
-    int bitsPerComponent() const { return bitsPerComponent_; }
-    const ColorSpace& colorSpace() const { return space_; }
-    bool isBitmap() const { return painter_ == nullptr; }
-    bool isGray() const { return space_.model() == ColorSpace::Model::Gray; }
-    bool hasAlpha() const { return hasAlpha_; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int bitsPerComponent() const { return m_bitsPerComponent; }
+    const ColorSpace& colorSpace() const { return m_space; }
+    bool isBitmap() const { return m_painter == nullptr; }
+    bool isGray() const { return m_space.model() == ColorSpace::Model::Gray; }
+    bool hasAlpha() const { return m_hasAlpha; }
     // The pixels (row 0 is the top). Empty for a painter context.
-    QImage& bitmap() { return bitmap_; }
-    const QImage& bitmap() const { return bitmap_; }
-    size_t bytesPerRow() const { return size_t(bitmap_.bytesPerLine()); }
+    QImage& bitmap() { return m_bitmap; }
+    const QImage& bitmap() const { return m_bitmap; }
+    size_t bytesPerRow() const { return size_t(m_bitmap.bytesPerLine()); }
     // A snapshot of the pixels with the context's space (copy-on-write: later drawing does not
     // change it).
     Image makeImage() const;
@@ -65,7 +65,7 @@ public:
     // --- graphics state ------------------------------------------------------------------
     void saveGState();
     void restoreGState();
-    int gStateDepth() const { return int(stack_.size()); }
+    int gStateDepth() const { return int(m_stack.size()); }
 
     void translateCTM(double tx, double ty);
     void scaleCTM(double sx, double sy);
@@ -247,10 +247,10 @@ private:
     };
 
     Context(int width, int height, int bpc, ColorSpace space, bool hasAlpha);
-    State& state() { return stack_.back(); }
+    State& state() { return m_stack.back(); }
     // Drawing goes straight to the caller's painter (not into a bitmap or a layer image).
-    bool onExternal() const { return painter_ && layers_.empty(); }
-    const State& state() const { return stack_.back(); }
+    bool onExternal() const { return m_painter && m_layers.empty(); }
+    const State& state() const { return m_stack.back(); }
     QColor toQColor(const Color& c) const;
     QPointF toPixel(double x, double y) const;
     QPainterPath userPathFromPixels(const QPainterPath& pixelPath, bool* ok) const;
@@ -284,19 +284,19 @@ private:
     void beginLayer(const QRect& pixelBox);
     void appendArc(double cx, double cy, double r, double a0, double sweep, bool needMove);
 
-    int width_ = 0;
-    int height_ = 0;
-    int bitsPerComponent_ = 8;
-    ColorSpace space_;
-    bool hasAlpha_ = true;
-    QImage bitmap_;
-    QPainter* painter_ = nullptr;
-    QTransform painterBase_;  // the caller's painter transform, under the y flip
-    std::vector<State> stack_;
-    std::vector<std::unique_ptr<Layer>> layers_;
-    QPainterPath path_;  // pixel coordinates
-    bool hasCurrentPoint_ = false;
-    bool alphaInSource_ = false;  // set while draw() composites a shape whose colour has the alpha
+    int m_width = 0;
+    int m_height = 0;
+    int m_bitsPerComponent = 8;
+    ColorSpace m_space;
+    bool m_hasAlpha = true;
+    QImage m_bitmap;
+    QPainter* m_painter = nullptr;
+    QTransform m_painterBase;  // the caller's painter transform, under the y flip
+    std::vector<State> m_stack;
+    std::vector<std::unique_ptr<Layer>> m_layers;
+    QPainterPath m_path;  // pixel coordinates
+    bool m_hasCurrentPoint = false;
+    bool m_alphaInSource = false;  // set while draw() composites a shape whose colour has the alpha
 };
 
 }  // namespace gfx

@@ -7,7 +7,7 @@
 namespace gfx {
 
 DrawingLayer::DrawingLayer(std::unique_ptr<Context> context, foundation::Size size)
-    : context_(std::move(context)), size_(size)
+    : m_context(std::move(context)), m_size(size)
 {
 }
 
@@ -29,7 +29,7 @@ std::unique_ptr<DrawingLayer> DrawingLayer::makeCompatible(const Context& contex
 
 Image DrawingLayer::image() const
 {
-    return context_->makeImage();
+    return m_context->makeImage();
 }
 
 }  // namespace gfx

@@ -16,15 +16,15 @@ public:
     static std::unique_ptr<DrawingLayer> makeCompatible(const Context& context, foundation::Size size);
     ~DrawingLayer();
 
-    foundation::Size size() const { return size_; }
-    Context& context() { return *context_; }
-    const Context& context() const { return *context_; }
+    foundation::Size size() const { return m_size; }
+    Context& context() { return *m_context; }
+    const Context& context() const { return *m_context; }
     Image image() const;
 
 private:
     DrawingLayer(std::unique_ptr<Context> context, foundation::Size size);
-    std::unique_ptr<Context> context_;
-    foundation::Size size_;
+    std::unique_ptr<Context> m_context;
+    foundation::Size m_size;
 };
 
 }  // namespace gfx

@@ -3,20 +3,20 @@
 namespace gfx {
 
 Gradient::Gradient(ColorSpace space, const std::vector<Color>& colors, std::vector<double> locations)
-    : space_(std::move(space))
+    : m_space(std::move(space))
 {
     for (const Color& c : colors) {
-        Color converted = c.convertedTo(space_);
+        Color converted = c.convertedTo(m_space);
         if (!converted.isNull())
-            colors_.push_back(std::move(converted));
+            m_colors.push_back(std::move(converted));
     }
-    if (locations.size() != colors_.size()) {
+    if (locations.size() != m_colors.size()) {
         locations.clear();
-        const size_t n = colors_.size();
+        const size_t n = m_colors.size();
         for (size_t i = 0; i < n; ++i)
             locations.push_back(n > 1 ? double(i) / double(n - 1) : 0.0);
     }
-    locations_ = std::move(locations);
+    m_locations = std::move(locations);
 }
 
 Gradient Gradient::withComponents(ColorSpace space, const std::vector<double>& components,

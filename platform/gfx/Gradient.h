@@ -16,15 +16,15 @@ public:
     static Gradient withComponents(ColorSpace space, const std::vector<double>& components,
                                    const std::vector<double>& locations);
 
-    const ColorSpace& colorSpace() const { return space_; }
-    const std::vector<Color>& colors() const { return colors_; }
-    const std::vector<double>& locations() const { return locations_; }
-    bool isEmpty() const { return colors_.empty(); }
+    const ColorSpace& colorSpace() const { return m_space; }
+    const std::vector<Color>& colors() const { return m_colors; }
+    const std::vector<double>& locations() const { return m_locations; }
+    bool isEmpty() const { return m_colors.empty(); }
 
 private:
-    ColorSpace space_;
-    std::vector<Color> colors_;
-    std::vector<double> locations_;
+    ColorSpace m_space;
+    std::vector<Color> m_colors;
+    std::vector<double> m_locations;
 };
 
 }  // namespace gfx

@@ -20,19 +20,19 @@ QImage::Format nearestFormat(const QImage& image)
 
 }  // namespace
 
-Image::Image(QImage image, ColorSpace space) : space_(std::move(space))
+Image::Image(QImage image, ColorSpace space) : m_space(std::move(space))
 {
     if (image.isNull())
         return;
     if (!isSupported(image.format()))
         image = image.convertToFormat(nearestFormat(image));
-    image_ = std::move(image);
-    if (space_.isNull())
-        space_ = isGray() ? ColorSpace::deviceGray() : ColorSpace::deviceRGB();
+    m_image = std::move(image);
+    if (m_space.isNull())
+        m_space = isGray() ? ColorSpace::deviceGray() : ColorSpace::deviceRGB();
 }
 
 Image::Image(QImage image, ColorSpace space, std::shared_ptr<const foundation::RowProgress> progress)
-    : space_(std::move(space))
+    : m_space(std::move(space))
 {
     if (image.isNull())
         return;
@@ -42,22 +42,22 @@ Image::Image(QImage image, ColorSpace space, std::shared_ptr<const foundation::R
             progress->waitUntilFinished();
         image = image.convertToFormat(nearestFormat(image));
     }
-    image_ = std::move(image);
-    progress_ = std::move(progress);
-    if (space_.isNull())
-        space_ = isGray() ? ColorSpace::deviceGray() : ColorSpace::deviceRGB();
+    m_image = std::move(image);
+    m_progress = std::move(progress);
+    if (m_space.isNull())
+        m_space = isGray() ? ColorSpace::deviceGray() : ColorSpace::deviceRGB();
 }
 
 int Image::bitsPerComponent() const
 {
-    if (image_.isNull())
+    if (m_image.isNull())
         return 0;
-    return (image_.format() == QImage::Format_RGBA64_Premultiplied || image_.format() == QImage::Format_Grayscale16) ? 16 : 8;
+    return (m_image.format() == QImage::Format_RGBA64_Premultiplied || m_image.format() == QImage::Format_Grayscale16) ? 16 : 8;
 }
 
 bool Image::isGray() const
 {
-    return image_.format() == QImage::Format_Grayscale8 || image_.format() == QImage::Format_Grayscale16;
+    return m_image.format() == QImage::Format_Grayscale8 || m_image.format() == QImage::Format_Grayscale16;
 }
 
 QImage::Format Image::formatFor(bool gray, int bitsPerComponent)

@@ -20,41 +20,41 @@ public:
     // or, by a reader that goes down the rows and waits for each, through rowsInProgress().
     Image(QImage image, ColorSpace space, std::shared_ptr<const foundation::RowProgress> progress);
 
-    bool isNull() const { return image_.isNull(); }
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
+    bool isNull() const { return m_image.isNull(); }
+    int width() const { return m_image.width(); }
+    int height() const { return m_image.height(); }
     // 8 or 16 (0 for a null image).
     int bitsPerComponent() const;
-    bool hasAlpha() const { return image_.hasAlphaChannel(); }
+    bool hasAlpha() const { return m_image.hasAlphaChannel(); }
     bool isGray() const;
-    const ColorSpace& colorSpace() const { return space_; }
+    const ColorSpace& colorSpace() const { return m_space; }
     const QImage& qimage() const
     {
-        if (progress_)
-            progress_->waitUntilFinished();
-        return image_;
+        if (m_progress)
+            m_progress->waitUntilFinished();
+        return m_image;
     }
     // The pixels without waiting, and how far they are written (null: complete from the start). Rows
     // may be read only once the progress says they are final.
-    const QImage& rowsInProgress() const { return image_; }
-    const foundation::RowProgress* progress() const { return progress_.get(); }
-    const std::shared_ptr<const foundation::RowProgress>& sharedProgress() const { return progress_; }
+    const QImage& rowsInProgress() const { return m_image; }
+    const foundation::RowProgress* progress() const { return m_progress.get(); }
+    const std::shared_ptr<const foundation::RowProgress>& sharedProgress() const { return m_progress; }
     // The producer stopped before the last row (waits until it has stopped): the pixels are not whole.
     bool isDamaged() const
     {
-        if (!progress_)
+        if (!m_progress)
             return false;
-        progress_->waitUntilFinished();
-        return progress_->damaged();
+        m_progress->waitUntilFinished();
+        return m_progress->damaged();
     }
 
     // The QImage format used for RGB or grey pixels at a depth.
     static QImage::Format formatFor(bool gray, int bitsPerComponent);
 
 private:
-    QImage image_;
-    ColorSpace space_;
-    std::shared_ptr<const foundation::RowProgress> progress_;
+    QImage m_image;
+    ColorSpace m_space;
+    std::shared_ptr<const foundation::RowProgress> m_progress;
 };
 
 }  // namespace gfx

@@ -26,10 +26,10 @@ int afterBreak(const QString& s, int i)
 
 }  // namespace
 
-AttributedString::AttributedString(const QString& string, const Attributes& attributes) : string_(string)
+AttributedString::AttributedString(const QString& string, const Attributes& attributes) : m_string(string)
 {
-    if (!string_.isEmpty())
-        runs_.push_back({{0, length()}, attributes});
+    if (!m_string.isEmpty())
+        m_runs.push_back({{0, length()}, attributes});
 }
 
 Range AttributedString::clamp(Range range) const
@@ -44,7 +44,7 @@ Range AttributedString::clamp(Range range) const
 
 Attributes AttributedString::attributesAt(int index, Range* effectiveRange) const
 {
-    for (const Run& run : runs_) {
+    for (const Run& run : m_runs) {
         if (run.range.contains(index)) {
             if (effectiveRange)
                 *effectiveRange = run.range;
@@ -58,25 +58,25 @@ Attributes AttributedString::attributesAt(int index, Range* effectiveRange) cons
 
 size_t AttributedString::splitAt(int index)
 {
-    for (size_t i = 0; i < runs_.size(); ++i) {
-        Run& run = runs_[i];
+    for (size_t i = 0; i < m_runs.size(); ++i) {
+        Run& run = m_runs[i];
         if (run.range.location == index)
             return i;
         if (run.range.contains(index)) {
             Run tail{{index, run.range.end() - index}, run.attributes};
             run.range.length = index - run.range.location;
-            runs_.insert(runs_.begin() + long(i) + 1, tail);
+            m_runs.insert(m_runs.begin() + long(i) + 1, tail);
             return i + 1;
         }
     }
-    return runs_.size();
+    return m_runs.size();
 }
 
 void AttributedString::coalesce()
 {
     std::vector<Run> merged;
-    merged.reserve(runs_.size());
-    for (Run& run : runs_) {
+    merged.reserve(m_runs.size());
+    for (Run& run : m_runs) {
         if (run.range.length <= 0)
             continue;
         if (!merged.empty() && merged.back().attributes == run.attributes)
@@ -84,7 +84,7 @@ void AttributedString::coalesce()
         else
             merged.push_back(std::move(run));
     }
-    runs_ = std::move(merged);
+    m_runs = std::move(merged);
 }
 
 template <typename Edit>
@@ -96,7 +96,7 @@ void AttributedString::editRuns(Range range, Edit edit)
     const size_t first = splitAt(r.location);
     const size_t last = splitAt(r.end());
     for (size_t i = first; i < last; ++i)
-        edit(runs_[i].attributes);
+        edit(m_runs[i].attributes);
     coalesce();
 }
 
@@ -119,12 +119,12 @@ AttributedString AttributedString::attributedSubstring(Range range) const
 {
     const Range r = clamp(range);
     AttributedString sub;
-    sub.string_ = string_.mid(r.location, r.length);
-    for (const Run& run : runs_) {
+    sub.m_string = m_string.mid(r.location, r.length);
+    for (const Run& run : m_runs) {
         const int start = std::max(run.range.location, r.location);
         const int end = std::min(run.range.end(), r.end());
         if (end > start)
-            sub.runs_.push_back({{start - r.location, end - start}, run.attributes});
+            sub.m_runs.push_back({{start - r.location, end - start}, run.attributes});
     }
     return sub;
 }
@@ -132,9 +132,9 @@ AttributedString AttributedString::attributedSubstring(Range range) const
 void AttributedString::append(const AttributedString& other)
 {
     const int offset = length();
-    string_ += other.string_;
-    for (const Run& run : other.runs_)
-        runs_.push_back({{run.range.location + offset, run.range.length}, run.attributes});
+    m_string += other.m_string;
+    for (const Run& run : other.m_runs)
+        m_runs.push_back({{run.range.location + offset, run.range.length}, run.attributes});
     coalesce();
 }
 
@@ -158,15 +158,15 @@ Range AttributedString::paragraphRange(Range range) const
 {
     const Range r = clamp(range);
     int start = r.location;
-    while (start > 0 && !isParagraphSeparator(string_.at(start - 1)))
+    while (start > 0 && !isParagraphSeparator(m_string.at(start - 1)))
         --start;
     int i = r.length > 0 ? r.end() - 1 : r.location;
     // The last character of the range may be the first half of "\r\n".
-    if (r.length > 0 && i > start && string_.at(i) == QLatin1Char('\n') && string_.at(i - 1) == QLatin1Char('\r'))
+    if (r.length > 0 && i > start && m_string.at(i) == QLatin1Char('\n') && m_string.at(i - 1) == QLatin1Char('\r'))
         --i;
-    while (i < length() && !isParagraphSeparator(string_.at(i)))
+    while (i < length() && !isParagraphSeparator(m_string.at(i)))
         ++i;
-    const int end = i < length() ? afterBreak(string_, i) : length();
+    const int end = i < length() ? afterBreak(m_string, i) : length();
     return {start, end - start};
 }
 
@@ -186,11 +186,11 @@ int AttributedString::numberOfHardLinebreaks() const
     while (pos < length()) {
         ++lines;
         int i = pos;
-        while (i < length() && !isLineSeparator(string_.at(i)))
+        while (i < length() && !isLineSeparator(m_string.at(i)))
             ++i;
         if (i >= length())
             break;
-        pos = afterBreak(string_, i);
+        pos = afterBreak(m_string, i);
     }
     return lines;
 }

@@ -22,14 +22,14 @@ public:
     AttributedString() = default;
     explicit AttributedString(const QString& string, const Attributes& attributes = {});
 
-    const QString& string() const { return string_; }
-    int length() const { return int(string_.size()); }
-    bool isEmpty() const { return string_.isEmpty(); }
+    const QString& string() const { return m_string; }
+    int length() const { return int(m_string.size()); }
+    bool isEmpty() const { return m_string.isEmpty(); }
 
     // The attributes at `index` and, in `effectiveRange`, the longest range around it that shares
     // them. An index outside the string gives no attributes and the range {index, 0}.
     Attributes attributesAt(int index, Range* effectiveRange = nullptr) const;
-    const std::vector<Run>& runs() const { return runs_; }
+    const std::vector<Run>& runs() const { return m_runs; }
 
     // Replace, merge in, or remove attributes over a range (clamped to the string).
     void setAttributes(const Attributes& attributes, Range range);
@@ -55,7 +55,7 @@ public:
     void setAlignment(TextAlignment alignment, Range range);
 
     // True for an empty string or a single run.
-    bool isSimple() const { return runs_.size() <= 1; }
+    bool isSimple() const { return m_runs.size() <= 1; }
     // Lines the hard breaks divide the string into (U+2028 counts as a break here too): 0 for an
     // empty string, 1 without a break or when the only break ends it, 2 for "a\nb".
     int numberOfHardLinebreaks() const;
@@ -72,8 +72,8 @@ private:
     template <typename Edit>
     void editRuns(Range range, Edit edit);
 
-    QString string_;
-    std::vector<Run> runs_;
+    QString m_string;
+    std::vector<Run> m_runs;
 };
 
 }  // namespace text

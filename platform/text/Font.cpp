@@ -81,7 +81,7 @@ Font Font::withName(const QString& name, double pointSize)
     FontManager& manager = FontManager::shared();
     const FontFace face = manager.resolve(name);
     Font font;
-    font.d_ = makeData(name, face.postScriptName.compare(name, Qt::CaseInsensitive) == 0 && !name.isEmpty(),
+    font.m_d = makeData(name, face.postScriptName.compare(name, Qt::CaseInsensitive) == 0 && !name.isEmpty(),
                        face, pointSize);
     return font;
 }
@@ -89,40 +89,40 @@ Font Font::withName(const QString& name, double pointSize)
 Font Font::withFace(const FontFace& face, double pointSize)
 {
     Font font;
-    font.d_ = makeData(face.postScriptName, !face.isNull(), face, pointSize);
+    font.m_d = makeData(face.postScriptName, !face.isNull(), face, pointSize);
     return font;
 }
 
-QString Font::requestedName() const { return d_ ? d_->requestedName : QString(); }
-bool Font::isExactMatch() const { return d_ && d_->exact; }
-const FontFace& Font::face() const { return d_ ? d_->face : nullFace(); }
-double Font::pointSize() const { return d_ ? d_->pointSize : 0; }
+QString Font::requestedName() const { return m_d ? m_d->requestedName : QString(); }
+bool Font::isExactMatch() const { return m_d && m_d->exact; }
+const FontFace& Font::face() const { return m_d ? m_d->face : nullFace(); }
+double Font::pointSize() const { return m_d ? m_d->pointSize : 0; }
 
 Font Font::withSize(double pointSize) const
 {
-    if (!d_)
+    if (!m_d)
         return *this;
     Font font;
-    font.d_ = makeData(d_->requestedName, d_->exact, d_->face, pointSize);
+    font.m_d = makeData(m_d->requestedName, m_d->exact, m_d->face, pointSize);
     return font;
 }
 
-double Font::ascent() const { return d_ ? d_->ascent : 0; }
-double Font::descent() const { return d_ ? d_->descent : 0; }
-double Font::leading() const { return d_ ? d_->leading : 0; }
-double Font::underlinePosition() const { return d_ ? d_->underlinePosition : 0; }
-double Font::underlineThickness() const { return d_ ? d_->underlineThickness : 0; }
-QFont Font::qfont() const { return d_ ? d_->qfont : QFont(); }
-QRawFont Font::rawFont() const { return d_ ? QRawFont::fromFont(d_->qfont) : QRawFont(); }
+double Font::ascent() const { return m_d ? m_d->ascent : 0; }
+double Font::descent() const { return m_d ? m_d->descent : 0; }
+double Font::leading() const { return m_d ? m_d->leading : 0; }
+double Font::underlinePosition() const { return m_d ? m_d->underlinePosition : 0; }
+double Font::underlineThickness() const { return m_d ? m_d->underlineThickness : 0; }
+QFont Font::qfont() const { return m_d ? m_d->qfont : QFont(); }
+QRawFont Font::rawFont() const { return m_d ? QRawFont::fromFont(m_d->qfont) : QRawFont(); }
 
 bool operator==(const Font& a, const Font& b)
 {
-    if (a.d_ == b.d_)
+    if (a.m_d == b.m_d)
         return true;
-    if (!a.d_ || !b.d_)
+    if (!a.m_d || !b.m_d)
         return false;
-    return a.d_->face == b.d_->face && a.d_->pointSize == b.d_->pointSize
-        && a.d_->requestedName == b.d_->requestedName;
+    return a.m_d->face == b.m_d->face && a.m_d->pointSize == b.m_d->pointSize
+        && a.m_d->requestedName == b.m_d->requestedName;
 }
 
 }  // namespace text

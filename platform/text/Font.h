@@ -24,7 +24,7 @@ public:
     static Font withName(const QString& name, double pointSize);
     static Font withFace(const FontFace& face, double pointSize);
 
-    bool isNull() const { return !d_; }
+    bool isNull() const { return !m_d; }
     // The name the font was asked for; for a font made from a face, that face's PostScript name.
     QString requestedName() const;
     // Whether an installed face carries the requested PostScript name.
@@ -59,7 +59,7 @@ private:
     struct Data;
     static std::shared_ptr<const Data> makeData(const QString& requested, bool exact, const FontFace& face,
                                                 double pointSize);
-    std::shared_ptr<const Data> d_;
+    std::shared_ptr<const Data> m_d;
 };
 
 }  // namespace text

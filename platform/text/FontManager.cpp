@@ -137,7 +137,7 @@ std::optional<FontFace> FontManager::faceWithPostScriptName(const QString& name)
     std::optional<FontFace> found;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.toUtf8().constData()));
-    QMutexLocker lock(&mutex_);
+    QMutexLocker lock(&m_mutex);
     listFaces(pattern, [&](FcPattern* p) {
         const FontFace face = faceOf(p);
         // Prefer outline formats Qt shapes best when a face is installed twice (OpenType and Type 1).
@@ -183,9 +183,9 @@ FontFace FontManager::matchPattern(const QString& family, int weight, int slant,
 FontFace FontManager::resolve(const QString& name)
 {
     {
-        QMutexLocker lock(&mutex_);
-        const auto it = resolved_.constFind(name);
-        if (it != resolved_.constEnd())
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_resolved.constFind(name);
+        if (it != m_resolved.constEnd())
             return *it;
     }
     FontFace face;
@@ -202,7 +202,7 @@ FontFace FontManager::resolve(const QString& name)
                 break;
             }
         }
-        QMutexLocker lock(&mutex_);
+        QMutexLocker lock(&m_mutex);
         // An installed family of that name first (keeping the traits), else fontconfig's nearest
         // substitute for the first candidate (its aliases map well-known names to metric twins).
         for (const QString& family : t.families) {
@@ -213,11 +213,11 @@ FontFace FontManager::resolve(const QString& name)
         if (face.isNull())
             face = matchPattern(t.families.value(0), t.weight, t.slant, t.width, false);
     }
-    QMutexLocker lock(&mutex_);
+    QMutexLocker lock(&m_mutex);
     // Names come from files too; keep the memory of them bounded.
-    if (resolved_.size() >= 4096)
-        resolved_.clear();
-    resolved_.insert(name, face);
+    if (m_resolved.size() >= 4096)
+        m_resolved.clear();
+    m_resolved.insert(name, face);
     return face;
 }
 
@@ -238,7 +238,7 @@ std::optional<Font> FontManager::convertFontToFamily(const Font& font, const QSt
     const FontFace& f = font.face();
     FontFace face;
     {
-        QMutexLocker lock(&mutex_);
+        QMutexLocker lock(&m_mutex);
         face = matchPattern(family, f.weight, f.slant, f.width, true);
     }
     if (face.isNull())
@@ -265,7 +265,7 @@ Font FontManager::convertFontToTraits(const Font& font, bool bold, bool italic)
     const FontFace& f = font.face();
     FontFace face;
     {
-        QMutexLocker lock(&mutex_);
+        QMutexLocker lock(&m_mutex);
         face = matchPattern(f.familyName, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
                             italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, f.width, true);
     }
@@ -286,7 +286,7 @@ std::optional<Font> FontManager::fontForQFont(const QFont& qfont)
     const int weight = FcWeightFromOpenType(qfont.weight());
     FontFace face;
     {
-        QMutexLocker lock(&mutex_);
+        QMutexLocker lock(&m_mutex);
         face = matchPattern(family, weight, qfont.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN,
                             qfont.stretch() > 0 && qfont.stretch() < 100 ? FC_WIDTH_CONDENSED : FC_WIDTH_NORMAL, true);
     }
@@ -300,7 +300,7 @@ QStringList FontManager::availableFontFamilies()
     QStringList families;
     FcPattern* pattern = FcPatternCreate();
     {
-        QMutexLocker lock(&mutex_);
+        QMutexLocker lock(&m_mutex);
         listFaces(pattern, [&](FcPattern* p) {
             const QString family = stringOf(p, FC_FAMILY);
             if (!family.isEmpty())
@@ -321,7 +321,7 @@ std::vector<FontFace> FontManager::availableMembersOfFontFamily(const QString& f
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
     {
-        QMutexLocker lock(&mutex_);
+        QMutexLocker lock(&m_mutex);
         listFaces(pattern, [&](FcPattern* p) {
             FontFace face = faceOf(p);
             // A face listed under a second family name ("DejaVu Sans Condensed") belongs here too.

@@ -51,8 +51,8 @@ private:
     FontManager() = default;
     FontFace matchPattern(const QString& family, int weight, int slant, int width, bool familyMustMatch);
 
-    QMutex mutex_;
-    QHash<QString, FontFace> resolved_;
+    QMutex m_mutex;
+    QHash<QString, FontFace> m_resolved;
 };
 
 }  // namespace text

@@ -19,27 +19,27 @@ public:
     // A frame without lines.
     Frame() = default;
 
-    const std::vector<Line>& lines() const { return lines_; }
+    const std::vector<Line>& lines() const { return m_lines; }
     // Each line's pen position on its baseline, relative to the lower left corner of the path's
     // bounding box (y up).
-    const std::vector<foundation::Point>& lineOrigins() const { return origins_; }
+    const std::vector<foundation::Point>& lineOrigins() const { return m_origins; }
     // The characters the frame was asked to hold, and those it holds.
-    Range stringRange() const { return requested_; }
-    Range visibleStringRange() const { return visible_; }
-    const QPainterPath& path() const { return path_; }
-    foundation::Rect pathBoundingBox() const { return box_; }
+    Range stringRange() const { return m_requested; }
+    Range visibleStringRange() const { return m_visible; }
+    const QPainterPath& path() const { return m_path; }
+    foundation::Rect pathBoundingBox() const { return m_box; }
 
     // Draws every line at its origin (the text position is not used; the text matrix is).
     void draw(gfx::Context& context) const;
 
 private:
     friend class Framesetter;
-    std::vector<Line> lines_;
-    std::vector<foundation::Point> origins_;
-    Range requested_;
-    Range visible_;
-    QPainterPath path_;
-    foundation::Rect box_;
+    std::vector<Line> m_lines;
+    std::vector<foundation::Point> m_origins;
+    Range m_requested;
+    Range m_visible;
+    QPainterPath m_path;
+    foundation::Rect m_box;
 };
 
 }  // namespace text

@@ -45,7 +45,7 @@ Span spanAt(const QPainterPath& path, const QRectF& box, double top, double heig
 
 }  // namespace
 
-Framesetter::Framesetter(const AttributedString& string) : string_(string) {}
+Framesetter::Framesetter(const AttributedString& string) : m_string(string) {}
 
 Frame Framesetter::createFrame(Range range, const foundation::Rect& rect) const
 {
@@ -58,18 +58,18 @@ Frame Framesetter::createFrame(Range range, const foundation::Rect& rect) const
 Frame Framesetter::createFrame(Range range, const QPainterPath& path) const
 {
     Frame frame;
-    frame.path_ = path;
+    frame.m_path = path;
     const QRectF box = path.boundingRect();
-    frame.box_ = {box.x(), box.y(), box.width(), box.height()};
-    const int start = std::clamp(range.location, 0, string_.length());
-    const int end = range.length <= 0 ? string_.length() : std::clamp(range.end(), start, string_.length());
-    frame.requested_ = {start, end - start};
-    frame.visible_ = {start, 0};
+    frame.m_box = {box.x(), box.y(), box.width(), box.height()};
+    const int start = std::clamp(range.location, 0, m_string.length());
+    const int end = range.length <= 0 ? m_string.length() : std::clamp(range.end(), start, m_string.length());
+    frame.m_requested = {start, end - start};
+    frame.m_visible = {start, 0};
     if (box.width() <= 0 || box.height() <= 0 || start >= end)
         return frame;
 
     const bool rectangular = isRectangle(path);
-    const AttributedString text = end < string_.length() ? string_.attributedSubstring({0, end}) : string_;
+    const AttributedString text = end < m_string.length() ? m_string.attributedSubstring({0, end}) : m_string;
     double top = 0;
     int pos = start;
     bool full = false;
@@ -114,15 +114,15 @@ Frame Framesetter::createFrame(Range range, const QPainterPath& path) const
         for (const auto& [index, position] : placed) {
             const QTextLine line = p->layout.lineAt(index);
             const bool last = line.textStart() + line.textLength() >= p->text.length();
-            frame.lines_.push_back(Line(shared, index, last));
-            frame.origins_.push_back({line.naturalTextRect().x(), box.height() - (position.y() + line.ascent())});
+            frame.m_lines.push_back(Line(shared, index, last));
+            frame.m_origins.push_back({line.naturalTextRect().x(), box.height() - (position.y() + line.ascent())});
         }
         if (p->separatorLength == 0)
             break;
         pos = p->offset + p->text.length() + p->separatorLength;
     }
-    if (!frame.lines_.empty())
-        frame.visible_ = {start, frame.lines_.back().stringRange().end() - start};
+    if (!frame.m_lines.empty())
+        frame.m_visible = {start, frame.m_lines.back().stringRange().end() - start};
     return frame;
 }
 

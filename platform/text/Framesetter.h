@@ -15,7 +15,7 @@ class Framesetter {
 public:
     explicit Framesetter(const AttributedString& string);
 
-    const AttributedString& attributedString() const { return string_; }
+    const AttributedString& attributedString() const { return m_string; }
 
     // A range of length 0 means "to the end of the string". `path` is in user space (y up).
     Frame createFrame(Range range, const foundation::Rect& rect) const;
@@ -25,7 +25,7 @@ public:
     foundation::Size suggestFrameSize(Range range, foundation::Size constraints, Range* fitRange = nullptr) const;
 
 private:
-    AttributedString string_;
+    AttributedString m_string;
 };
 
 }  // namespace text

@@ -82,7 +82,7 @@ QPainterPath outlines(const QTextLine& line, const Typesetter::Paragraph& p, int
 Line::Line() = default;
 
 Line::Line(std::shared_ptr<const Typesetter::Paragraph> paragraph, int lineIndex, bool lastOfParagraph)
-    : paragraph_(std::move(paragraph)), lineIndex_(lineIndex), lastOfParagraph_(lastOfParagraph)
+    : m_paragraph(std::move(paragraph)), m_lineIndex(lineIndex), m_lastOfParagraph(lastOfParagraph)
 {
 }
 
@@ -103,7 +103,7 @@ Line Line::make(const AttributedString& string)
 
 QTextLine Line::qline() const
 {
-    return paragraph_ ? paragraph_->layout.lineAt(lineIndex_) : QTextLine();
+    return m_paragraph ? m_paragraph->layout.lineAt(m_lineIndex) : QTextLine();
 }
 
 QTransform Line::layoutToLineSpace() const
@@ -119,8 +119,8 @@ Range Line::stringRange() const
     const QTextLine line = qline();
     if (!line.isValid())
         return {};
-    return {paragraph_->offset + line.textStart(),
-            line.textLength() + (lastOfParagraph_ ? paragraph_->separatorLength : 0)};
+    return {m_paragraph->offset + line.textStart(),
+            line.textLength() + (m_lastOfParagraph ? m_paragraph->separatorLength : 0)};
 }
 
 int Line::glyphCount() const
@@ -144,7 +144,7 @@ double Line::trailingWhitespaceWidth() const
     const QTextLine line = qline();
     if (!line.isValid())
         return 0;
-    const QString& s = paragraph_->text.string();
+    const QString& s = m_paragraph->text.string();
     const int end = line.textStart() + line.textLength();
     int first = end;
     while (first > line.textStart() && s.at(first - 1).isSpace())
@@ -159,7 +159,7 @@ QPainterPath Line::glyphOutlines() const
     const QTextLine line = qline();
     if (!line.isValid())
         return {};
-    return layoutToLineSpace().map(outlines(line, *paragraph_, line.textStart(), line.textLength(), true));
+    return layoutToLineSpace().map(outlines(line, *m_paragraph, line.textStart(), line.textLength(), true));
 }
 
 foundation::Rect Line::imageBounds() const
@@ -167,7 +167,7 @@ foundation::Rect Line::imageBounds() const
     const QTextLine line = qline();
     if (!line.isValid())
         return foundation::Rect::null();
-    const QPainterPath ink = outlines(line, *paragraph_, line.textStart(), line.textLength(), false);
+    const QPainterPath ink = outlines(line, *m_paragraph, line.textStart(), line.textLength(), false);
     if (ink.isEmpty())
         return foundation::Rect::null();
     const QRectF r = layoutToLineSpace().map(ink).boundingRect();
@@ -216,12 +216,12 @@ void Line::drawAtPoint(gfx::Context& context, foundation::Point pen) const
     clipPath.setFillRule(Qt::WindingFill);
     const int lineStart = line.textStart();
     const int lineEnd = lineStart + line.textLength();
-    for (const AttributedString::Run& run : paragraph_->text.runs()) {
+    for (const AttributedString::Run& run : m_paragraph->text.runs()) {
         const int from = std::max(run.range.location, lineStart);
         const int to = std::min(run.range.end(), lineEnd);
         if (to <= from)
             continue;
-        QPainterPath glyphs = toUser.map(outlines(line, *paragraph_, from, to - from, true));
+        QPainterPath glyphs = toUser.map(outlines(line, *m_paragraph, from, to - from, true));
         glyphs.setFillRule(Qt::WindingFill);
         if (glyphs.isEmpty())
             continue;

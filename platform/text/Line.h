@@ -33,7 +33,7 @@ public:
     // The whole string as one line.
     static Line make(const AttributedString& string);
 
-    bool isNull() const { return !paragraph_; }
+    bool isNull() const { return !m_paragraph; }
     // The characters of the source string the line shows.
     Range stringRange() const;
     int glyphCount() const;
@@ -70,9 +70,9 @@ private:
     // Line space from the layout's coordinates (y down).
     QTransform layoutToLineSpace() const;
 
-    std::shared_ptr<const Typesetter::Paragraph> paragraph_;
-    int lineIndex_ = 0;
-    bool lastOfParagraph_ = true;
+    std::shared_ptr<const Typesetter::Paragraph> m_paragraph;
+    int m_lineIndex = 0;
+    bool m_lastOfParagraph = true;
 };
 
 }  // namespace text

@@ -49,81 +49,81 @@ struct Paragraph {
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& data) : data_(data) {}
+    explicit Reader(const QByteArray& data) : m_data(data) {}
 
     std::optional<AttributedString> run()
     {
-        if (data_.size() > RtfCodec::maxInputBytes || !data_.startsWith("{\\rtf1"))
+        if (m_data.size() > RtfCodec::maxInputBytes || !m_data.startsWith("{\\rtf1"))
             return std::nullopt;
         bool closed = false;
-        while (pos_ < data_.size()) {
-            const char c = data_.at(pos_);
+        while (m_pos < m_data.size()) {
+            const char c = m_data.at(m_pos);
             if (closed) {
                 if (c != ' ' && c != '\r' && c != '\n' && c != '\t' && c != '\0')
                     return std::nullopt;
-                ++pos_;
+                ++m_pos;
                 continue;
             }
             if (c == '{') {
                 flush();
-                if (int(stack_.size()) >= RtfCodec::maxGroupDepth)
+                if (int(m_stack.size()) >= RtfCodec::maxGroupDepth)
                     return std::nullopt;
-                stack_.push_back(stack_.empty() ? GroupState{} : stack_.back());
-                ++pos_;
+                m_stack.push_back(m_stack.empty() ? GroupState{} : m_stack.back());
+                ++m_pos;
             } else if (c == '}') {
                 flush();
-                if (stack_.empty())
+                if (m_stack.empty())
                     return std::nullopt;
                 endTableEntryGroup();
-                stack_.pop_back();
-                ++pos_;
-                if (stack_.empty())
+                m_stack.pop_back();
+                ++m_pos;
+                if (m_stack.empty())
                     closed = true;
             } else if (c == '\\') {
                 if (!controlWord())
                     return std::nullopt;
             } else if (c == '\r' || c == '\n') {
-                ++pos_;  // line ends in RTF source carry no meaning
+                ++m_pos;  // line ends in RTF source carry no meaning
             } else {
                 text(QChar(uchar(c)));
-                ++pos_;
+                ++m_pos;
             }
-            if (failed_)
+            if (m_failed)
                 return std::nullopt;
         }
         if (!closed)
             return std::nullopt;
-        paragraphs_.push_back({paragraphStart_, out_.length(), lastAlignment_});
-        for (const Paragraph& p : paragraphs_) {
+        m_paragraphs.push_back({m_paragraphStart, m_out.length(), m_lastAlignment});
+        for (const Paragraph& p : m_paragraphs) {
             if (p.alignment && p.end > p.start)
-                out_.setAlignment(*p.alignment, {p.start, p.end - p.start});
+                m_out.setAlignment(*p.alignment, {p.start, p.end - p.start});
         }
-        return out_;
+        return m_out;
     }
 
 private:
-    GroupState& state() { return stack_.back(); }
+    GroupState& state() { return m_stack.back(); }
 
     void text(QChar c)
     {
-        if (skipping_ > 0) {
-            --skipping_;
+        if (m_skipping > 0) {
+            --m_skipping;
             return;
         }
         switch (state().destination) {
         case Destination::Text:
-            pending_ += c;
-            lastAlignment_ = state().alignment;
+            m_pending += c;
+            m_lastAlignment = state().alignment;
             break;
         case Destination::FontTable:
             if (c == QLatin1Char(';')) {
-                if (tableFont_ >= 0 && int(fonts_.size()) < RtfCodec::maxTableEntries)
-                    fonts_[tableFont_] = fontName_.trimmed();
-                else if (int(fonts_.size()) >= RtfCodec::maxTableEntries)
-                    failed_ = true;
-                fontName_.clear();
+                if (m_tableFont >= 0 && int(m_fonts.size()) < RtfCodec::maxTableEntries)
+                    m_fonts[m_tableFont] = m_fontName.trimmed();
+                else if (int(m_fonts.size()) >= RtfCodec::maxTableEntries)
+                    m_failed = true;
+                m_fontName.clear();
             } else {
-                fontName_ += c;
+                m_fontName += c;
             }
             break;
         case Destination::ColorTable:
@@ -138,54 +138,54 @@ private:
 
     void endColorEntry()
     {
-        auto& table = state().destination == Destination::ColorTable ? colors_ : expandedColors_;
+        auto& table = state().destination == Destination::ColorTable ? m_colors : m_expandedColors;
         if (int(table.size()) >= RtfCodec::maxTableEntries) {
-            failed_ = true;
+            m_failed = true;
             return;
         }
         gfx::Color color;
         if (state().destination == Destination::ColorTable) {
-            if (rgb_[0] >= 0 || rgb_[1] >= 0 || rgb_[2] >= 0)
-                color = gfx::Color::rgb(std::max(rgb_[0], 0) / 255.0, std::max(rgb_[1], 0) / 255.0,
-                                        std::max(rgb_[2], 0) / 255.0);
-        } else if (!components_.empty()) {
+            if (m_rgb[0] >= 0 || m_rgb[1] >= 0 || m_rgb[2] >= 0)
+                color = gfx::Color::rgb(std::max(m_rgb[0], 0) / 255.0, std::max(m_rgb[1], 0) / 255.0,
+                                        std::max(m_rgb[2], 0) / 255.0);
+        } else if (!m_components.empty()) {
             std::vector<double> c;
-            for (int v : components_)
+            for (int v : m_components)
                 c.push_back(std::clamp(v / 100000.0, 0.0, 1.0));
-            if (grayEntry_ && c.size() <= 2)
+            if (m_grayEntry && c.size() <= 2)
                 color = gfx::Color::gray(c[0], c.size() > 1 ? c[1] : 1.0).convertedTo(gfx::ColorSpace::sRGB());
             else if (c.size() >= 3)
                 color = gfx::Color::rgb(c[0], c[1], c[2], c.size() > 3 ? c[3] : 1.0);
         }
         table.push_back(color);
-        rgb_[0] = rgb_[1] = rgb_[2] = -1;
-        components_.clear();
-        grayEntry_ = false;
+        m_rgb[0] = m_rgb[1] = m_rgb[2] = -1;
+        m_components.clear();
+        m_grayEntry = false;
     }
 
     // A font table entry written as its own group may end without its ";".
     void endTableEntryGroup()
     {
-        if (state().destination == Destination::FontTable && !fontName_.trimmed().isEmpty()) {
-            if (tableFont_ >= 0)
-                fonts_[tableFont_] = fontName_.trimmed();
-            fontName_.clear();
+        if (state().destination == Destination::FontTable && !m_fontName.trimmed().isEmpty()) {
+            if (m_tableFont >= 0)
+                m_fonts[m_tableFont] = m_fontName.trimmed();
+            m_fontName.clear();
         }
     }
 
     Attributes attributesFor(const CharState& s)
     {
         Attributes a;
-        const auto name = fonts_.find(s.font);
-        if (name != fonts_.end() && !name->second.isEmpty()) {
+        const auto name = m_fonts.find(s.font);
+        if (name != m_fonts.end() && !name->second.isEmpty()) {
             const QString key = QStringLiteral("%1|%2|%3%4").arg(name->second).arg(s.halfPoints).arg(s.bold).arg(s.italic);
-            auto cached = fontCache_.constFind(key);
-            if (cached == fontCache_.constEnd()) {
+            auto cached = m_fontCache.constFind(key);
+            if (cached == m_fontCache.constEnd()) {
                 Font font = Font::withName(name->second, s.halfPoints / 2.0);
                 if (s.bold || s.italic)
                     font = FontManager::shared().convertFontToTraits(font, s.bold || font.face().isBold(),
                                                                      s.italic || font.face().isItalic());
-                cached = fontCache_.insert(key, font);
+                cached = m_fontCache.insert(key, font);
             }
             a.font = *cached;
         }
@@ -201,57 +201,57 @@ private:
     {
         if (index <= 0)
             return {};
-        if (size_t(index) < expandedColors_.size() && !expandedColors_[size_t(index)].isNull())
-            return expandedColors_[size_t(index)];
-        return size_t(index) < colors_.size() ? colors_[size_t(index)] : gfx::Color();
+        if (size_t(index) < m_expandedColors.size() && !m_expandedColors[size_t(index)].isNull())
+            return m_expandedColors[size_t(index)];
+        return size_t(index) < m_colors.size() ? m_colors[size_t(index)] : gfx::Color();
     }
 
     void flush()
     {
-        if (pending_.isEmpty() || stack_.empty())
+        if (m_pending.isEmpty() || m_stack.empty())
             return;
-        out_.append(AttributedString(pending_, attributesFor(state().chars)));
-        pending_.clear();
+        m_out.append(AttributedString(m_pending, attributesFor(state().chars)));
+        m_pending.clear();
     }
 
-    // Reads one control word or symbol at pos_ (which is on the backslash).
+    // Reads one control word or symbol at m_pos (which is on the backslash).
     bool controlWord()
     {
-        ++pos_;
-        if (pos_ >= data_.size())
+        ++m_pos;
+        if (m_pos >= m_data.size())
             return false;
-        const char c = data_.at(pos_);
+        const char c = m_data.at(m_pos);
         if (!std::isalpha(uchar(c))) {
-            ++pos_;
+            ++m_pos;
             return controlSymbol(c);
         }
-        const int start = pos_;
-        while (pos_ < data_.size() && std::isalpha(uchar(data_.at(pos_))))
-            ++pos_;
-        if (pos_ - start > 32)
+        const int start = m_pos;
+        while (m_pos < m_data.size() && std::isalpha(uchar(m_data.at(m_pos))))
+            ++m_pos;
+        if (m_pos - start > 32)
             return false;
-        const QByteArray word = data_.mid(start, pos_ - start);
+        const QByteArray word = m_data.mid(start, m_pos - start);
         bool hasParam = false;
         long long param = 0;
         bool negative = false;
-        if (pos_ < data_.size() && data_.at(pos_) == '-') {
+        if (m_pos < m_data.size() && m_data.at(m_pos) == '-') {
             negative = true;
-            ++pos_;
+            ++m_pos;
         }
-        const int digits = pos_;
-        while (pos_ < data_.size() && std::isdigit(uchar(data_.at(pos_)))) {
-            param = param * 10 + (data_.at(pos_) - '0');
-            ++pos_;
-            if (pos_ - digits > 10)
+        const int digits = m_pos;
+        while (m_pos < m_data.size() && std::isdigit(uchar(m_data.at(m_pos)))) {
+            param = param * 10 + (m_data.at(m_pos) - '0');
+            ++m_pos;
+            if (m_pos - digits > 10)
                 return false;
         }
-        hasParam = pos_ > digits;
+        hasParam = m_pos > digits;
         if (negative && !hasParam)
             return false;
         if (param > std::numeric_limits<int>::max())
             return false;
-        if (pos_ < data_.size() && data_.at(pos_) == ' ')
-            ++pos_;
+        if (m_pos < m_data.size() && m_data.at(m_pos) == ' ')
+            ++m_pos;
         flush();
         return apply(word, hasParam, int(negative ? -param : param));
     }
@@ -263,18 +263,18 @@ private:
             text(QChar(uchar(c)));
             return true;
         case '\'': {
-            if (pos_ + 2 > data_.size())
+            if (m_pos + 2 > m_data.size())
                 return false;
             bool ok = false;
-            const int byte = data_.mid(pos_, 2).toInt(&ok, 16);
+            const int byte = m_data.mid(m_pos, 2).toInt(&ok, 16);
             if (!ok)
                 return false;
-            pos_ += 2;
+            m_pos += 2;
             text(fromCp1252(byte));
             return true;
         }
         case '*':
-            ignorable_ = true;
+            m_ignorable = true;
             return true;
         case '~': text(QChar(0x00A0)); return true;
         case '_': text(QChar(0x2011)); return true;
@@ -287,9 +287,9 @@ private:
     bool apply(const QByteArray& w, bool hasParam, int n)
     {
         GroupState& s = state();
-        const bool ignorable = std::exchange(ignorable_, false);
-        if (skipping_ > 0) {
-            --skipping_;
+        const bool ignorable = std::exchange(m_ignorable, false);
+        if (m_skipping > 0) {
+            --m_skipping;
             return true;
         }
         if (w == "bin")
@@ -315,28 +315,28 @@ private:
         }
         if (s.destination == Destination::FontTable) {
             if (w == "f" && hasParam)
-                tableFont_ = n;
+                m_tableFont = n;
             return true;
         }
         if (s.destination == Destination::ColorTable) {
             const int channel = w == "red" ? 0 : w == "green" ? 1 : w == "blue" ? 2 : -1;
             if (channel >= 0 && hasParam)
-                rgb_[channel] = std::clamp(n, 0, 255);
+                m_rgb[channel] = std::clamp(n, 0, 255);
             return true;
         }
         if (s.destination == Destination::ExpandedColorTable) {
-            if (w == "c" && hasParam && components_.size() < 5)
-                components_.push_back(n);
+            if (w == "c" && hasParam && m_components.size() < 5)
+                m_components.push_back(n);
             else if (w == "csgray" || w == "csgenericgray")
-                grayEntry_ = true;
+                m_grayEntry = true;
             return true;
         }
         CharState& ch = s.chars;
         if (w == "par" || w == "sect" || w == "page") {
             text(QLatin1Char('\n'));
             flush();
-            paragraphs_.push_back({paragraphStart_, out_.length(), s.alignment});
-            paragraphStart_ = out_.length();
+            m_paragraphs.push_back({m_paragraphStart, m_out.length(), s.alignment});
+            m_paragraphStart = m_out.length();
         } else if (w == "line") { text(QChar(0x2028));
         } else if (w == "tab") { text(QLatin1Char('\t'));
         } else if (w == "emdash") { text(QChar(0x2014));
@@ -350,7 +350,7 @@ private:
             if (n < -32768 || n > 65535)
                 return false;
             text(QChar(char16_t(n < 0 ? n + 65536 : n)));
-            skipping_ = s.unicodeSkip;
+            m_skipping = s.unicodeSkip;
         } else if (w == "uc" && hasParam) {
             if (n < 0 || n > 8)
                 return false;
@@ -380,26 +380,26 @@ private:
         return true;
     }
 
-    const QByteArray& data_;
-    int pos_ = 0;
-    std::vector<GroupState> stack_;
-    AttributedString out_;
-    QString pending_;
-    bool failed_ = false;
-    bool ignorable_ = false;
-    int skipping_ = 0;
-    std::map<int, QString> fonts_;
-    int tableFont_ = -1;
-    QString fontName_;
-    std::vector<gfx::Color> colors_;
-    std::vector<gfx::Color> expandedColors_;
-    int rgb_[3] = {-1, -1, -1};
-    std::vector<int> components_;
-    bool grayEntry_ = false;
-    QHash<QString, Font> fontCache_;
-    std::vector<Paragraph> paragraphs_;
-    int paragraphStart_ = 0;
-    std::optional<TextAlignment> lastAlignment_;
+    const QByteArray& m_data;
+    int m_pos = 0;
+    std::vector<GroupState> m_stack;
+    AttributedString m_out;
+    QString m_pending;
+    bool m_failed = false;
+    bool m_ignorable = false;
+    int m_skipping = 0;
+    std::map<int, QString> m_fonts;
+    int m_tableFont = -1;
+    QString m_fontName;
+    std::vector<gfx::Color> m_colors;
+    std::vector<gfx::Color> m_expandedColors;
+    int m_rgb[3] = {-1, -1, -1};
+    std::vector<int> m_components;
+    bool m_grayEntry = false;
+    QHash<QString, Font> m_fontCache;
+    std::vector<Paragraph> m_paragraphs;
+    int m_paragraphStart = 0;
+    std::optional<TextAlignment> m_lastAlignment;
 };
 
 void writeEscaped(QByteArray& out, const QString& s)

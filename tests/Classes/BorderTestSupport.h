@@ -4,8 +4,8 @@
 #include "IFBorderEngine.h"
 #include "IFBorderLayer.h"
 
-#include <foundation/Log.h>
-#include <gfx/Context.h>
+#include "foundation/Log.h"
+#include "gfx/Context.h"
 
 #include <QStringList>
 #include <functional>

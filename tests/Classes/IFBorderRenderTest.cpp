@@ -6,8 +6,8 @@
 #include "IFDropShadow.h"
 #include "IFGradient.h"
 
-#include <ci/BoxConvolution.h>
-#include <gfx/Context.h>
+#include "ci/BoxConvolution.h"
+#include "gfx/Context.h"
 
 #include <gtest/gtest.h>
 
@@ -365,13 +365,13 @@ TEST_F(RenderFixture, ShadowsDrawnNearTheBandMatchTheShadowOfTheWholeBand)
     band.setBorderRoundedRadius(12);
     const Rect outer(0, 0, 200, 160);
     const Rect inner(20, 20, 160, 120);
-    const auto reference = [&](bool inner_) {
+    const auto reference = [&](bool m_inner) {
         auto c = gfx::Context::makeBitmap(200, 160, 8, gfx::ColorSpace::deviceRGB());
         c->setShadowWithColor(shadow.dropShadowOffsetAsSizeUsingScale(1), 6, shadow.dropShadowColor());
         c->beginPath();
         CGContextAddRoundedRect(*c, 12, inner);
         c->addRect(outer);
-        if (inner_) {
+        if (m_inner) {
             c->setFillColor(band.borderColor());
             c->eoFillPath();
             return c;
@@ -392,12 +392,12 @@ TEST_F(RenderFixture, ShadowsDrawnNearTheBandMatchTheShadowOfTheWholeBand)
         c->restoreGState();
         return c;
     };
-    for (const bool inner_ : {true, false}) {
-        SCOPED_TRACE(inner_ ? "inner" : "outer");
-        shadow.setDropShadowInner(inner_);
+    for (const bool m_inner : {true, false}) {
+        SCOPED_TRACE(m_inner ? "inner" : "outer");
+        shadow.setDropShadowInner(m_inner);
         context = gfx::Context::makeBitmap(200, 160, 8, gfx::ColorSpace::deviceRGB());
         draw();
-        const auto expected = reference(inner_);
+        const auto expected = reference(m_inner);
         int worst = 0;
         for (int y = 0; y < 160; ++y)
             for (int x = 0; x < 200; ++x) {
@@ -408,7 +408,7 @@ TEST_F(RenderFixture, ShadowsDrawnNearTheBandMatchTheShadowOfTheWholeBand)
             }
         EXPECT_LE(worst, 1);
         // The shadow is there at all: in the opening, or on the band along its inner edge.
-        if (inner_)
+        if (m_inner)
             EXPECT_GT(alphaAt(24, 80), 0);
         else
             EXPECT_NE(at(18, 80), at(2, 80));

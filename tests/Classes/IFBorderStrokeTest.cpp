@@ -3,7 +3,7 @@
 #include "IFBorderStroke.h"
 #include "SelectionMarkerBorder.h"
 
-#include <gfx/Context.h>
+#include "gfx/Context.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/ci/CiTestSupport.h"
 
-#include <ci/Filter.h>
+#include "ci/Filter.h"
 
 #include <gtest/gtest.h>
 
