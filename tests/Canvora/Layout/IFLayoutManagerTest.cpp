@@ -12,17 +12,9 @@ using foundation::Rect;
 using foundation::Size;
 using layouttest::FakeCanvas;
 using layouttest::FakePreset;
+using layouttest::makeCell;
 
 namespace {
-
-std::shared_ptr<IFLayoutPresetCell> makeCell(double x, double y, double w, double h, bool detached = false)
-{
-    auto cell = std::make_shared<IFLayoutPresetCell>();
-    cell->setOffset({x, y});
-    cell->setSize({w, h});
-    cell->setDetachedCell(detached);
-    return cell;
-}
 
 struct Line {
     std::uint64_t direction;

@@ -3,6 +3,7 @@
 #include "IFLayoutGridPreset.h"
 #include "IFLayoutPreset.h"
 #include "IFLayoutPresetCell.h"
+#include "Canvora/Layout/LayoutTestDoubles.h"
 
 #include <QVariantList>
 #include <gtest/gtest.h>
@@ -14,11 +15,7 @@ namespace {
 
 std::shared_ptr<IFLayoutPresetCell> makeCell(Point offset, Size size, bool detached = false)
 {
-    auto cell = std::make_shared<IFLayoutPresetCell>();
-    cell->setOffset(offset);
-    cell->setSize(size);
-    cell->setDetachedCell(detached);
-    return cell;
+    return layouttest::makeCell(offset.x, offset.y, size.width, size.height, detached);
 }
 
 Point storedOffset(const QVariantMap& cell)

@@ -22,6 +22,15 @@ inline void PrintTo(const Size& s, std::ostream* os)
 
 namespace layouttest {
 
+inline std::shared_ptr<IFLayoutPresetCell> makeCell(double x, double y, double w, double h, bool detached = false)
+{
+    auto cell = std::make_shared<IFLayoutPresetCell>();
+    cell->setOffset({x, y});
+    cell->setSize({w, h});
+    cell->setDetachedCell(detached);
+    return cell;
+}
+
 class FakeImage : public IFLayoutManagerImage {
 public:
     explicit FakeImage(bool fourFold = false, foundation::Size photo = {}) : fourFold(fourFold), photo(photo) {}
