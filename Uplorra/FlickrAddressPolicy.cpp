@@ -62,6 +62,7 @@ void FlickrAddressPolicy::guardRedirects(QNetworkReply* reply)
             return;
         }
         foundation::logMessage("Refused redirect from %@ to %@", {from.toDisplayString(QUrl::RemoveQuery), to.toDisplayString(QUrl::RemoveQuery)});
+        reply->setProperty(kFlickrRedirectRefusedProperty, true);
         reply->abort();
     });
 }

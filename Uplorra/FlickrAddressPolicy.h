@@ -7,6 +7,9 @@
 #include <QUrl>
 
 class QNetworkReply;
+
+// Set (true) on a reply that `guardRedirects` stopped, so its owner can tell why it failed.
+inline constexpr const char* kFlickrRedirectRefusedProperty = "flickrRedirectRefused";
 class QNetworkRequest;
 
 class FlickrAddressPolicy {
