@@ -134,6 +134,12 @@ TEST(IFLayoutManager, FloatingCellsIgnoreSpacingAndLines)
     EXPECT_FALSE(canvas.image(0).detached);
     expectLines(canvas, {{X, 0.5, 500}});
 
+    // Rounding up happens in single precision, which absorbs the error of sums such as 0.1 × 3.
+    FakeCanvas rounding({1000, 1000}, 0);
+    layOut(rounding, FakePreset({makeCell(0.1 + 0.1 + 0.1, 0.5, 0.2, 0.2, true)}));
+    ASSERT_GT((0.1 + 0.1 + 0.1) * 1000, 300.0);
+    EXPECT_EQ(*rounding.image(0).frame, Rect(200, 400, 200, 200));
+
     // Over a border the centre is placed within the usable area.
     FakeCanvas bordered({2000, 1000}, 0, {50, 50});
     layOut(bordered, FakePreset({makeCell(700.0 / 1900, 350.0 / 900, 400.0 / 1900, 200.0 / 900, true)}));
