@@ -1,12 +1,36 @@
 #pragma once
-// The host's side of an export.
+// The host's side of an export, offered to an export plug-in by the API manager under
+// "ApertureExportManager". The three `should…` calls may be made from any thread (the plug-in makes
+// them from the export thread too); the host acts on them on its main thread.
+#include <QImage>
 #include <QVariantMap>
+
+class QWidget;
 
 class ApertureExportManager {
 public:
+    // Thumbnail sizes, by the longer side of the picture handed out.
+    static constexpr int kThumbnailSizeLarge = 0;   // 1024 pixels
+    static constexpr int kThumbnailSizeMedium = 1;  // 512 pixels
+    static constexpr int kThumbnailSizeSmall = 2;   // 256 pixels
+
     virtual ~ApertureExportManager() = default;
+    // The images of the export, in index order.
     virtual unsigned imageCount() = 0;
+    // An image's properties (the keys of ApertureExportKeys.h, without "kExportKeyThumbnailImage");
+    // empty for an index out of range.
     virtual QVariantMap propertiesWithoutThumbnailForImageAtIndex(unsigned index) = 0;
-    virtual void shouldFinishExport() = 0;
+    // The image's upright thumbnail at one of the sizes above; null for an index out of range.
+    virtual QImage thumbnailForImageAtIndex(unsigned index, int size) = 0;
+    // The export preset the user chose ("Name", "ExportSizeStyle", "WatermarkSettings" with "enabled",
+    // "ImageFormat", "ColorSyncProfileName"); empty when none is chosen.
+    virtual QVariantMap selectedExportPresetDictionary() = 0;
+    // The export dialog's window; null when the export runs without windows.
+    virtual QWidget* window() = 0;
+    // The plug-in is ready: the host starts writing.
+    virtual void shouldBeginExport() = 0;
+    // The host stops the export after the image being written.
     virtual void shouldCancelExport() = 0;
+    // The plug-in is done with the export: the host ends it.
+    virtual void shouldFinishExport() = 0;
 };

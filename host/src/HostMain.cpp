@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "FrameCommand.h"
+#include "LibraryCommands.h"
 #include "PhotoPrefetch.h"
 
 extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc, char** argv, PhotoPrefetch* prefetch)
@@ -22,15 +23,24 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     parser.setApplicationDescription(QStringLiteral("Orvelle: frames photos from a photo library."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("frame: frames photos into a folder"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("frame: frames photos into a folder; import: takes photos into the "
+                                                "library; list: prints the library's versions"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The photos."), QStringLiteral("[FILE…]"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The folder the framed photos go to."),
                                  QStringLiteral("DIR"));
     const QCommandLineOption longSide(QStringLiteral("long-side"),
                                       QStringLiteral("The framed photo's longer side in pixels (its own size when absent)."),
                                       QStringLiteral("N"));
+    const QCommandLineOption library(QStringLiteral("library"),
+                                     QStringLiteral("The photo library folder (default: \"Orvelle Library\" in the pictures folder)."),
+                                     QStringLiteral("DIR"));
+    const QCommandLineOption project(QStringLiteral("project"), QStringLiteral("The project imported photos go to."),
+                                     QStringLiteral("NAME"));
     parser.addOption(out);
     parser.addOption(longSide);
+    parser.addOption(library);
+    parser.addOption(project);
     parser.process(app);
 
     const QStringList arguments = parser.positionalArguments();
@@ -47,5 +57,16 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
         }
         return FrameCommand::run(parser.value(out), arguments.mid(1), side, prefetch);
     }
+    const QString command = arguments.value(0);
+    const QString libraryFolder = LibraryCommands::libraryFolder(parser.value(library));
+    if (command == QLatin1String("import")) {
+        if (arguments.size() < 2) {
+            std::fprintf(stderr, "usage: orvelle import [--library DIR] [--project NAME] FILE...\n");
+            return 2;
+        }
+        return LibraryCommands::importFiles(libraryFolder, parser.value(project), arguments.mid(1));
+    }
+    if (command == QLatin1String("list"))
+        return LibraryCommands::list(libraryFolder);
     parser.showHelp(arguments.isEmpty() ? 0 : 2);
 }

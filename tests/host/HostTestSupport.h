@@ -1,0 +1,16 @@
+#pragma once
+// Helpers of the host tests: fixture photos, checksums and an independent metadata reader.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace hosttest {
+// A fixture under tests/fixtures ("imageio/photo.jpg").
+QString fixture(const QString& name);
+// The SHA-256 of a file's bytes (empty when it cannot be read).
+QByteArray checksum(const QString& path);
+// exiftool's reading of a file, numbers as numbers, keys "Group:Tag" ("EXIF:ExposureTime",
+// "Composite:GPSLatitude").
+QJsonObject exiftool(const QString& path);
+}  // namespace hosttest
