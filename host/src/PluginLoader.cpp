@@ -20,7 +20,9 @@ bool PluginLoader::load()
 {
     if (m_handle)
         return true;
-    m_handle = dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL);
+    // A plug-in registers process-wide things (image filters, value transformers) whose code lives in
+    // the module, so the module stays mapped until the process ends.
+    m_handle = dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!m_handle) {
         const char* error = dlerror();
         m_error = QString::fromLocal8Bit(error ? error : "unknown error");

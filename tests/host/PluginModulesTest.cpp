@@ -22,7 +22,8 @@ class PluginModules : public ::testing::TestWithParam<ModuleCase> {};
 TEST_P(PluginModules, LoadsAndRefusesAHostWithoutItsManager)
 {
     const ModuleCase& c = GetParam();
-    void* handle = dlopen(c.path, RTLD_NOW | RTLD_LOCAL);
+    // As the host loads them: a module's registrations (image filters) outlive the plug-in object.
+    void* handle = dlopen(c.path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(handle, nullptr) << dlerror();
     using Factory = void* (*)(PluginAPIManager*);
     auto factory = reinterpret_cast<Factory>(dlsym(handle, c.entry));
