@@ -4,8 +4,6 @@
 #include "foundation/PropertyList.h"
 #include "text/DateFormatter.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QMimeData>
 
 #include <array>
@@ -14,7 +12,6 @@ namespace {
 
 const char* const kFieldNameKey = "FieldName";
 const char* const kStyleKey = "Style";
-const char* const kMenuActionProperty = "IFEXIFTokenAction";
 
 // Fields with a rule of their own in the formatter, the pseudo-fields, and the further names the
 // format sheet's token source offers.
@@ -110,71 +107,60 @@ bool IFEXIFToken::hasMenu() const
     return withMenu.contains(m_fieldName);
 }
 
-QAction* IFEXIFToken::addMenuItem(const QString& title, MenuAction action, unsigned tag)
+const char* const IFEXIFToken::kStyleChangedAction = "styleChanged:";
+const char* const IFEXIFToken::kAltStyleChangedAction = "altStyleChanged:";
+
+void IFEXIFToken::addMenuItem(const QString& title, const char* action, unsigned tag)
 {
-    QAction* item = m_menu->addAction(title);
-    item->setCheckable(true);
-    item->setData(tag);
-    item->setProperty(kMenuActionProperty, static_cast<int>(action));
-    QObject::connect(item, &QAction::triggered, m_menu.get(), [this, item, action] {
-        if (action == MenuAction::Style)
-            styleChanged(item);
-        else
-            altStyleChanged(item);
-    });
-    return item;
+    foundation::MenuItem item;
+    item.title = title;
+    item.tag = tag;
+    item.action = QString::fromLatin1(action);
+    validateMenuItem(item);
+    m_menu->items.push_back(item);
 }
 
-QMenu* IFEXIFToken::menu()
+const foundation::Menu* IFEXIFToken::menu()
 {
     if (m_menu || !hasMenu())
         return m_menu.get();
-    m_menu = std::make_unique<QMenu>();
+    m_menu = std::make_unique<foundation::Menu>();
     const QString& f = m_fieldName;
     if (f == u"ShutterSpeedValue") {
-        addMenuItem(QStringLiteral("1/200"), MenuAction::Style, IFEXIFStyleShort);
-        addMenuItem(QStringLiteral("1/200s"), MenuAction::Style, IFEXIFStylePlain);
-        addMenuItem(QStringLiteral("1/200th"), MenuAction::Style, IFEXIFStyleLong);
+        addMenuItem(QStringLiteral("1/200"), kStyleChangedAction, IFEXIFStyleShort);
+        addMenuItem(QStringLiteral("1/200s"), kStyleChangedAction, IFEXIFStylePlain);
+        addMenuItem(QStringLiteral("1/200th"), kStyleChangedAction, IFEXIFStyleLong);
     } else if (f == u"FocalLength") {
-        addMenuItem(QStringLiteral("Focal Length"), MenuAction::AltStyle, 0);
-        addMenuItem(QStringLiteral("35mm Equivalent"), MenuAction::AltStyle, IFEXIFStyleAlt);
+        addMenuItem(QStringLiteral("Focal Length"), kAltStyleChangedAction, 0);
+        addMenuItem(QStringLiteral("35mm Equivalent"), kAltStyleChangedAction, IFEXIFStyleAlt);
     } else if (f == u"ApertureValue" || f == u"FNumber") {
-        addMenuItem(QStringLiteral("f/8"), MenuAction::AltStyle, IFEXIFStyleAlt);
-        addMenuItem(QStringLiteral("\u0192/8"), MenuAction::AltStyle, 0);
+        addMenuItem(QStringLiteral("f/8"), kAltStyleChangedAction, IFEXIFStyleAlt);
+        addMenuItem(QStringLiteral("\u0192/8"), kAltStyleChangedAction, 0);
     } else if (f == u"ExposureBiasValue") {
-        addMenuItem(QStringLiteral("ev"), MenuAction::Style, IFEXIFStylePlain);
-        addMenuItem(QStringLiteral("EV"), MenuAction::Style, IFEXIFStyleLong);
-        m_menu->addSeparator();
-        addMenuItem(QStringLiteral("Decimal (0.33)"), MenuAction::AltStyle, 0);
-        addMenuItem(QStringLiteral("Fraction (1/3)"), MenuAction::AltStyle, IFEXIFStyleAlt);
+        addMenuItem(QStringLiteral("ev"), kStyleChangedAction, IFEXIFStylePlain);
+        addMenuItem(QStringLiteral("EV"), kStyleChangedAction, IFEXIFStyleLong);
+        m_menu->items.push_back(foundation::MenuItem::separatorItem());
+        addMenuItem(QStringLiteral("Decimal (0.33)"), kAltStyleChangedAction, 0);
+        addMenuItem(QStringLiteral("Fraction (1/3)"), kAltStyleChangedAction, IFEXIFStyleAlt);
     } else if (f == u"GPSPosition") {
-        addMenuItem(QStringLiteral("27\u00B028'4\"S 153\u00B01'40\"E"), MenuAction::AltStyle, 0);
-        addMenuItem(QStringLiteral("-27.46778, 153.02778"), MenuAction::AltStyle, IFEXIFStyleAlt);
+        addMenuItem(QStringLiteral("27\u00B028'4\"S 153\u00B01'40\"E"), kAltStyleChangedAction, 0);
+        addMenuItem(QStringLiteral("-27.46778, 153.02778"), kAltStyleChangedAction, IFEXIFStyleAlt);
     } else if (f == u"ImageDate") {
         addDateMenuItems();
     }
-    // Check marks follow the style each time the menu opens.
-    QObject::connect(m_menu.get(), &QMenu::aboutToShow, m_menu.get(), [this] {
-        for (QAction* item : m_menu->actions())
-            validateMenuItem(item);
-    });
     return m_menu.get();
 }
 
-void IFEXIFToken::styleChanged(const QAction* item)
+void IFEXIFToken::styleChanged(const foundation::MenuItem& item)
 {
-    if (!item)
-        return;
-    m_style = (m_style & ~unsigned(IFEXIFStyleLengthMask)) | (item->data().toUInt() & IFEXIFStyleLengthMask);
+    m_style = (m_style & ~unsigned(IFEXIFStyleLengthMask)) | (unsigned(item.tag) & IFEXIFStyleLengthMask);
     foundation::NotificationCenter::defaultCenter().postNotification(
         QString::fromLatin1(IFEXIFTokenDidChangeNotification));
 }
 
-void IFEXIFToken::altStyleChanged(const QAction* item)
+void IFEXIFToken::altStyleChanged(const foundation::MenuItem& item)
 {
-    if (!item)
-        return;
-    if (item->data().toUInt() != 0)
+    if (item.tag != 0)
         m_style |= IFEXIFStyleAlt;
     else
         m_style &= ~unsigned(IFEXIFStyleAlt);
@@ -182,24 +168,25 @@ void IFEXIFToken::altStyleChanged(const QAction* item)
         QString::fromLatin1(IFEXIFTokenDidChangeNotification));
 }
 
-bool IFEXIFToken::validateMenuItem(QAction* item) const
+bool IFEXIFToken::validateMenuItem(foundation::MenuItem& item)
 {
-    if (!item)
-        return true;
-    const unsigned tag = item->data().toUInt();
-    switch (item->property(kMenuActionProperty).toInt()) {
-    case int(MenuAction::AltStyle): {
+    using State = foundation::MenuItem::State;
+    const unsigned tag = unsigned(item.tag);
+    if (item.action == QLatin1String(kAltStyleChangedAction)) {
         const bool alt = m_style & IFEXIFStyleAlt;
-        item->setChecked((alt && tag == IFEXIFStyleAlt) || (!alt && tag != IFEXIFStyleAlt));
-        break;
-    }
-    case int(MenuAction::Style):
-        item->setChecked(tag == (m_style & IFEXIFStyleLengthMask));
-        break;
-    default:
-        break;
+        item.state = (alt && tag == IFEXIFStyleAlt) || (!alt && tag != IFEXIFStyleAlt) ? State::On : State::Off;
+    } else if (item.action == QLatin1String(kStyleChangedAction)) {
+        item.state = tag == (m_style & IFEXIFStyleLengthMask) ? State::On : State::Off;
     }
     return true;
+}
+
+void IFEXIFToken::performMenuAction(const foundation::MenuItem& item)
+{
+    if (item.action == QLatin1String(kStyleChangedAction))
+        styleChanged(item);
+    else if (item.action == QLatin1String(kAltStyleChangedAction))
+        altStyleChanged(item);
 }
 
 QVariantMap IFEXIFToken::archive() const
@@ -262,11 +249,11 @@ void IFEXIFToken::addDateMenuItems()
         formatter.setTimeStyle(timeStyle);
         return formatter.stringFromDate(now);
     };
-    addMenuItem(today(Style::Medium, Style::None), MenuAction::Style, IFEXIFStyleShort);
-    addMenuItem(today(Style::Long, Style::None), MenuAction::Style, IFEXIFStylePlain);
-    addMenuItem(today(Style::Long, Style::Long), MenuAction::Style, IFEXIFStyleLong);
-    m_menu->addSeparator();
-    addMenuItem(QStringLiteral("Custom Date Format"), MenuAction::Style, IFEXIFStyleCustom);
+    addMenuItem(today(Style::Medium, Style::None), kStyleChangedAction, IFEXIFStyleShort);
+    addMenuItem(today(Style::Long, Style::None), kStyleChangedAction, IFEXIFStylePlain);
+    addMenuItem(today(Style::Long, Style::Long), kStyleChangedAction, IFEXIFStyleLong);
+    m_menu->items.push_back(foundation::MenuItem::separatorItem());
+    addMenuItem(QStringLiteral("Custom Date Format"), kStyleChangedAction, IFEXIFStyleCustom);
 }
 
 unsigned IFEXIFToken::styleFromWords(const QString& words)

@@ -1,12 +1,13 @@
 #pragma once
 // One metadata token of an EXIF format string ("<Field; Words>") as an object: the EXIF format
 // sheet shows it in its token field, offers its style menu and writes it back as format text.
+#include "foundation/Menu.h"
+#include "foundation/MenuTarget.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <memory>
 
-class QAction;
-class QMenu;
 class QMimeData;
 
 // Posted (no object) whenever a token's style is changed from its menu.
@@ -25,7 +26,7 @@ enum IFEXIFTokenStyle : unsigned {
     IFEXIFStyleKnownBits = IFEXIFStyleLengthMask | IFEXIFStyleAlt,
 };
 
-class IFEXIFToken {
+class IFEXIFToken : public foundation::MenuTarget {
 public:
     explicit IFEXIFToken(const QString& fieldName);
     ~IFEXIFToken();
@@ -44,13 +45,18 @@ public:
     QString stringRepresentation() const;
 
     bool hasMenu() const;
-    // The style menu, built on first request and kept by the token; null for a token without one.
-    QMenu* menu();
-    // Menu actions: the item's tag (its data) sets the length bits, or switches the Alt bit.
-    void styleChanged(const QAction* item);
-    void altStyleChanged(const QAction* item);
+    // The style menu as data, built on first request and kept by the token; null for a token
+    // without one.
+    const foundation::Menu* menu();
+    // The items' actions, dispatched by performMenuAction.
+    static const char* const kStyleChangedAction;
+    static const char* const kAltStyleChangedAction;
+    // Menu actions: the item's tag sets the length bits, or switches the Alt bit.
+    void styleChanged(const foundation::MenuItem& item);
+    void altStyleChanged(const foundation::MenuItem& item);
     // Sets the item's check mark from the current style; always answers true.
-    bool validateMenuItem(QAction* item) const;
+    bool validateMenuItem(foundation::MenuItem& item) override;
+    void performMenuAction(const foundation::MenuItem& item) override;
 
     // Keyed archive: {"FieldName": string, "Style": integer}.
     QVariantMap archive() const;
@@ -77,11 +83,10 @@ public:
     static bool isKnownFieldName(const QString& fieldName);
 
 private:
-    enum class MenuAction { Style = 1, AltStyle = 2 };
-    QAction* addMenuItem(const QString& title, MenuAction action, unsigned tag);
+    void addMenuItem(const QString& title, const char* action, unsigned tag);
     void addDateMenuItems();
 
     QString m_fieldName;
     unsigned m_style = IFEXIFStylePlain;
-    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<foundation::Menu> m_menu;
 };

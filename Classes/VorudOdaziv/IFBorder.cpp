@@ -14,8 +14,6 @@
 #include "appkit/ValueTransformer.h"
 #include "foundation/Log.h"
 
-#include <QAction>
-#include <QMenu>
 #include <cmath>
 
 using foundation::Point;
@@ -34,6 +32,8 @@ constexpr int kTextureScaleType = 5;
 
 const char* const IFBorder::kBorderCoversImageTitle = "Border Covers Image";
 const char* const IFBorder::kEnableDropShadowTitle = "Enable Drop Shadow";
+const char* const IFBorder::kBorderForceOutsideMenuAction = "borderForceOutsideMenuAction:";
+const char* const IFBorder::kBorderDropShadowMenuAction = "borderDropShadowMenuAction:";
 
 IFBorder::IFBorder(IFBorderEngine* vorudOdaziv)
     : m_borderColor(opaqueWhite()), m_borderBeveledColor(opaqueWhite())
@@ -805,45 +805,48 @@ void IFBorder::selectionDidEndLiveUpdate()
 // ---------------------------------------------------------------------------------------------
 // Context menu
 
-std::unique_ptr<QMenu> IFBorder::imageView(QWidget* view, const QInputEvent*)
+foundation::Menu IFBorder::imageView(QWidget*, const QInputEvent*)
 {
-    auto menu = std::make_unique<QMenu>(QString(), view);
-    QAction* covers = menu->addAction(QString::fromLatin1(kBorderCoversImageTitle));
-    covers->setCheckable(true);
-    menu->addSeparator();
-    QAction* shadow = menu->addAction(QString::fromLatin1(kEnableDropShadowTitle));
-    shadow->setCheckable(true);
-    validateMenuItem(covers);
-    validateMenuItem(shadow);
-    // A checkable item has already flipped its state when it reports the choice.
-    connect(covers, &QAction::triggered, this, [this](bool checked) { borderForceOutsideMenuAction(!checked); });
-    connect(shadow, &QAction::triggered, this, [this](bool checked) { borderDropShadowMenuAction(!checked); });
-    // The band validates its items each time the menu opens.
-    connect(menu.get(), &QMenu::aboutToShow, this, [this, covers, shadow] {
-        validateMenuItem(covers);
-        validateMenuItem(shadow);
-    });
+    using foundation::MenuItem;
+    MenuItem covers;
+    covers.title = QString::fromLatin1(kBorderCoversImageTitle);
+    covers.action = QString::fromLatin1(kBorderForceOutsideMenuAction);
+    MenuItem shadow;
+    shadow.title = QString::fromLatin1(kEnableDropShadowTitle);
+    shadow.action = QString::fromLatin1(kBorderDropShadowMenuAction);
+    foundation::Menu menu;
+    menu.items = {covers, MenuItem::separatorItem(), shadow};
+    for (MenuItem& item : menu.items)
+        if (!item.separator)
+            validateMenuItem(item);
     return menu;
 }
 
-bool IFBorder::validateMenuItem(QAction* item)
+bool IFBorder::validateMenuItem(foundation::MenuItem& item)
 {
-    if (!item)
-        return false;
-    const QString title = item->text();
-    if (title == QLatin1String(kBorderCoversImageTitle)) {
+    using State = foundation::MenuItem::State;
+    if (item.action == QLatin1String(kBorderForceOutsideMenuAction)) {
         const bool transparent = isBorderTransparent();
-        item->setChecked(!m_borderForceOutside && transparent);
-        item->setEnabled(transparent);
+        item.state = !m_borderForceOutside && transparent ? State::On : State::Off;
+        item.enabled = transparent;
         return transparent;
     }
-    if (title == QLatin1String(kEnableDropShadowTitle)) {
-        item->setChecked(m_dropShadow->dropShadowEnabled());
-        item->setEnabled(true);
+    if (item.action == QLatin1String(kBorderDropShadowMenuAction)) {
+        item.state = m_dropShadow->dropShadowEnabled() ? State::On : State::Off;
+        item.enabled = true;
         return true;
     }
-    item->setEnabled(true);
+    item.enabled = true;
     return true;
+}
+
+void IFBorder::performMenuAction(const foundation::MenuItem& item)
+{
+    const bool itemStateOn = item.state == foundation::MenuItem::State::On;
+    if (item.action == QLatin1String(kBorderForceOutsideMenuAction))
+        borderForceOutsideMenuAction(itemStateOn);
+    else if (item.action == QLatin1String(kBorderDropShadowMenuAction))
+        borderDropShadowMenuAction(itemStateOn);
 }
 
 void IFBorder::borderForceOutsideMenuAction(bool itemStateOn)

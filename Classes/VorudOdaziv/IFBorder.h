@@ -10,6 +10,8 @@
 #include "IFObject.h"
 
 #include "foundation/Geometry.h"
+#include "foundation/Menu.h"
+#include "foundation/MenuTarget.h"
 #include "gfx/Color.h"
 #include "gfx/Image.h"
 
@@ -25,9 +27,7 @@ class IFBorderRender;
 class IFBorderStroke;
 class IFDropShadow;
 class IFGradient;
-class QAction;
 class QInputEvent;
-class QMenu;
 class QWidget;
 class SelectionMarkerBorder;
 class VorudOdaziv;
@@ -39,7 +39,7 @@ namespace gfx {
 class Context;
 }
 
-class IFBorder : public QObject, public IFEngineBorder, public IFObject {
+class IFBorder : public QObject, public IFEngineBorder, public IFObject, public foundation::MenuTarget {
     Q_OBJECT
     Q_PROPERTY(bool drawBorder READ drawBorder WRITE setDrawBorder NOTIFY drawBorderChanged)
     Q_PROPERTY(qulonglong borderStyle READ borderStyle WRITE setBorderStyle NOTIFY borderStyleChanged)
@@ -284,9 +284,15 @@ public:
     // --- context menu ---
     static const char* const kBorderCoversImageTitle;
     static const char* const kEnableDropShadowTitle;
-    std::unique_ptr<QMenu> imageView(QWidget* view, const QInputEvent* event = nullptr);
-    // Sets the item's enabled and checked state; answers whether it is enabled.
-    bool validateMenuItem(QAction* item);
+    // The items' actions, dispatched by performMenuAction.
+    static const char* const kBorderForceOutsideMenuAction;
+    static const char* const kBorderDropShadowMenuAction;
+    // The band's context menu as data: "Border Covers Image", a separator, "Enable Drop Shadow",
+    // validated.
+    foundation::Menu imageView(QWidget* view, const QInputEvent* event = nullptr);
+    // Sets the item's enabled and on/off state; answers whether it is enabled.
+    bool validateMenuItem(foundation::MenuItem& item) override;
+    void performMenuAction(const foundation::MenuItem& item) override;
     // The item shows whether the band covers the photo, so choosing it toggles; `itemStateOn` is
     // the state the item showed when it was chosen.
     void borderForceOutsideMenuAction(bool itemStateOn);

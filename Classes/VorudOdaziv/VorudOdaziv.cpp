@@ -1,6 +1,5 @@
 #include "VorudOdaziv.h"
 
-#include <QMenu>
 #include <QMetaMethod>
 #include <QSet>
 #include <algorithm>
@@ -1051,13 +1050,17 @@ QStringList VorudOdaziv::filmFrameStyleTitles()
             QStringLiteral("35mm Film Sloppy"), QStringLiteral("35mm Film Wide")};
 }
 
-std::unique_ptr<QMenu> VorudOdaziv::filmFrameStyleMenu() const
+foundation::Menu VorudOdaziv::filmFrameStyleMenu() const
 {
-    auto menu = std::make_unique<QMenu>(QStringLiteral("StyleMenu"));
+    foundation::Menu menu;
+    menu.title = QStringLiteral("StyleMenu");
     const QStringList titles = filmFrameStyleTitles();
     for (int style = 0; style < titles.size(); ++style) {
-        QAction* item = menu->addAction(titles[style]);
-        item->setData(style);
+        foundation::MenuItem item;
+        item.title = titles[style];
+        item.tag = style;
+        item.representedObject = style;
+        menu.items.push_back(item);
     }
     return menu;
 }

@@ -28,12 +28,12 @@
 #include "ci/Image.h"
 #include "foundation/Clock.h"
 #include "foundation/Geometry.h"
+#include "foundation/Menu.h"
 #include "foundation/TimerService.h"
 #include "gfx/Color.h"
 #include "gfx/ColorSpace.h"
 #include "gfx/Image.h"
 
-class QMenu;
 namespace ci {
 class Context;
 class Filter;
@@ -283,8 +283,9 @@ public:
     void setFilmBackgroundNSColor(const QColor& color);
     // The film frame styles' menu titles, in style order.
     static QStringList filmFrameStyleTitles();
-    // A new menu titled "StyleMenu" with one item per style, the style as the item's data.
-    std::unique_ptr<QMenu> filmFrameStyleMenu() const;
+    // The menu titled "StyleMenu" with one item per style, the style as the item's tag and
+    // represented object.
+    foundation::Menu filmFrameStyleMenu() const;
 
     bool blurBorder() const { return m_blurBorder; }
     void setBlurBorder(bool on);

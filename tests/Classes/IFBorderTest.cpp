@@ -5,8 +5,6 @@
 #include "IFGradient.h"
 #include "SelectionMarkerBorder.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -798,40 +796,48 @@ TEST(IFBorderClipMask, BuiltOnceUntilTheBandIsMarkedDirty)
 
 TEST(IFBorderMenu, BorderCoversImageAndDropShadowItems)
 {
+    using foundation::MenuItem;
     FakeBorderEngine engine;
     IFBorder band(&engine);
-    std::unique_ptr<QMenu> menu = band.imageView(nullptr);
-    ASSERT_TRUE(menu);
-    const QList<QAction*> items = menu->actions();
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_TRUE(menu->title().isEmpty());
-    EXPECT_EQ(items[0]->text(), "Border Covers Image");
-    EXPECT_TRUE(items[1]->isSeparator());
-    EXPECT_EQ(items[2]->text(), "Enable Drop Shadow");
-    QAction* covers = items[0];
-    QAction* shadow = items[2];
+    const foundation::Menu menu = band.imageView(nullptr);
+    ASSERT_EQ(menu.items.size(), 3u);
+    EXPECT_TRUE(menu.title.isEmpty());
+    EXPECT_EQ(menu.items[0].title, "Border Covers Image");
+    EXPECT_TRUE(menu.items[1].separator);
+    EXPECT_EQ(menu.items[2].title, "Enable Drop Shadow");
+    MenuItem covers = menu.items[0];
+    MenuItem shadow = menu.items[2];
 
     // An opaque band cannot let the photo under it.
+    EXPECT_FALSE(covers.enabled);
     EXPECT_FALSE(band.validateMenuItem(covers));
-    EXPECT_FALSE(covers->isEnabled());
+    EXPECT_FALSE(covers.enabled);
 
     band.setBorderTransparency(0.5);
     EXPECT_TRUE(band.validateMenuItem(covers));
-    EXPECT_TRUE(covers->isChecked());
-    covers->trigger();  // choosing it forces the band outside
+    EXPECT_EQ(covers.state, MenuItem::State::On);
+    band.performMenuAction(covers);  // choosing it forces the band outside
     EXPECT_TRUE(band.borderForceOutside());
     band.validateMenuItem(covers);
-    EXPECT_FALSE(covers->isChecked());
-    covers->trigger();
+    EXPECT_EQ(covers.state, MenuItem::State::Off);
+    band.performMenuAction(covers);
     EXPECT_FALSE(band.borderForceOutside());
 
     EXPECT_TRUE(band.validateMenuItem(shadow));
-    EXPECT_FALSE(shadow->isChecked());
-    shadow->trigger();
+    EXPECT_EQ(shadow.state, MenuItem::State::Off);
+    band.performMenuAction(shadow);
     EXPECT_TRUE(band.dropShadow().dropShadowEnabled());
     band.validateMenuItem(shadow);
-    shadow->trigger();
+    band.performMenuAction(shadow);
     EXPECT_FALSE(band.dropShadow().dropShadowEnabled());
+
+    // A menu made now shows the band as it is.
+    band.setBorderForceOutside(true);
+    band.dropShadow().setDropShadowEnabled(true);
+    const foundation::Menu again = band.imageView(nullptr);
+    EXPECT_TRUE(again.items[0].enabled);
+    EXPECT_EQ(again.items[0].state, MenuItem::State::Off);
+    EXPECT_EQ(again.items[2].state, MenuItem::State::On);
 }
 
 TEST(IFBorderRequests, PartsReportThroughTheBandToTheEngine)

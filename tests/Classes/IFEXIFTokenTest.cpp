@@ -2,9 +2,7 @@
 #include "TestSupport.h"
 #include "foundation/NotificationCenter.h"
 
-#include <QAction>
 #include <QDate>
-#include <QMenu>
 #include <QMimeData>
 #include <gtest/gtest.h>
 
@@ -20,21 +18,38 @@ std::unique_ptr<IFEXIFToken> tokenFromFormat(const QString& tokenText)
     return token;
 }
 
-QStringList titles(QMenu* menu)
+using foundation::MenuItem;
+
+QStringList titles(const foundation::Menu* menu)
 {
     QStringList result;
-    for (const QAction* item : menu->actions())
-        result << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    for (const MenuItem& item : menu->items)
+        result << (item.separator ? QStringLiteral("-") : item.title);
     return result;
 }
 
-QAction* itemTitled(QMenu* menu, const QString& title)
+// A copy of the item as the menu would show it now: validated by the token.
+MenuItem itemTitled(IFEXIFToken& token, const QString& title)
 {
-    for (QAction* item : menu->actions()) {
-        if (item->text() == title)
+    for (MenuItem item : token.menu()->items) {
+        if (item.title == title) {
+            token.validateMenuItem(item);
             return item;
+        }
     }
-    return nullptr;
+    ADD_FAILURE() << "no item " << title.toStdString();
+    return {};
+}
+
+// Chooses the item as the menu shows it.
+void choose(IFEXIFToken& token, const QString& title)
+{
+    token.performMenuAction(itemTitled(token, title));
+}
+
+bool isChecked(IFEXIFToken& token, const QString& title)
+{
+    return itemTitled(token, title).state == MenuItem::State::On;
 }
 
 }  // namespace
@@ -99,27 +114,25 @@ TEST(IFEXIFToken, MenusFollowAndChangeTheStyle)
 
     IFEXIFToken shutter("ShutterSpeedValue");
     ASSERT_TRUE(shutter.hasMenu());
-    QMenu* menu = shutter.menu();
+    const foundation::Menu* menu = shutter.menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu, shutter.menu());
     EXPECT_EQ(titles(menu), QStringList({"1/200", "1/200s", "1/200th"}));
     shutter.setStyle(IFEXIFStylePlain | IFEXIFStyleAlt);
-    itemTitled(menu, "1/200th")->trigger();
+    choose(shutter, "1/200th");
     EXPECT_EQ(shutter.style(), unsigned(IFEXIFStyleLong | IFEXIFStyleAlt));
     EXPECT_EQ(shutter.formatString(), "<ShutterSpeedValue; Long, Alt>");
-    for (QAction* item : menu->actions())
+    for (MenuItem item : menu->items)
         EXPECT_TRUE(shutter.validateMenuItem(item));
-    EXPECT_TRUE(itemTitled(menu, "1/200th")->isChecked());
-    EXPECT_FALSE(itemTitled(menu, "1/200s")->isChecked());
+    EXPECT_TRUE(isChecked(shutter, "1/200th"));
+    EXPECT_FALSE(isChecked(shutter, "1/200s"));
 
     IFEXIFToken focal("FocalLength");
-    itemTitled(focal.menu(), "35mm Equivalent")->trigger();
+    choose(focal, "35mm Equivalent");
     EXPECT_EQ(focal.formatString(), "<FocalLength; Alt>");
-    focal.validateMenuItem(itemTitled(focal.menu(), "35mm Equivalent"));
-    focal.validateMenuItem(itemTitled(focal.menu(), "Focal Length"));
-    EXPECT_TRUE(itemTitled(focal.menu(), "35mm Equivalent")->isChecked());
-    EXPECT_FALSE(itemTitled(focal.menu(), "Focal Length")->isChecked());
-    itemTitled(focal.menu(), "Focal Length")->trigger();
+    EXPECT_TRUE(isChecked(focal, "35mm Equivalent"));
+    EXPECT_FALSE(isChecked(focal, "Focal Length"));
+    choose(focal, "Focal Length");
     EXPECT_EQ(focal.formatString(), "<FocalLength>");
     EXPECT_EQ(posted, 3);
 
@@ -136,9 +149,9 @@ TEST(IFEXIFToken, MenusFollowAndChangeTheStyle)
     ASSERT_EQ(dateTitles.size(), 5);
     EXPECT_EQ(dateTitles.mid(3), QStringList({"-", "Custom Date Format"}));
     EXPECT_TRUE(dateTitles[0].contains(QString::number(QDate::currentDate().year())));
-    itemTitled(date.menu(), "Custom Date Format")->trigger();
+    choose(date, "Custom Date Format");
     EXPECT_EQ(date.formatString(), "<ImageDate; Custom>");
-    date.menu()->actions()[2]->trigger();
+    date.performMenuAction(date.menu()->items[2]);
     EXPECT_EQ(date.formatString(), "<ImageDate; Long>");
 
     IFEXIFToken flash("Flash");

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QMenu>
 #include <QSignalSpy>
 #include <cmath>
 
@@ -574,11 +573,13 @@ TEST_F(VorudOdazivTest, OutputTexts)
               (QStringList{QStringLiteral("35mm Perforations"), QStringLiteral("35mm Sprocket Holes"),
                            QStringLiteral("35mm Film Edge"), QStringLiteral("35mm Film Sloppy"),
                            QStringLiteral("35mm Film Wide")}));
-    const auto menu = e->filmFrameStyleMenu();
-    EXPECT_EQ(menu->title(), QStringLiteral("StyleMenu"));
-    ASSERT_EQ(menu->actions().size(), 5);
-    EXPECT_EQ(menu->actions()[4]->text(), QStringLiteral("35mm Film Wide"));
-    EXPECT_EQ(menu->actions()[4]->data().toInt(), 4);
+    const foundation::Menu menu = e->filmFrameStyleMenu();
+    EXPECT_EQ(menu.title, QStringLiteral("StyleMenu"));
+    ASSERT_EQ(menu.items.size(), 5u);
+    EXPECT_EQ(menu.items[4].title, QStringLiteral("35mm Film Wide"));
+    EXPECT_EQ(menu.items[4].tag, 4);
+    EXPECT_EQ(menu.items[4].representedObject.toInt(), 4);
+    EXPECT_EQ(menu.itemWithTag(1)->title, QStringLiteral("35mm Sprocket Holes"));
 }
 
 TEST_F(VorudOdazivTest, EditableOutputSize)
