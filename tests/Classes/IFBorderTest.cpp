@@ -4,7 +4,9 @@
 #include "IFDropShadow.h"
 #include "IFGradient.h"
 #include "SelectionMarkerBorder.h"
+#include "appkit/widgets/MenuBuilder.h"
 
+#include <QMenu>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -838,6 +840,33 @@ TEST(IFBorderMenu, BorderCoversImageAndDropShadowItems)
     EXPECT_TRUE(again.items[0].enabled);
     EXPECT_EQ(again.items[0].state, MenuItem::State::Off);
     EXPECT_EQ(again.items[2].state, MenuItem::State::On);
+}
+
+TEST(IFBorderMenu, TheBuiltMenuShowsAndChangesTheBand)
+{
+    FakeBorderEngine engine;
+    IFBorder band(&engine);
+    band.setBorderTransparency(0.5);
+    std::unique_ptr<QMenu> menu(appkit::MenuBuilder::makeMenu(band.imageView(nullptr), nullptr, band));
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), "Border Covers Image");
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_TRUE(actions[0]->isChecked());
+
+    actions[0]->trigger();
+    EXPECT_TRUE(band.borderForceOutside());
+    Q_EMIT menu->aboutToShow();  // the band validates the items each time the menu opens
+    EXPECT_FALSE(actions[0]->isChecked());
+    actions[0]->trigger();
+    EXPECT_FALSE(band.borderForceOutside());
+
+    actions[2]->trigger();
+    EXPECT_TRUE(band.dropShadow().dropShadowEnabled());
+    band.setBorderTransparency(1);  // opaque again
+    Q_EMIT menu->aboutToShow();
+    EXPECT_TRUE(actions[2]->isChecked());
+    EXPECT_FALSE(actions[0]->isEnabled());
 }
 
 TEST(IFBorderRequests, PartsReportThroughTheBandToTheEngine)

@@ -112,6 +112,13 @@ QMenu* MenuBuilder::makeMenu(const foundation::Menu& menu, QWidget* parent, Choi
     return qmenu;
 }
 
+QMenu* MenuBuilder::makeMenu(const foundation::Menu& menu, QWidget* parent, foundation::MenuTarget& target)
+{
+    return makeMenu(
+        menu, parent, [&target](const foundation::MenuItem& item) { target.performMenuAction(item); },
+        [&target](foundation::MenuItem& item) { target.validateMenuItem(item); });
+}
+
 const foundation::MenuItem* MenuBuilder::itemForAction(const QAction* action)
 {
     if (!action)

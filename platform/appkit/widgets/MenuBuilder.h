@@ -7,6 +7,7 @@
 // is about to show, as the platform validates menu items; an alternate item replaces the item
 // before it while Option (Alt or Meta) is held; a non-empty submenu becomes a submenu.
 #include "foundation/Menu.h"
+#include "foundation/MenuTarget.h"
 
 #include <QMenu>
 
@@ -24,6 +25,8 @@ public:
     // item the user picks, from this menu or any of its submenus.
     static QMenu* makeMenu(const foundation::Menu& menu, QWidget* parent, ChoiceHandler chosen,
                            Validator validator = {});
+    // A menu whose items a model object validates and performs (it must outlive the menu).
+    static QMenu* makeMenu(const foundation::Menu& menu, QWidget* parent, foundation::MenuTarget& target);
 
     // The item an action of a built menu stands for, or null for other actions.
     static const foundation::MenuItem* itemForAction(const QAction* action);

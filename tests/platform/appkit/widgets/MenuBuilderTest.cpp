@@ -122,4 +122,39 @@ TEST(MenuBuilder, TheChosenItemIsReportedFromTheMenuAndItsSubmenus)
     EXPECT_EQ(MenuBuilder::itemForAction(nullptr), nullptr);
 }
 
+// A model object that answers its own menu: one on/off item and the choices it was told of.
+struct SwitchTarget : foundation::MenuTarget {
+    bool on = false;
+    std::vector<MenuItem::State> chosenStates;
+    bool validateMenuItem(MenuItem& entry) override
+    {
+        entry.state = on ? MenuItem::State::On : MenuItem::State::Off;
+        return true;
+    }
+    void performMenuAction(const MenuItem& entry) override
+    {
+        chosenStates.push_back(entry.state);
+        on = entry.state != MenuItem::State::On;
+    }
+};
+
+TEST(MenuBuilder, AMenuTargetValidatesAndPerformsItsItems)
+{
+    SwitchTarget target;
+    Menu menu;
+    menu.items.push_back(item(QStringLiteral("Switch"), 1));
+    std::unique_ptr<QMenu> built(MenuBuilder::makeMenu(menu, nullptr, target));
+    QAction* action = built->actions()[0];
+    Q_EMIT built->aboutToShow();
+    EXPECT_FALSE(action->isChecked());
+    action->trigger();
+    EXPECT_TRUE(target.on);
+    Q_EMIT built->aboutToShow();
+    EXPECT_TRUE(action->isChecked());
+    action->trigger();
+    EXPECT_FALSE(target.on);
+    // The target is told the state the item showed when it was chosen.
+    EXPECT_EQ(target.chosenStates, (std::vector<MenuItem::State>{MenuItem::State::Off, MenuItem::State::On}));
+}
+
 }  // namespace
