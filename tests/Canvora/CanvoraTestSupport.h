@@ -4,8 +4,12 @@
 #include "IFCanvasView.h"
 #include "IFLayer.h"
 #include "IFLayerDelegate.h"
+#include "IFMask.h"
+#include "IFMaskDelegate.h"
 #include "SelectionMarker.h"
+#include "ci/Context.h"
 
+#include <QColor>
 #include <QStringList>
 
 #include <vector>
@@ -61,5 +65,40 @@ private:
         return answers;
     }
 };
+
+// A mask kind for tests: its mask grey at its opacity over the left half of the scaled content.
+class HalfMask : public IFMask {
+public:
+    ci::Image outputImageWithScale(double scale) override
+    {
+        setOutputScale(scale);
+        ++outputs;
+        const double g = maskGrey();
+        const foundation::Rect half(0, 0, contentSize().width * scale / 2, contentSize().height * scale);
+        return ci::Image::imageWithColor(ci::Color(g, g, g, opacity()))
+            .imageByCroppingToRect(half);
+    }
+    int outputs = 0;
+};
+
+// Records a mask's announcements.
+struct RecordingMaskDelegate : IFMaskDelegate {
+    QStringList calls;
+    bool maskDidChange(IFMask&) override { return calls << QStringLiteral("maskDidChange"), true; }
+    bool maskWillStartLiveUpdate(IFMask&) override { return calls << QStringLiteral("maskWillStartLiveUpdate"), true; }
+    bool maskDidEndLiveUpdate(IFMask&) override { return calls << QStringLiteral("maskDidEndLiveUpdate"), true; }
+};
+
+// The pixels of a lazy image over a region, 8 bits per component.
+inline QImage renderPixels(const ci::Image& image, const foundation::Rect& region)
+{
+    return ci::Context().render(image, region);
+}
+
+// The grey (red) value and alpha of a pixel of a rendered region, x from the left, y from the top.
+inline QColor pixelAt(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
 
 }  // namespace canvoratest
