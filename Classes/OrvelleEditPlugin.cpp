@@ -1,6 +1,7 @@
 #include "OrvelleEditPlugin.h"
 
 #include "IFBorderRender.h"
+#include "IFValueTransformers.h"
 #include "SoftImageEdgeFilter.h"
 
 #include "ApertureEditManager.h"
@@ -18,6 +19,8 @@ OrvelleEditPlugin* OrvelleEditPlugin::make(PluginAPIManager* apiManager)
 OrvelleEditPlugin::OrvelleEditPlugin(ApertureEditManager* editManager)
     : m_editManager(editManager)
 {
+    // Before any interface is built: bindings name these transformers.
+    IFValueTransformers::registerForEditPlugIn();
 }
 
 QWidget* OrvelleEditPlugin::editWindow()

@@ -1,6 +1,7 @@
 #include "OrvelleExport.h"
 
 #include "IFBorderRender.h"
+#include "IFValueTransformers.h"
 #include "SoftImageEdgeFilter.h"
 
 #include "ApertureExportManager.h"
@@ -18,6 +19,8 @@ OrvelleExport* OrvelleExport::make(PluginAPIManager* apiManager)
 OrvelleExport::OrvelleExport(ApertureExportManager* exportManager)
     : m_exportManager(exportManager)
 {
+    // Before any interface is built: bindings name these transformers.
+    IFValueTransformers::registerForExportPlugIn();
 }
 
 QWidget* OrvelleExport::settingsView()
