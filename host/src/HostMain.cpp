@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "FrameCommand.h"
+#include "EditCommand.h"
 #include "LibraryCommands.h"
+#include "PluginLoader.h"
 #include "PhotoPrefetch.h"
 
 extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc, char** argv, PhotoPrefetch* prefetch)
@@ -25,7 +27,7 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("frame: frames photos into a folder; import: takes photos into the "
-                                                "library; list: prints the library's versions"));
+                                                "library; list: prints the library's versions; edit: opens the edit plug-in on versions"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The photos."), QStringLiteral("[FILE…]"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The folder the framed photos go to."),
                                  QStringLiteral("DIR"));
@@ -68,5 +70,12 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     }
     if (command == QLatin1String("list"))
         return LibraryCommands::list(libraryFolder);
+    if (command == QLatin1String("edit")) {
+        if (arguments.size() < 2) {
+            std::fprintf(stderr, "usage: orvelle edit [--library DIR] VERSION|FILE...\n");
+            return 2;
+        }
+        return EditCommand::run(libraryFolder, arguments.mid(1), PluginLoader::pluginDirectory() + QStringLiteral("/OrvelleEdit.so"));
+    }
     parser.showHelp(arguments.isEmpty() ? 0 : 2);
 }

@@ -1,0 +1,86 @@
+#include "EditSession.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QWidget>
+
+#include "ApertureEditPlugIn.h"
+#include "PluginLoader.h"
+#include "foundation/Log.h"
+
+EditSession::EditSession(PhotoLibrary& library, const QStringList& selectedVersionIds)
+    : m_editManager(library, selectedVersionIds)
+    , m_apiManager(&m_editManager, nullptr)
+{
+}
+
+EditSession::~EditSession()
+{
+    // The plug-in goes before the manager it holds.
+    m_editManager.setPlugIn(nullptr);
+    m_plugIn.reset();
+}
+
+bool EditSession::loadPlugIn(const QString& modulePath, QString* error)
+{
+    m_loader = std::make_unique<PluginLoader>(modulePath);
+    if (!m_loader->load()) {
+        *error = QStringLiteral("Cannot load the edit plug-in '%1': %2").arg(modulePath, m_loader->errorString());
+        return false;
+    }
+    auto factory = reinterpret_cast<OrvelleEditPlugInFactory>(m_loader->symbol(kOrvelleEditPlugInEntry));
+    if (!factory) {
+        *error = QStringLiteral("'%1' is not an edit plug-in: it has no %2.").arg(modulePath, QLatin1String(kOrvelleEditPlugInEntry));
+        return false;
+    }
+    m_plugIn.reset(factory(&m_apiManager));
+    if (!m_plugIn) {
+        *error = QStringLiteral("The edit plug-in '%1' refused to start.").arg(modulePath);
+        return false;
+    }
+    m_editManager.setPlugIn(m_plugIn.get());
+    return true;
+}
+
+bool EditSession::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && m_editManager.state() == HostEditManager::State::Open) {
+        m_windowClosed = true;
+        m_editManager.cancelEditSession();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+EditSession::Outcome EditSession::run()
+{
+    QEventLoop loop;
+    connect(&m_editManager, &HostEditManager::sessionFinished, &loop, &QEventLoop::quit);
+    QWidget* window = m_plugIn->editWindow();
+    if (window) {
+        window->installEventFilter(this);
+        window->show();
+    }
+    m_plugIn->beginEditSession();
+    if (!window) {
+        // Without a window the user cannot work in the session: whatever the plug-in queued at its
+        // start runs, then the session is cancelled unless it already ended.
+        QCoreApplication::processEvents();
+        if (m_editManager.state() == HostEditManager::State::Open) {
+            m_editManager.cancelEditSession();
+            QCoreApplication::processEvents();
+            return Outcome::CancelledNoWindow;
+        }
+    } else if (m_editManager.state() == HostEditManager::State::Open) {
+        loop.exec();
+    }
+    // The session's last queued notices (its end) are delivered before the plug-in goes.
+    QCoreApplication::processEvents();
+    if (window)
+        window->removeEventFilter(this);
+    if (m_windowClosed)
+        return Outcome::CancelledClosed;
+    if (m_editManager.state() == HostEditManager::State::Cancelled)
+        return Outcome::Cancelled;
+    return Outcome::Ended;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// One edit session as the host runs it: loads the edit plug-in module, makes the plug-in with the API
+// manager, asks for its window, begins the session and runs the event loop until the plug-in ends or
+// cancels it. A plug-in that gives no window, or whose window is closed while the session is open,
+// has its session cancelled by the host.
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+#include "HostAPIManager.h"
+#include "HostEditManager.h"
+
+class ApertureEditPlugIn;
+class PhotoLibrary;
+class PluginLoader;
+
+class EditSession : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome {
+        Ended,             // the plug-in ended the session
+        Cancelled,         // the plug-in cancelled it
+        CancelledNoWindow, // the plug-in gave no window; the host cancelled it
+        CancelledClosed,   // the window was closed with the session open; the host cancelled it
+    };
+
+    EditSession(PhotoLibrary& library, const QStringList& selectedVersionIds);
+    ~EditSession() override;
+
+    // Loads the module and makes its plug-in; false with `error` set when the module cannot be loaded,
+    // has no entry point, or refuses the host.
+    bool loadPlugIn(const QString& modulePath, QString* error);
+    // Runs the session to its end.
+    Outcome run();
+    HostEditManager& editManager() { return m_editManager; }
+    ApertureEditPlugIn* plugIn() const { return m_plugIn.get(); }
+    // The plug-in's module, for a caller that needs another of its symbols.
+    PluginLoader* loader() const { return m_loader.get(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    HostEditManager m_editManager;
+    HostAPIManager m_apiManager;
+    std::unique_ptr<PluginLoader> m_loader;
+    std::unique_ptr<ApertureEditPlugIn> m_plugIn;
+    bool m_windowClosed = false;
+};
