@@ -27,3 +27,16 @@ inline constexpr const char* kFlickrCreatePhotosetMethod = "flickr.photosets.cre
 inline constexpr const char* kFlickrServiceErrorDomain = "NSOSStatusErrorDomain";
 // The service's code for a token it does not accept (expired, revoked or unknown).
 inline constexpr int kFlickrInvalidTokenCode = 98;
+
+// Account information gathered while a token is validated.
+inline constexpr const char* kFlickrInfoUsername = "kFlickrInfoUsername";
+inline constexpr const char* kFlickrIsPro = "kFlickrIsPro";
+inline constexpr const char* kFlickrMaxKB = "kFlickrMaxKB";
+inline constexpr const char* kFlickrUsedKB = "kFlickrUsedKB";
+inline constexpr const char* kFlickrSetsCreated = "kFlickrSetsCreated";
+inline constexpr const char* kFlickrSetsRemaining = "kFlickrSetsRemaining";
+inline constexpr const char* kFlickrPhotosets = "kFlickrPhotosets";
+// Keys of one photoset in kFlickrPhotosets, and of a newly created photoset.
+inline constexpr const char* kFlickrPhotosetTitle = "Title";
+inline constexpr const char* kFlickrPhotosetID = "PhotoSetID";
+inline constexpr const char* kFlickrCreatedPhotosetID = "PhotosetID";

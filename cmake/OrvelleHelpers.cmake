@@ -19,6 +19,11 @@ function(orvelle_add_test_folder name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE orvelle_options orvelle_test_main ${ARGN})
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  # A folder whose tests need a service around them names a launcher script in
+  # ORVELLE_TEST_LAUNCHER_<name>: CTest lists and runs each of its tests through it.
+  if(ORVELLE_TEST_LAUNCHER_${name})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVELLE_TEST_LAUNCHER_${name}}")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVELLE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
