@@ -4,11 +4,14 @@
 
 #include "Canvora/Layout/LayoutTestDoubles.h"
 #include "LogCapture.h"
+#include "PixelProbe.h"
 #include "gfx/Context.h"
 
 #include <gtest/gtest.h>
 
 using foundation::Rect;
+using testsupport::inkBounds;
+using testsupport::pixelAt;
 
 namespace {
 
@@ -20,29 +23,6 @@ public:
     Rect frame;
     int changes = 0;
 };
-
-// The pixel at (x, y) in y-up coordinates.
-QColor at(const gfx::Context& ctx, int x, int y)
-{
-    return ctx.bitmap().pixelColor(x, ctx.height() - 1 - y);
-}
-
-// The box of pixels with any coverage, y up; null when nothing was drawn.
-Rect ink(const gfx::Context& ctx)
-{
-    int minX = ctx.width(), minY = ctx.height(), maxX = -1, maxY = -1;
-    for (int y = 0; y < ctx.height(); ++y) {
-        for (int x = 0; x < ctx.width(); ++x) {
-            if (at(ctx, x, y).alpha() > 0) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-        }
-    }
-    return maxX < 0 ? Rect::null() : Rect(minX, minY, maxX - minX + 1, maxY - minY + 1);
-}
 
 std::unique_ptr<gfx::Context> canvas(int bits = 8, const gfx::ColorSpace& space = gfx::ColorSpace::deviceRGB())
 {
@@ -228,7 +208,7 @@ TEST(IFLayoutText, CaptionReachesThePixels)
         // bitmap receives them unchanged.
         auto ctx = canvas(bits, gfx::ColorSpace::genericRGB());
         caption.drawInContext(*ctx, 1, IFLayoutText::Rendering::Final);
-        const Rect drawn = ink(*ctx);
+        const Rect drawn = inkBounds(*ctx);
         ASSERT_FALSE(drawn.isNull()) << bits;
         // Centred in the box (108, 104, 584, 392), at its bottom: capitals stand on the baseline,
         // which lies the font's descent above the bottom of the box.
@@ -237,7 +217,7 @@ TEST(IFLayoutText, CaptionReachesThePixels)
         EXPECT_LT(drawn.minY(), 104 + 20) << bits;
         EXPECT_LT(drawn.maxY(), 104 + 70) << bits;
         // The stem of the first H, solid blue.
-        const QColor stem = at(*ctx, int(drawn.minX()) + 2, int(drawn.midY()));
+        const QColor stem = pixelAt(*ctx, int(drawn.minX()) + 2, int(drawn.midY()));
         EXPECT_EQ(stem.rgba(), qRgba(0, 0, 255, 255)) << bits;
         // Nothing outside the box.
         EXPECT_TRUE(Rect(108, 104, 584, 392).contains(drawn)) << bits;
@@ -253,7 +233,7 @@ TEST(IFLayoutText, TextThatDoesNotFitIsCutAfterTheLastWholeLine)
     caption.setString(QStringLiteral("One\nTwo\nThree"));
     auto ctx = canvas();
     caption.drawInContext(*ctx, 1, IFLayoutText::Rendering::Final);
-    const Rect drawn = ink(*ctx);
+    const Rect drawn = inkBounds(*ctx);
     ASSERT_FALSE(drawn.isNull());
     const double lineHeight = text::Font::withName(QStringLiteral("ArialMT"), 48).ascent() +
                               text::Font::withName(QStringLiteral("ArialMT"), 48).descent();
@@ -276,13 +256,13 @@ TEST(IFLayoutText, EmptyBoxDrawsNothing)
     EXPECT_TRUE(caption.textBoxAtScale(1).isEmpty());
     auto ctx = canvas();
     caption.drawInContext(*ctx, 1, IFLayoutText::Rendering::Final);
-    EXPECT_TRUE(ink(*ctx).isNull());
+    EXPECT_TRUE(inkBounds(*ctx).isNull());
 
     // A box too low for one line: nothing is drawn, and the empty block is reported.
     cell.frame = Rect(100, 100, 600, 30);
     caption.setMargin(8);
     caption.drawInContext(*ctx, 1, IFLayoutText::Rendering::Final);
-    EXPECT_TRUE(ink(*ctx).isNull());
+    EXPECT_TRUE(inkBounds(*ctx).isNull());
     EXPECT_EQ(log.captured(), QStringList({"drawParagraph: text bounds is empty for: Hidden"}));
 }
 
@@ -299,9 +279,9 @@ TEST(IFLayoutText, TransparentColourIsAHintInThePreviewOnly)
 
     auto preview = canvas();
     caption.drawInContext(*preview, 1, IFLayoutText::Rendering::Preview);
-    const Rect drawn = ink(*preview);
+    const Rect drawn = inkBounds(*preview);
     ASSERT_FALSE(drawn.isNull());
-    const QColor stem = at(*preview, int(drawn.minX()) + 2, int(drawn.midY()));
+    const QColor stem = pixelAt(*preview, int(drawn.minX()) + 2, int(drawn.midY()));
     EXPECT_NEAR(stem.alpha(), 64, 1);  // red at a quarter opacity
     EXPECT_EQ(stem.red(), 255);
     EXPECT_EQ(stem.blue(), 0);
@@ -310,6 +290,6 @@ TEST(IFLayoutText, TransparentColourIsAHintInThePreviewOnly)
     log.clear();
     auto final = canvas();
     caption.drawInContext(*final, 1, IFLayoutText::Rendering::Final);
-    EXPECT_TRUE(ink(*final).isNull());
+    EXPECT_TRUE(inkBounds(*final).isNull());
     EXPECT_EQ(log.captured(), QStringList({alphaMessage}));
 }

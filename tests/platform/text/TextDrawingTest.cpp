@@ -1,3 +1,4 @@
+#include "PixelProbe.h"
 #include "gfx/Context.h"
 #include "text/Framesetter.h"
 #include "text/Line.h"
@@ -8,6 +9,8 @@
 using namespace text;
 using foundation::Point;
 using foundation::Rect;
+using testsupport::inkBounds;
+using testsupport::pixelAt;
 
 namespace {
 
@@ -19,29 +22,6 @@ std::unique_ptr<gfx::Context> bitmap()
     auto ctx = gfx::Context::makeBitmap(kWidth, kHeight, 8, gfx::ColorSpace::sRGB());
     EXPECT_TRUE(ctx);
     return ctx;
-}
-
-// The pixel at (x, y) in y-up coordinates.
-QColor at(const gfx::Context& ctx, int x, int y)
-{
-    return ctx.bitmap().pixelColor(x, ctx.height() - 1 - y);
-}
-
-// The box of pixels with any coverage, in y-up pixel coordinates; null when nothing was drawn.
-Rect ink(const gfx::Context& ctx)
-{
-    int minX = kWidth, minY = kHeight, maxX = -1, maxY = -1;
-    for (int y = 0; y < ctx.height(); ++y) {
-        for (int x = 0; x < ctx.width(); ++x) {
-            if (at(ctx, x, y).alpha() > 0) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-        }
-    }
-    return maxX < 0 ? Rect::null() : Rect(minX, minY, maxX - minX + 1, maxY - minY + 1);
 }
 
 AttributedString styled(const QString& s, const char* font, double size, gfx::Color color = gfx::Color::rgb(0, 0, 0))
@@ -64,18 +44,18 @@ TEST(TextDrawing, RightSideUpAtTheBaseline)
         ctx->setTextPosition(40, 50);
         line.draw(*ctx);
         // The ink sits where the image bounds say, measured from the text position, y up.
-        const Rect drawn = ink(*ctx);
+        const Rect drawn = inkBounds(*ctx);
         ASSERT_FALSE(drawn.isNull());
         EXPECT_NEAR(drawn.minX(), 40 + glyph.minX(), 1.01) << bits;
         EXPECT_NEAR(drawn.minY(), 50 + glyph.minY(), 1.01) << bits;
         EXPECT_NEAR(drawn.maxY(), 50 + glyph.maxY(), 1.01) << bits;
         // A "T": its bar is at the top, and under the bar beside the stem is empty.
         const int midX = int(40 + glyph.midX());
-        EXPECT_EQ(at(*ctx, midX, 52).alpha(), 255) << bits;  // stem near the baseline
-        EXPECT_EQ(at(*ctx, int(40 + glyph.minX() + 2), int(50 + glyph.maxY() - 2)).alpha(), 255) << bits;  // bar
-        EXPECT_EQ(at(*ctx, int(40 + glyph.minX() + 2), 52).alpha(), 0) << bits;  // nothing low on the left
-        EXPECT_EQ(at(*ctx, midX, 48).alpha(), 0) << bits;                        // nothing below the baseline
-        EXPECT_EQ(at(*ctx, midX, 52).rgb(), QColor(0, 0, 0).rgb()) << bits;
+        EXPECT_EQ(pixelAt(*ctx, midX, 52).alpha(), 255) << bits;  // stem near the baseline
+        EXPECT_EQ(pixelAt(*ctx, int(40 + glyph.minX() + 2), int(50 + glyph.maxY() - 2)).alpha(), 255) << bits;  // bar
+        EXPECT_EQ(pixelAt(*ctx, int(40 + glyph.minX() + 2), 52).alpha(), 0) << bits;  // nothing low on the left
+        EXPECT_EQ(pixelAt(*ctx, midX, 48).alpha(), 0) << bits;                        // nothing below the baseline
+        EXPECT_EQ(pixelAt(*ctx, midX, 52).rgb(), QColor(0, 0, 0).rgb()) << bits;
     }
 }
 
@@ -87,13 +67,13 @@ TEST(TextDrawing, TextMatrixAndColourApply)
     ctx->setTextMatrix(foundation::AffineTransform::makeScale(2, 2));
     ctx->setTextPosition(20, 20);
     line.draw(*ctx);
-    const Rect drawn = ink(*ctx);
+    const Rect drawn = inkBounds(*ctx);
     const Rect transformed = line.imageBounds(*ctx);
     EXPECT_NEAR(transformed.height(), 2 * glyph.height(), 1e-6);
     EXPECT_NEAR(transformed.minX(), 2 * glyph.minX(), 1e-6);
     EXPECT_NEAR(drawn.height(), 2 * glyph.height(), 1.5);
     EXPECT_NEAR(drawn.minX(), 20 + 2 * glyph.minX(), 1.01);
-    EXPECT_EQ(at(*ctx, int(drawn.midX()), int(drawn.midY())), QColor(0, 0, 255));
+    EXPECT_EQ(pixelAt(*ctx, int(drawn.midX()), int(drawn.midY())), QColor(0, 0, 255));
 }
 
 TEST(TextDrawing, DrawingModes)
@@ -121,13 +101,13 @@ TEST(TextDrawing, DrawingModes)
         ctx->setStrokeColor(gfx::Color::rgb(0, 1, 0));
         ctx->setTextPosition(origin.x, origin.y);
         Line::make(styled(QStringLiteral("I"), "DejaVuSans-Bold", 100, gfx::Color::rgb(1, 0, 0))).draw(*ctx);
-        const QColor middle = at(*ctx, midX, midY);
-        const QColor edge = at(*ctx, edgeX, midY);
+        const QColor middle = pixelAt(*ctx, midX, midY);
+        const QColor edge = pixelAt(*ctx, edgeX, midY);
         EXPECT_EQ(middle == QColor(255, 0, 0), c.middle) << int(c.mode);
         EXPECT_EQ(middle.alpha() == 0, !c.middle) << int(c.mode);
         EXPECT_EQ(edge.green() > 200 && edge.red() < 60, c.edge) << int(c.mode);
         if (c.mode == M::Invisible) {
-            EXPECT_TRUE(ink(*ctx).isNull());
+            EXPECT_TRUE(inkBounds(*ctx).isNull());
         }
     }
     // The clipping modes leave the glyph as the clip.
@@ -140,11 +120,11 @@ TEST(TextDrawing, DrawingModes)
         ctx->setFillColor(gfx::Color::rgb(0, 0, 1));
         ctx->fillRect(Rect(0, 0, kWidth, kHeight));
         ctx->restoreGState();
-        EXPECT_EQ(at(*ctx, midX, midY), QColor(0, 0, 255)) << int(mode);
-        EXPECT_EQ(at(*ctx, 5, 5).alpha(), 0) << int(mode);
+        EXPECT_EQ(pixelAt(*ctx, midX, midY), QColor(0, 0, 255)) << int(mode);
+        EXPECT_EQ(pixelAt(*ctx, 5, 5).alpha(), 0) << int(mode);
         // Restoring the state lifts the clip.
         ctx->fillRect(Rect(0, 0, 10, 10));
-        EXPECT_GT(at(*ctx, 5, 5).alpha(), 0) << int(mode);
+        EXPECT_GT(pixelAt(*ctx, 5, 5).alpha(), 0) << int(mode);
     }
 }
 
@@ -162,9 +142,9 @@ TEST(TextDrawing, RunStrokeAttributeOutlinesOnlyThatRun)
     const Rect first = Line::make(s.attributedSubstring({0, 1})).imageBounds();
     const double advance = Line::make(s.attributedSubstring({0, 1})).typographicBounds().width;
     const int y = int(30 + first.midY());
-    EXPECT_EQ(at(*ctx, int(20 + first.midX()), y), QColor(255, 0, 0));           // first I filled
-    EXPECT_EQ(at(*ctx, int(20 + advance + first.midX()), y).alpha(), 0);          // second hollow
-    const QColor edge = at(*ctx, int(std::lround(20 + advance + first.minX())), y);
+    EXPECT_EQ(pixelAt(*ctx, int(20 + first.midX()), y), QColor(255, 0, 0));           // first I filled
+    EXPECT_EQ(pixelAt(*ctx, int(20 + advance + first.midX()), y).alpha(), 0);          // second hollow
+    const QColor edge = pixelAt(*ctx, int(std::lround(20 + advance + first.minX())), y);
     EXPECT_GT(edge.green(), 200);
 }
 
@@ -179,9 +159,9 @@ TEST(TextDrawing, ShadowsFromTheContextAndFromAttributes)
         ctx->setShadowWithColor({8, -8}, 0, gfx::Color::rgb(0, 0, 0));
         ctx->setTextPosition(60, 30);
         line.draw(*ctx);
-        EXPECT_EQ(at(*ctx, beyondRight, y - 20), QColor(0, 0, 0));      // the shadow, down and right
-        EXPECT_EQ(at(*ctx, int(60 + glyph.midX()), y), QColor(255, 0, 0));
-        EXPECT_EQ(at(*ctx, int(60 + glyph.minX() - 4), y).alpha(), 0);  // nothing to the left
+        EXPECT_EQ(pixelAt(*ctx, beyondRight, y - 20), QColor(0, 0, 0));      // the shadow, down and right
+        EXPECT_EQ(pixelAt(*ctx, int(60 + glyph.midX()), y), QColor(255, 0, 0));
+        EXPECT_EQ(pixelAt(*ctx, int(60 + glyph.minX() - 4), y).alpha(), 0);  // nothing to the left
     }
     {
         AttributedString s = styled(QStringLiteral("I"), "DejaVuSans-Bold", 100, gfx::Color::rgb(1, 0, 0));
@@ -191,7 +171,7 @@ TEST(TextDrawing, ShadowsFromTheContextAndFromAttributes)
         auto ctx = bitmap();
         ctx->setTextPosition(60, 30);
         Line::make(s).draw(*ctx);
-        EXPECT_EQ(at(*ctx, beyondRight, y - 20), QColor(0, 0, 255));
+        EXPECT_EQ(pixelAt(*ctx, beyondRight, y - 20), QColor(0, 0, 255));
     }
 }
 
@@ -201,7 +181,7 @@ TEST(TextDrawing, AntialiasingSwitchesOffAtTheThreshold)
         int partial = 0;
         for (int y = 0; y < ctx.height(); ++y)
             for (int x = 0; x < ctx.width(); ++x) {
-                const int a = at(ctx, x, y).alpha();
+                const int a = pixelAt(ctx, x, y).alpha();
                 partial += a > 0 && a < 255;
             }
         return partial;
@@ -212,7 +192,7 @@ TEST(TextDrawing, AntialiasingSwitchesOffAtTheThreshold)
         EXPECT_EQ(off, size <= 7);
         ctx->setTextPosition(10, 10);
         Line::make(styled(QStringLiteral("Small type, crisp"), "DejaVuSans", size)).draw(*ctx);
-        ASSERT_FALSE(ink(*ctx).isNull());
+        ASSERT_FALSE(inkBounds(*ctx).isNull());
         EXPECT_EQ(levels(*ctx) == 0, off) << size;
     }
 }
@@ -247,9 +227,9 @@ TEST(TextDrawing, FrameDrawsEachLineAtItsOrigin)
     const Rect glyph = Line::make(s.attributedSubstring({0, 1})).imageBounds();
     for (size_t i = 0; i < 2; ++i) {
         const Point o = frame.lineOrigins()[i];
-        EXPECT_EQ(at(*ctx, int(box.minX() + o.x + glyph.midX()), int(box.minY() + o.y + glyph.midY())).alpha(), 255) << i;
+        EXPECT_EQ(pixelAt(*ctx, int(box.minX() + o.x + glyph.midX()), int(box.minY() + o.y + glyph.midY())).alpha(), 255) << i;
     }
-    const Rect drawn = ink(*ctx);
+    const Rect drawn = inkBounds(*ctx);
     EXPECT_LE(drawn.maxY(), box.maxY() + 0.5);
     EXPECT_GE(drawn.minX(), box.minX());
 }
