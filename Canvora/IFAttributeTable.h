@@ -1,11 +1,28 @@
 #pragma once
 // One table per model class declares its attribute-dictionary keys once: the key, the kind of
-// value, how the object writes it and how it reads it back (including the value an absent key
-// stands for). The same table drives `attributes`, `setAttributes` and the tests.
+// value, how the object writes it, when and how it is read back, and what an absent key means.
+// The same table drives `attributes`, `setAttributes` and the tests (tests/support's
+// AttributeTableChecks.h walks any table: round trip, absent keys, wrong-typed values).
 //
-// Kinds: a boolean also accepts a number (non-zero is YES); an integer accepts any number and
-// drops the fraction; a real accepts any number; colours and nested dictionaries must be
-// dictionaries, arrays lists, strings strings. A value of the wrong kind counts as absent.
+// A row, in the class's .cpp (the key's name is a constant declared once in the class's header):
+//
+//     {kIFAttributeBlurRadius, IFAttributeKind::Real,                  // key, kind
+//      [](const E& e) { return std::optional(IFAttributeValues::real(e.blurRadius())); },  // write
+//      30,                                                             // read step
+//      [](E& e, const QVariant* v, const QVariantMap&) { e.setBlurRadius(v->toDouble()); },  // read
+//      IFAttributeAbsent::Fixed, 0.0},                                 // absent rule and value
+//
+// Kinds say how a value is stored and what a reader accepts: a boolean also accepts a number
+// (non-zero is YES); an integer accepts any number and drops the fraction; a real accepts any
+// number. Colours and nested dictionaries must be dictionaries, arrays lists, strings strings. The
+// "…As…" kinds are stored as single-precision reals but read as the other kind. A value of the
+// wrong kind counts as absent.
+//
+// Reading: rows are read in ascending step order (equal steps in table order), so later keys see
+// the effect of earlier ones; composite keys (a child's dictionary, a list of children) are rows
+// like any other. An absent key is handled by the row's absent rule. Older forms of a dictionary
+// are read by migration rows: each is named, is never written, and either rewrites the dictionary
+// before any key is read (`rewrite`) or reads an older key at its step (`read`).
 #include "PropertyValues.h"
 
 #include <QMetaType>
@@ -19,7 +36,24 @@
 #include <optional>
 #include <vector>
 
-enum class IFAttributeKind { Boolean, Integer, Real, Dictionary, Array, String };
+enum class IFAttributeKind {
+    Boolean,
+    Integer,
+    Real,
+    Dictionary,
+    Array,
+    String,
+    RealAsInteger,  // an integer stored as a single-precision real, read back without the fraction
+    RealAsBoolean,  // a switch stored as the real 1.0 or 0.0, read back as a boolean
+    Color,          // a colour dictionary {"Red", "Green", "Blue", "Alpha"}
+    Data,           // bytes; an older plain-string form is read too and handed on as the string
+};
+
+enum class IFAttributeAbsent {
+    Reader,     // the reader is called with no value and decides (resets, clamps, logs)
+    Unchanged,  // the reader is not called: the object keeps what it has
+    Fixed,      // the reader is called with `absentValue`
+};
 
 template <typename T>
 struct IFAttributeKey {
@@ -27,10 +61,18 @@ struct IFAttributeKey {
     IFAttributeKind kind;
     // The value to write, or nothing when the key is not written in the object's current state.
     std::function<std::optional<QVariant>(const T&)> write;
-    // Keys are read in ascending step order (equal steps in table order), so that later keys see
-    // the effect of earlier ones. `value` is null when the key is absent or of the wrong kind.
+    // Keys are read in ascending step order (equal steps in table order). `value` is the stored
+    // value normalised to the kind (bool, qint64, double, map, list, string, bytes), the absent
+    // value, or null (absent rule Reader).
     int readStep;
     std::function<void(T&, const QVariant* value, const QVariantMap& dictionary)> read;
+    IFAttributeAbsent absent = IFAttributeAbsent::Reader;
+    // For Fixed: the value read in place of an absent key, in the reader's form.
+    QVariant absentValue = {};
+    // A migration row's name: what older form it reads. Migration rows are never written.
+    const char* migration = nullptr;
+    // A migration that turns an older form of the dictionary into today's before any key is read.
+    std::function<void(QVariantMap&)> rewrite = nullptr;
 };
 
 namespace IFAttributeValues {
@@ -40,10 +82,12 @@ inline std::optional<QVariant> normalised(const QVariant& v, IFAttributeKind kin
 {
     switch (kind) {
     case IFAttributeKind::Boolean:
+    case IFAttributeKind::RealAsBoolean:
         if (std::optional<bool> b = propertyvalues::toBool(v))
             return QVariant(*b);
         return std::nullopt;
     case IFAttributeKind::Integer:
+    case IFAttributeKind::RealAsInteger:
         if (std::optional<qint64> i = propertyvalues::toInteger(v))
             return QVariant(*i);
         return std::nullopt;
@@ -52,6 +96,7 @@ inline std::optional<QVariant> normalised(const QVariant& v, IFAttributeKind kin
             return QVariant(*d);
         return std::nullopt;
     case IFAttributeKind::Dictionary:
+    case IFAttributeKind::Color:
         if (v.typeId() != QMetaType::QVariantMap)
             return std::nullopt;
         return v;
@@ -63,23 +108,59 @@ inline std::optional<QVariant> normalised(const QVariant& v, IFAttributeKind kin
         if (v.typeId() != QMetaType::QString)
             return std::nullopt;
         return v;
+    case IFAttributeKind::Data:
+        if (v.typeId() != QMetaType::QByteArray && v.typeId() != QMetaType::QString)
+            return std::nullopt;
+        return v;
     }
     return std::nullopt;
+}
+
+// The stored type of a kind.
+inline QMetaType::Type storedType(IFAttributeKind kind)
+{
+    switch (kind) {
+    case IFAttributeKind::Boolean:
+        return QMetaType::Bool;
+    case IFAttributeKind::Integer:
+        return QMetaType::LongLong;
+    case IFAttributeKind::Real:
+    case IFAttributeKind::RealAsInteger:
+    case IFAttributeKind::RealAsBoolean:
+        return QMetaType::Float;
+    case IFAttributeKind::Dictionary:
+    case IFAttributeKind::Color:
+        return QMetaType::QVariantMap;
+    case IFAttributeKind::Array:
+        return QMetaType::QVariantList;
+    case IFAttributeKind::String:
+        return QMetaType::QString;
+    case IFAttributeKind::Data:
+        return QMetaType::QByteArray;
+    }
+    return QMetaType::UnknownType;
 }
 
 // Reals are written in single precision.
 inline QVariant real(double value) { return QVariant(static_cast<float>(value)); }
 inline QVariant integer(qint64 value) { return QVariant(value); }
 inline QVariant boolean(bool value) { return QVariant(value); }
+inline QVariant realAsInteger(qint64 value) { return real(double(value)); }
+inline QVariant realAsBoolean(bool value) { return real(value ? 1.0 : 0.0); }
 
 }  // namespace IFAttributeValues
 
+// Which rows of a table take part (a dictionary form that leaves some keys out); none means all.
 template <typename T>
-QVariantMap IFAttributesFromTable(const std::vector<IFAttributeKey<T>>& table, const T& object)
+using IFAttributeRowFilter = std::function<bool(const IFAttributeKey<T>&)>;
+
+template <typename T>
+QVariantMap IFAttributesFromTable(const std::vector<IFAttributeKey<T>>& table, const T& object,
+                                  const IFAttributeRowFilter<T>& include = nullptr)
 {
     QVariantMap result;
     for (const IFAttributeKey<T>& entry : table) {
-        if (!entry.write)
+        if (!entry.write || entry.migration || (include && !include(entry)))
             continue;
         if (std::optional<QVariant> value = entry.write(object))
             result.insert(QString::fromLatin1(entry.key), *value);
@@ -88,19 +169,39 @@ QVariantMap IFAttributesFromTable(const std::vector<IFAttributeKey<T>>& table, c
 }
 
 template <typename T>
-void IFApplyAttributesFromTable(const std::vector<IFAttributeKey<T>>& table, T& object, const QVariantMap& dictionary)
+void IFApplyAttributesFromTable(const std::vector<IFAttributeKey<T>>& table, T& object, const QVariantMap& dictionary,
+                                const IFAttributeRowFilter<T>& include = nullptr)
 {
+    QVariantMap current = dictionary;  // shared until a migration rewrites it
     std::vector<const IFAttributeKey<T>*> order;
-    for (const IFAttributeKey<T>& entry : table)
+    for (const IFAttributeKey<T>& entry : table) {
+        if (include && !include(entry))
+            continue;
+        if (entry.rewrite)
+            entry.rewrite(current);
         if (entry.read)
             order.push_back(&entry);
+    }
     std::stable_sort(order.begin(), order.end(),
                      [](const IFAttributeKey<T>* a, const IFAttributeKey<T>* b) { return a->readStep < b->readStep; });
     for (const IFAttributeKey<T>* entry : order) {
-        const auto found = dictionary.constFind(QString::fromLatin1(entry->key));
+        const auto found = current.constFind(QString::fromLatin1(entry->key));
         std::optional<QVariant> value;
-        if (found != dictionary.constEnd())
+        if (found != current.constEnd())
             value = IFAttributeValues::normalised(*found, entry->kind);
-        entry->read(object, value ? &*value : nullptr, dictionary);
+        if (value) {
+            entry->read(object, &*value, current);
+            continue;
+        }
+        switch (entry->absent) {
+        case IFAttributeAbsent::Reader:
+            entry->read(object, nullptr, current);
+            break;
+        case IFAttributeAbsent::Unchanged:
+            break;
+        case IFAttributeAbsent::Fixed:
+            entry->read(object, &entry->absentValue, current);
+            break;
+        }
     }
 }

@@ -1,0 +1,177 @@
+#pragma once
+// Checks any model class's attribute table (Canvora/IFAttributeTable.h) against the class itself:
+// every written key is a row of the table and has its kind's stored type; a written dictionary
+// reads back into a new object as the same dictionary; an absent key follows its row's absent
+// rule; a wrong-typed value reads as if the key were absent. A class's test supplies how to make an
+// object and how to move all its keys away from their defaults:
+//
+//     attributetable::Subject<IFDropShadow> subject;
+//     subject.make = [] { return std::make_unique<IFDropShadow>(); };
+//     subject.change = [](IFDropShadow& s) { s.setDropShadowEnabled(true); … };
+//     attributetable::expectTableDrivesAttributes(IFDropShadow::attributeTable(), subject);
+#include "IFAttributeTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace attributetable {
+
+template <typename T>
+struct Subject {
+    // A new object, as the class makes it before reading a dictionary.
+    std::function<std::unique_ptr<T>()> make;
+    // Moves every written key away from its default (and from its absent value).
+    std::function<void(T&)> change = [](T&) {};
+    // The class's own writer and reader; by default `attributes()` and `setAttributes(…)`.
+    std::function<QVariantMap(const T&)> attributes = [](const T& o) { return QVariantMap(o.attributes()); };
+    std::function<void(T&, const QVariantMap&)> setAttributes = [](T& o, const QVariantMap& d) { o.setAttributes(d); };
+    // Keys whose values differ between any two objects (fresh identifiers): never compared.
+    QStringList unstableKeys;
+
+    std::unique_ptr<T> changed() const
+    {
+        std::unique_ptr<T> object = make();
+        change(*object);
+        return object;
+    }
+    QVariantMap written(const T& object) const
+    {
+        QVariantMap result = attributes(object);
+        for (const QString& key : unstableKeys)
+            result.remove(key);
+        return result;
+    }
+    // The dictionary a changed object writes after reading the given one.
+    QVariantMap afterReading(const QVariantMap& dictionary) const
+    {
+        std::unique_ptr<T> object = changed();
+        setAttributes(*object, dictionary);
+        return written(*object);
+    }
+};
+
+inline QString keyOf(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+inline std::string describe(const QVariant& value)
+{
+    return value.isValid() ? std::string(value.metaType().name()) + " " + value.toString().toStdString() : "(none)";
+}
+
+// The two dictionaries hold the same keys with equal values of equal types; each difference is reported.
+inline void expectSameDictionary(const QVariantMap& actual, const QVariantMap& expected, const std::string& what)
+{
+    QStringList keys = actual.keys() + expected.keys();
+    keys.removeDuplicates();
+    for (const QString& key : keys)
+        EXPECT_EQ(actual.value(key), expected.value(key))
+            << what << ": " << key.toStdString() << " is " << describe(actual.value(key)) << ", expected "
+            << describe(expected.value(key));
+}
+
+// A value no reader of the kind accepts.
+inline QVariant wrongTypedValue(IFAttributeKind kind)
+{
+    switch (kind) {
+    case IFAttributeKind::Boolean:
+    case IFAttributeKind::Integer:
+    case IFAttributeKind::Real:
+    case IFAttributeKind::RealAsInteger:
+    case IFAttributeKind::RealAsBoolean:
+        return QStringLiteral("x");
+    default:
+        return 7;
+    }
+}
+
+// What a changed object writes: only keys of the table, each with its kind's stored type.
+template <typename T>
+void expectWrittenKinds(const std::vector<IFAttributeKey<T>>& table, const Subject<T>& subject)
+{
+    const QVariantMap written = subject.attributes(*subject.changed());
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
+        const auto row = std::find_if(table.begin(), table.end(), [&](const IFAttributeKey<T>& r) {
+            return r.write && !r.migration && keyOf(r.key) == it.key();
+        });
+        ASSERT_NE(row, table.end()) << "written outside the table: " << it.key().toStdString();
+        EXPECT_EQ(it.value().typeId(), int(IFAttributeValues::storedType(row->kind))) << row->key;
+    }
+}
+
+// A changed object's dictionary, read by a new object, is written again unchanged.
+template <typename T>
+void expectRoundTrip(const Subject<T>& subject)
+{
+    const std::unique_ptr<T> original = subject.changed();
+    std::unique_ptr<T> reader = subject.make();
+    subject.setAttributes(*reader, subject.attributes(*original));
+    expectSameDictionary(subject.written(*reader), subject.written(*original), "read back");
+}
+
+// Unchanged rows keep a changed object's value; Fixed rows read their absent value.
+template <typename T>
+void expectAbsentRules(const std::vector<IFAttributeKey<T>>& table, const Subject<T>& subject)
+{
+    const QVariantMap before = subject.written(*subject.changed());
+    const QVariantMap absent = subject.afterReading(QVariantMap());
+    for (const IFAttributeKey<T>& row : table) {
+        if (!row.read || row.migration)
+            continue;
+        const QString key = keyOf(row.key);
+        switch (row.absent) {
+        case IFAttributeAbsent::Unchanged:
+            EXPECT_EQ(absent.value(key), before.value(key))
+                << row.key << ": absent, unchanged: " << describe(absent.value(key)) << ", was " << describe(before.value(key));
+            break;
+        case IFAttributeAbsent::Fixed:
+            EXPECT_TRUE(IFAttributeValues::normalised(row.absentValue, row.kind)) << row.key << ": absent value of its kind";
+            expectSameDictionary(absent, subject.afterReading(QVariantMap{{key, row.absentValue}}),
+                                 std::string(row.key) + " absent, read as its absent value");
+            break;
+        case IFAttributeAbsent::Reader:
+            break;  // the reader's own rule: the class's tests check it
+        }
+    }
+}
+
+// A dictionary whose every key holds a value of the wrong kind reads as an empty one.
+template <typename T>
+void expectWrongTypedValuesCountAsAbsent(const std::vector<IFAttributeKey<T>>& table, const Subject<T>& subject)
+{
+    QVariantMap wrongTyped;
+    for (const IFAttributeKey<T>& row : table)
+        if (row.read || row.rewrite)
+            wrongTyped.insert(keyOf(row.key), wrongTypedValue(row.kind));
+    expectSameDictionary(subject.afterReading(wrongTyped), subject.afterReading(QVariantMap()), "wrong-typed");
+}
+
+template <typename T>
+void expectTableDrivesAttributes(const std::vector<IFAttributeKey<T>>& table, const Subject<T>& subject)
+{
+    {
+        SCOPED_TRACE("written kinds");
+        expectWrittenKinds(table, subject);
+    }
+    {
+        SCOPED_TRACE("round trip");
+        expectRoundTrip(subject);
+    }
+    {
+        SCOPED_TRACE("absent keys");
+        expectAbsentRules(table, subject);
+    }
+    {
+        SCOPED_TRACE("wrong-typed values");
+        expectWrongTypedValuesCountAsAbsent(table, subject);
+    }
+}
+
+}  // namespace attributetable
