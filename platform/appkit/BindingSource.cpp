@@ -1,0 +1,7 @@
+#include "appkit/BindingSource.h"
+
+namespace appkit {
+
+BindingSource::~BindingSource() = default;
+
+}  // namespace appkit
