@@ -1,7 +1,11 @@
 #include "SelectionMarkerImage.h"
 
-#include <algorithm>
+#include "gfx/Context.h"
 
+#include <algorithm>
+#include <cmath>
+
+using foundation::Point;
 using foundation::Rect;
 
 namespace {
@@ -16,29 +20,156 @@ float position(double outerMin, double selectedMin, double selectedSize, double 
 
 }  // namespace
 
-std::unique_ptr<SelectionMarkerImage> SelectionMarkerImage::cropMarkerForView(QWidget* view)
+std::unique_ptr<SelectionMarkerImage> SelectionMarkerImage::cropMarkerForView(SelectionMarkerTarget* view)
 {
     return std::unique_ptr<SelectionMarkerImage>(new SelectionMarkerImage(view));
 }
 
-void SelectionMarkerImage::setSelectedRect(const Rect& rect)
+SelectionMarkerImage::SelectionMarkerImage(SelectionMarkerTarget* view)
+    : SelectionMarkerRect(view), m_guideColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {1, 1, 0, 0.85}))
 {
-    m_selectedRect = rect.integral();
-}
-
-void SelectionMarkerImage::setOuterBoundsRect(const Rect& rect)
-{
-    m_outerBoundsRect = rect.integral();
+    setCanMove(true);
+    setCanSelect(false);
+    setCanResize(false);
+    setStrokeColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.255, 0.549, 0.898, 1.0}));
+    setFillColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0, 0, 0, 0.75}));
 }
 
 float SelectionMarkerImage::horizontalOffset() const
 {
-    return position(m_outerBoundsRect.minX(), m_selectedRect.minX(), m_selectedRect.size.width,
-                    m_outerBoundsRect.size.width);
+    const Rect selected = selectedRect();
+    const Rect outer = outerBoundsRect();
+    return position(outer.minX(), selected.minX(), selected.size.width, outer.size.width);
 }
 
 float SelectionMarkerImage::verticalOffset() const
 {
-    return position(m_outerBoundsRect.minY(), m_selectedRect.minY(), m_selectedRect.size.height,
-                    m_outerBoundsRect.size.height);
+    const Rect selected = selectedRect();
+    const Rect outer = outerBoundsRect();
+    return position(outer.minY(), selected.minY(), selected.size.height, outer.size.height);
+}
+
+void SelectionMarkerImage::checkSelectionBounds()
+{
+    if (!hasOuterBounds() || trackingMode() != trackingModeMoving)
+        return;
+    const Rect outer = outerBoundsRect();
+    Rect picture = selectedRect();
+    if (picture.minX() > outer.minX())
+        picture.origin.x = outer.minX();
+    if (picture.minY() > outer.minY())
+        picture.origin.y = outer.minY();
+    // Right and top last, so a picture smaller than the opening meets it on those edges.
+    if (picture.maxX() < outer.maxX())
+        picture.origin.x = outer.maxX() - picture.size.width;
+    if (picture.maxY() < outer.maxY())
+        picture.origin.y = outer.maxY() - picture.size.height;
+    picture.origin = Point(std::round(picture.origin.x), std::round(picture.origin.y));
+    setSelectedRect(picture);
+}
+
+void SelectionMarkerImage::moveSelectionBy(double dx, double dy)
+{
+    Rect picture = selectedRect();
+    picture.origin.x += dx;
+    picture.origin.y += dy;
+    setSelectedRect(picture);
+    // The arrows keep the opening covered as a drag does.
+    const int mode = trackingMode();
+    setTrackingMode(trackingModeMoving);
+    checkSelectionBounds();
+    setTrackingMode(mode);
+}
+
+bool SelectionMarkerImage::keyDown(const appkit::InputEvent& event)
+{
+    const char16_t key = event.firstCharacter();
+    const double step = event.hasModifier(appkit::kShiftKeyMask) ? 10 : 1;
+    switch (key) {
+    case u'c':
+    case u'C': {
+        const Rect outer = outerBoundsRect();
+        Rect picture = selectedRect();
+        picture.origin = Point(std::round(outer.origin.x + (outer.size.width - picture.size.width) / 2),
+                               std::round(outer.origin.y + (outer.size.height - picture.size.height) / 2));
+        setSelectedRect(picture);
+        checkSelectionBounds();
+        return true;
+    }
+    case u't':
+    case u'T':
+        m_moveImageOpacity += 0.25f;
+        if (m_moveImageOpacity > 1.0f)
+            m_moveImageOpacity = 0.25f;
+        checkSelectionBounds();
+        return true;
+    case appkit::FunctionKey::UpArrow:
+        moveSelectionBy(0, step);
+        return true;
+    case appkit::FunctionKey::DownArrow:
+        moveSelectionBy(0, -step);
+        return true;
+    case appkit::FunctionKey::LeftArrow:
+        moveSelectionBy(-step, 0);
+        return true;
+    case appkit::FunctionKey::RightArrow:
+        moveSelectionBy(step, 0);
+        return true;
+    default:
+        return SelectionMarkerRect::keyDown(event);
+    }
+}
+
+void SelectionMarkerImage::flagsChanged(const appkit::InputEvent& event)
+{
+    const bool show = event.hasModifier(appkit::kCommandKeyMask);
+    if (show == m_showOneThirdGuides)
+        return;
+    m_showOneThirdGuides = show;
+    if (SelectionMarkerTarget* view = target(); view && hasOuterBounds())
+        view->setNeedsDisplayInRect(adjustRectToView(outerBoundsRect()));
+}
+
+void SelectionMarkerImage::resetCursorRectsForView(SelectionMarkerTarget& view)
+{
+    const Rect visible = visibleCursorRect(view, adjustRectToView(selectedRect()));
+    if (!visible.isEmpty())
+        view.addCursorRect(visible, MarkerCursor::OpenHand);
+}
+
+void SelectionMarkerImage::drawSelectionMarker(gfx::Context& context)
+{
+    if (!selectionHasFocus() || selectedRect().isEmpty())
+        return;
+    context.saveGState();
+    const Point t = flooredTranslation();
+    context.translateCTM(t.x, t.y);
+    const Rect opening = scaledRect(outerBoundsRect());
+    if (darkOverlay()) {
+        context.beginPath();
+        context.addRect(viewRect());
+        context.addRect(opening);
+        context.setFillColor(fillColor());
+        context.eoFillPath();
+    }
+    if (hasOuterBounds()) {
+        rotateAbout(context, opening.center());
+        if (m_showOneThirdGuides) {
+            const double tx = std::round(opening.size.width / 3);
+            const double ty = std::round(opening.size.height / 3);
+            const double lowY = opening.minY() + ty - 0.5;
+            const double highY = opening.minY() + opening.size.height - ty - 0.5;
+            const double leftX = opening.minX() + tx + 0.5;
+            const double rightX = opening.minX() + opening.size.width - tx + 0.5;
+            context.setStrokeColor(m_guideColor);
+            context.strokeLineSegments({Point(opening.minX(), lowY), Point(opening.maxX(), lowY),
+                                        Point(opening.minX(), highY), Point(opening.maxX(), highY),
+                                        Point(leftX, opening.minY()), Point(leftX, opening.maxY()),
+                                        Point(rightX, opening.minY()), Point(rightX, opening.maxY())});
+        }
+        context.setLineWidth(3);
+        context.setStrokeColor(strokeColor());
+        context.strokeRect(opening.insetBy(0.5, 0.5));
+    }
+    context.restoreGState();
 }

@@ -1,37 +1,50 @@
 #pragma once
-// The marker that pans a picture inside a frame: its selected rectangle is the picture's rectangle,
-// which must keep covering the outer bounds. It reports where the picture sits within the bounds
-// as two positions from 0 to 1. This holds the marker's model state; drawing and dragging work on
-// the same state.
+// The marker that pans a picture behind an opening: its selected rectangle is the picture's
+// rectangle, which must keep covering the outer bounds (the opening) while the user drags it. It
+// reports where the picture sits within the opening as two positions from 0 to 1. It only moves:
+// no handles, no rubber band.
+#include "SelectionMarkerRect.h"
 #include "foundation/Geometry.h"
+#include "gfx/Color.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <memory>
 
-class SelectionMarkerImage {
+class SelectionMarkerImage : public SelectionMarkerRect {
 public:
     // A new marker whose target is the canvas view (which may be none). It never fails.
-    static std::unique_ptr<SelectionMarkerImage> cropMarkerForView(QWidget* view);
-
-    QWidget* view() const { return m_view; }
-
-    // Stored made integral.
-    void setSelectedRect(const foundation::Rect& rect);
-    foundation::Rect selectedRect() const { return m_selectedRect; }
-    // Made integral; an empty rectangle means no bounds.
-    void setOuterBoundsRect(const foundation::Rect& rect);
-    foundation::Rect outerBoundsRect() const { return m_outerBoundsRect; }
+    static std::unique_ptr<SelectionMarkerImage> cropMarkerForView(SelectionMarkerTarget* view);
 
     // (outer minimum − selected minimum) / (selected size − outer size) on each axis, at most 1,
     // and 0.5 where the two sizes are equal.
     float horizontalOffset() const;
     float verticalOffset() const;
 
-private:
-    explicit SelectionMarkerImage(QWidget* view) : m_view(view) {}
+    // The rule-of-thirds lines of the opening; they follow the Command key.
+    bool showOneThirdGuides() const { return m_showOneThirdGuides; }
+    const gfx::Color& guideColor() const { return m_guideColor; }
+    // Cycled by the T key: 0.25 more each time, wrapping to 0.25 past 1.
+    float moveImageOpacity() const { return m_moveImageOpacity; }
 
-    QPointer<QWidget> m_view;
-    foundation::Rect m_selectedRect;
-    foundation::Rect m_outerBoundsRect;
+    // "c" centres the picture on the opening, "t" steps the opacity, the arrows move the picture
+    // by 1 (10 with Shift) within the opening; other keys as every marker.
+    bool keyDown(const appkit::InputEvent& event) override;
+    void flagsChanged(const appkit::InputEvent& event) override;
+    // One open hand over the picture.
+    void resetCursorRectsForView(SelectionMarkerTarget& view) override;
+    // While the marker has focus and a picture: the dimmed surround, the thirds and the opening's
+    // frame.
+    void drawSelectionMarker(gfx::Context& context) override;
+
+protected:
+    explicit SelectionMarkerImage(SelectionMarkerTarget* view);
+    // While moving with an opening: the picture is pushed back so that it covers the opening,
+    // left and bottom edges first, and its origin rounded.
+    void checkSelectionBounds() override;
+
+private:
+    void moveSelectionBy(double dx, double dy);
+
+    gfx::Color m_guideColor;
+    float m_moveImageOpacity = 0.35f;
+    bool m_showOneThirdGuides = false;
 };

@@ -719,7 +719,7 @@ std::shared_ptr<const appkit::ValueTransformer> IFBorder::unitTransformer()
     return appkit::valueTransformerForName(QStringLiteral("UnitTransformer"));
 }
 
-SelectionMarkerBorder* IFBorder::selectionMarkerWithView(QWidget* view)
+SelectionMarkerBorder* IFBorder::selectionMarkerWithView(SelectionMarkerTarget* view)
 {
     if (!m_selectionMarker)
         m_selectionMarker = SelectionMarkerBorder::cropMarkerForView(view);
@@ -805,7 +805,7 @@ void IFBorder::selectionDidEndLiveUpdate()
 // ---------------------------------------------------------------------------------------------
 // Context menu
 
-foundation::Menu IFBorder::imageView(QWidget*, const QInputEvent*)
+foundation::Menu IFBorder::imageView(SelectionMarkerTarget*, const appkit::InputEvent*)
 {
     using foundation::MenuItem;
     MenuItem covers;

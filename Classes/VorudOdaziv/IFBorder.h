@@ -27,12 +27,12 @@ class IFBorderRender;
 class IFBorderStroke;
 class IFDropShadow;
 class IFGradient;
-class QInputEvent;
-class QWidget;
 class SelectionMarkerBorder;
+class SelectionMarkerTarget;
 class VorudOdaziv;
 
 namespace appkit {
+struct InputEvent;
 class ValueTransformer;
 }
 namespace gfx {
@@ -266,7 +266,7 @@ public:
     static void setSoftEdgeClipMaskMaker(SoftEdgeClipMaskMaker maker);
 
     // --- selection ---
-    SelectionMarkerBorder* selectionMarkerWithView(QWidget* view);
+    SelectionMarkerBorder* selectionMarkerWithView(SelectionMarkerTarget* view);
     SelectionMarkerBorder* selectionMarker() const { return m_selectionMarker.get(); }
     void updateSelectionMarker();
     void selectionMarkerChanged(SelectionMarkerBorder& marker);
@@ -289,7 +289,7 @@ public:
     static const char* const kBorderDropShadowMenuAction;
     // The band's context menu as data: "Border Covers Image", a separator, "Enable Drop Shadow",
     // validated.
-    foundation::Menu imageView(QWidget* view, const QInputEvent* event = nullptr);
+    foundation::Menu imageView(SelectionMarkerTarget* view, const appkit::InputEvent* event = nullptr);
     // Sets the item's enabled and on/off state; answers whether it is enabled.
     bool validateMenuItem(foundation::MenuItem& item) override;
     void performMenuAction(const foundation::MenuItem& item) override;

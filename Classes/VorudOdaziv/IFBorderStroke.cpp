@@ -201,7 +201,7 @@ void IFBorderStroke::drawInContext(gfx::Context& context, double scale) const
     context.restoreGState();
 }
 
-SelectionMarkerBorder* IFBorderStroke::selectionMarkerWithView(QWidget* view)
+SelectionMarkerBorder* IFBorderStroke::selectionMarkerWithView(SelectionMarkerTarget* view)
 {
     if (!m_selectionMarker)
         m_selectionMarker = SelectionMarkerBorder::cropMarkerForView(view);

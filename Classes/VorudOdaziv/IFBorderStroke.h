@@ -12,7 +12,7 @@
 #include <memory>
 
 class IFBorder;
-class QWidget;
+class SelectionMarkerTarget;
 
 namespace gfx {
 class Context;
@@ -75,7 +75,7 @@ public:
     // or the band's rounded or barrel outline, antialiased. The context's state is kept.
     void drawInContext(gfx::Context& context, double scale) const;
 
-    SelectionMarkerBorder* selectionMarkerWithView(QWidget* view);
+    SelectionMarkerBorder* selectionMarkerWithView(SelectionMarkerTarget* view);
     SelectionMarkerBorder* selectionMarker() const { return m_selectionMarker.get(); }
     void updateSelectionMarker();
     void selectionMarkerChanged(SelectionMarkerBorder& marker);

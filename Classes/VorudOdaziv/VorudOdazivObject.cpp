@@ -69,7 +69,7 @@ void VorudOdazivObject::setHorizontalOffset(double offset)
     write(m_horizontalBinding, offset);
 }
 
-SelectionMarkerImage* VorudOdazivObject::selectionMarkerWithView(QWidget* view)
+SelectionMarkerImage* VorudOdazivObject::selectionMarkerWithView(SelectionMarkerTarget* view)
 {
     if (!m_selectionMarker)
         m_selectionMarker = SelectionMarkerImage::cropMarkerForView(view);

@@ -12,8 +12,8 @@
 #include "appkit/KeyValueObservation.h"
 #include "foundation/Geometry.h"
 
-class QWidget;
 class SelectionMarkerImage;
+class SelectionMarkerTarget;
 class VorudOdaziv;
 
 class VorudOdazivObject : public QObject {
@@ -44,7 +44,7 @@ public:
     void unbind(const QString& binding);
 
     // --- Selection object
-    SelectionMarkerImage* selectionMarkerWithView(QWidget* view);
+    SelectionMarkerImage* selectionMarkerWithView(SelectionMarkerTarget* view);
     SelectionMarkerImage* selectionMarker() const { return m_selectionMarker.get(); }
     void setSelectionMarker(SelectionMarkerImage*) {}
     void updateSelectionMarker();
