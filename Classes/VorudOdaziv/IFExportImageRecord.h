@@ -11,4 +11,7 @@ public:
     virtual QString versionName() const = 0;
     // The host's property dictionary ("kExportKeyEXIFProperties", "kExportKeyIPTCProperties", …).
     virtual QVariantMap imageProperties() const = 0;
+    // The file the photo was read from, whose whole metadata (XMP and every maker's notes included)
+    // the written file carries; empty when there is none to carry.
+    virtual QString metadataSourcePath() const { return {}; }
 };

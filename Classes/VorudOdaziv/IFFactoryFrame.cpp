@@ -33,7 +33,19 @@ void IFFactoryFrame::apply(VorudOdaziv& engine, const foundation::Size& outputSi
     if (auto* band = dynamic_cast<IFBorder*>(borders.front().get())) {
         band->setDrawBorder(true);
         band->setBorderColor(gfx::Color(engine.CGColorSpace(), {1, 1, 1, 1}));
-        band->setBorderThickness(std::round(shortSide * 0.05));
+        // The opening takes the photo's own proportions, so the photo fills it and the stroke at its
+        // edge hugs the photo on all four sides. Opposite bands are equal whole pixels: the photo's
+        // scaled size keeps the parity of the output's.
+        const double bandWidth = std::round(shortSide * 0.05);
+        const double fit = std::min((outputSize.width - 2 * bandWidth) / outputSize.width,
+                                    (outputSize.height - 2 * bandWidth) / outputSize.height);
+        const auto inner = [fit](double side) {
+            const double scaled = std::round(side * fit);
+            return std::fmod(side - scaled, 2.0) != 0 ? scaled - 1 : scaled;
+        };
+        band->setBorderThickness((outputSize.width - inner(outputSize.width)) / 2);
+        band->setBorderTopThickness((outputSize.height - inner(outputSize.height)) / 2);
+        band->setBorderBottomThickness((outputSize.height - inner(outputSize.height)) / 2);
         auto stroke = std::make_unique<IFBorderStroke>();
         stroke->setDrawStroke(true);
         stroke->setStrokeThickness(std::max(1.0, std::round(shortSide * 0.002)));

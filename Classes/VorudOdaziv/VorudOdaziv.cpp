@@ -1766,8 +1766,10 @@ bool VorudOdaziv::exportImageToDestinationPath(const QString& folder, const QStr
         const QString compressionKey = QString::fromLatin1(IFDefaultsKey::DefaultTiffCompression);
         if (preferences && preferences->keyExists(compressionKey))
             settings.tiffCompression = VorudOdazivFile::tiffCompression(preferences->integerForKey(compressionKey));
-        if (m_exportImage)
+        if (m_exportImage) {
             settings.recordProperties = m_exportImage->imageProperties();
+            settings.metadataSource = m_exportImage->metadataSourcePath();
+        }
         path = VorudOdazivFile::writeImage(image, folder, name, settings);
     }
 

@@ -66,7 +66,11 @@ QVariantMap VorudOdazivFile::imageProperties(const Settings& s)
         const QVariantMap gps = s.recordProperties.value(kPropertyGPSDictionary).toMap();
         if (!gps.isEmpty())
             properties.insert(kPropertyGPSDictionary, gps);
+        if (!s.metadataSource.isEmpty())
+            properties.insert(kDestinationMetadataSource, s.metadataSource);
     }
+    // The engine draws the photo upright, so the file says so whatever the photo's tag said.
+    properties.insert(kPropertyOrientation, qint64(1));
     tiff.insert(kPropertyTIFFXResolution, s.dpi);
     tiff.insert(kPropertyTIFFYResolution, s.dpi);
     tiff.insert(kPropertyTIFFCompression, s.tiffCompression);
@@ -113,26 +117,18 @@ QString VorudOdazivFile::writeImage(const gfx::Image& image, const QString& fold
         base = stripExtension(QString::fromLatin1(kDefaultName));
     const QString fileName = base + QLatin1Char('.') + type.extension;
 
-    // The confined path proves the name stays in the folder; the exclusive create then takes it, so
-    // a file that appears meanwhile is never replaced.
+    // The confined path proves the name stays in the folder; the file then takes the first free
+    // "Name (n)" only once it is complete, so nothing is ever replaced and an interrupted export
+    // leaves no empty file behind.
     if (foundation::confinedPath(folder, fileName).isEmpty()) {
         foundation::logMessage("'%@', path:'%@'\n", {folder, name});
         return {};
     }
-    const QString path = foundation::createUniqueFile(folder, fileName);
-    if (path.isEmpty()) {
-        foundation::logMessage("'%@', path:'%@'\n", {folder, name});
+    auto destination = imageio::ImageDestination::createWithUniqueFileName(folder, fileName, type.typeIdentifier);
+    if (!destination)
         return {};
-    }
-    auto destination = imageio::ImageDestination::createWithFile(path, type.typeIdentifier, 1);
-    bool written = false;
-    if (destination) {
-        destination->addImage(image, imageProperties(settings));
-        written = destination->finalize();
-    }
-    if (!written) {
-        QFile::remove(path);  // the empty file that held the name
+    destination->addImage(image, imageProperties(settings));
+    if (!destination->finalize())
         return {};
-    }
-    return path;
+    return destination->path();
 }

@@ -35,6 +35,8 @@ public:
         qint64 tiffCompression = 1;
         // The photo record's host property dictionary (empty without a record).
         QVariantMap recordProperties;
+        // The file whose metadata the written file carries (see IFExportImageRecord).
+        QString metadataSource;
     };
     // The destination properties for one image.
     static QVariantMap imageProperties(const Settings& settings);

@@ -32,10 +32,14 @@ namespace {
 // source of the caption's EXIF text.
 class FileImageRecord : public IFExportImageRecord, public IFTextObjectImageTextDelegate {
 public:
-    FileImageRecord(QString name, QVariantMap properties) : m_name(std::move(name)), m_properties(std::move(properties)) {}
+    FileImageRecord(QString name, QVariantMap properties, QString path)
+        : m_name(std::move(name)), m_properties(std::move(properties)), m_path(std::move(path))
+    {
+    }
     qint64 hostProgram() const override { return 2; }
     QString versionName() const override { return m_name; }
     QVariantMap imageProperties() const override { return m_properties; }
+    QString metadataSourcePath() const override { return m_path; }
     std::optional<QString> textStringFromEXIFWithFormat(const QString& format) override
     {
         IFEXIFFormatter formatter;
@@ -46,6 +50,7 @@ public:
 private:
     QString m_name;
     QVariantMap m_properties;
+    QString m_path;
 };
 
 QVariantMap hostProperties(const QVariantMap& file)
@@ -102,11 +107,16 @@ QString FrameCommand::frameFile(const QString& file, const QString& destination,
     const QVariantMap properties = source->propertiesAtIndex(0);
     const foundation::Size size(properties.value(QLatin1String(imageio::kPropertyPixelWidth)).toDouble(),
                                 properties.value(QLatin1String(imageio::kPropertyPixelHeight)).toDouble());
-    FileImageRecord record(QFileInfo(file).completeBaseName(), hostProperties(properties));
+    // A photo whose tag says it is turned or mirrored is framed upright, as the photo library hands
+    // it over; the written file then says orientation 1.
+    const qint64 orientation = properties.value(QLatin1String(imageio::kPropertyOrientation), 1).toLongLong();
+    const bool upright = orientation < 2 || orientation > 8;
+    const foundation::Size uprightSize = orientation >= 5 && orientation <= 8 ? foundation::Size(size.height, size.width) : size;
+    FileImageRecord record(QFileInfo(file).completeBaseName(), hostProperties(properties), file);
     VorudOdaziv engine;
     engine.setExportImage(&record);
     engine.setImageTextDelegate(&record);
-    engine.setMasterImageSize(size);
+    engine.setMasterImageSize(uprightSize);
 
     // A JPEG is decoded at the smallest scale that covers the output (by the launcher, ahead, when it
     // could), so the engine resamples it once.
@@ -116,20 +126,25 @@ QString FrameCommand::frameFile(const QString& file, const QString& destination,
     if (!decoded || decoded->fullWidth != int(size.width) || decoded->fullHeight != int(size.height))
         decoded = FramePhotoDecoder::decode(localPath, longSide);
     gfx::Image photo;
-    if (decoded && decoded->fullWidth == int(size.width) && decoded->fullHeight == int(size.height))
+    if (upright && decoded && decoded->fullWidth == int(size.width) && decoded->fullHeight == int(size.height))
         photo = imageFromDecoded(*decoded);
-    // Other formats: a smaller output needs no more pixels than it shows, and the reader shrinks while it reads.
+    // Other formats and turned photos: a smaller output needs no more pixels than it shows, and the
+    // reader shrinks while it reads (and turns the picture upright).
     const double longer = std::max(size.width, size.height);
-    if (photo.isNull())
-        photo = longSide > 0 && longSide < longer ? source->createThumbnailAtIndex(0, longSide, false)
-                                                  : source->createImageAtIndex(0);
+    if (photo.isNull()) {
+        if (!upright)
+            photo = source->createThumbnailAtIndex(0, int(longSide > 0 && longSide < longer ? longSide : longer), true);
+        else
+            photo = longSide > 0 && longSide < longer ? source->createThumbnailAtIndex(0, longSide, false)
+                                                      : source->createImageAtIndex(0);
+    }
     if (photo.isNull()) {
         foundation::logMessage("Cannot decode the photo '%@'\n", {file});
         return {};
     }
     // The photo's rows may still be arriving: the frame is set up and rendered meanwhile, its caption
     // with the fonts a helper thread has been loading (see run).
-    IFFactoryFrame::apply(engine, outputSizeFor(size, longSide));
+    IFFactoryFrame::apply(engine, outputSizeFor(uprightSize, longSide));
     engine.setCGImage(photo);
     // The band was set up in code, not through the editor, so nothing has laid the frame out for it yet:
     // without this the photo keeps its full size and the band covers its edges.

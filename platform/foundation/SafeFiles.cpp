@@ -12,7 +12,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace foundation {
@@ -278,6 +280,73 @@ QString numberedFileName(const QString& fileName, int n)
 QString createUniqueFile(const QString& folder, const QString& fileName, const QByteArray& contents)
 {
     return takeUniqueName(folder, fileName, [&](const QString& path) { return createFileExclusively(path, contents); });
+}
+
+namespace {
+
+// Gives the temporary file at `temporary` the name `path` unless something already has it (errno
+// EEXIST then). Where the file system cannot rename without replacing, a hard link does the same.
+bool renameWithoutReplacing(const QString& temporary, const QString& path)
+{
+    const QByteArray from = nativePath(temporary), to = nativePath(path);
+#ifdef SYS_renameat2
+    if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 1u /* RENAME_NOREPLACE */) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+}  // namespace
+
+QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data)
+{
+    if (!isSafeFileName(fileName)) {
+        logMessage("Refused file name %@", {fileName});
+        return {};
+    }
+    // An unnamed file in the folder leaves nothing behind whatever stops the process; a hidden
+    // temporary file serves where the file system has no unnamed files.
+    QString temporary;
+    int fd = ::open(nativePath(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temporary = QStringLiteral("%1/.%2.%3.tmp").arg(folder, fileName).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            fd = ::open(nativePath(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+    }
+    if (fd < 0) {
+        logMessage("Could not write %@ in %@: %@", {fileName, folder, errorText(errno)});
+        return {};
+    }
+    bool ok = writeAll(fd, data.constData(), data.size()) && ::fsync(fd) == 0;
+    int error = errno;
+    QString written;
+    if (ok) {
+        const QByteArray procPath = QByteArray("/proc/self/fd/") + QByteArray::number(fd);
+        written = takeUniqueName(folder, fileName, [&](const QString& path) {
+            if (temporary.isEmpty())
+                return ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, nativePath(path).constData(), AT_SYMLINK_FOLLOW) == 0;
+            return renameWithoutReplacing(temporary, path);
+        });
+        error = errno;
+    }
+    closeChecked(fd);
+    if (written.isEmpty()) {
+        if (!temporary.isEmpty())
+            ::unlink(nativePath(temporary).constData());
+        if (!ok)
+            logMessage("Could not write %@ in %@: %@", {fileName, folder, errorText(error)});
+        return {};
+    }
+    syncFolderOf(written);
+    return written;
 }
 
 QString createUniqueFolder(const QString& folder, const QString& folderName)

@@ -24,6 +24,12 @@ QString numberedFileName(const QString& fileName, int n);
 // and answers the path it created (empty on failure). Each candidate is taken with an exclusive
 // create, so two processes racing for the same name never get the same file.
 QString createUniqueFile(const QString& folder, const QString& fileName, const QByteArray& contents = {});
+// Writes `data` as a new file in `folder` named `fileName`, or "Name (1).ext" … when taken, and answers
+// the path it wrote (empty on failure). The name appears only once the file is complete and on disk:
+// the bytes go to an unnamed (or hidden temporary) file first, which then takes the first free name
+// without ever replacing anything, so an interrupted write leaves no empty or partial file under the
+// name. Anything already holding a name, a symbolic link included, makes it take the next one.
+QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data);
 // The same for a new, empty folder (mode 0777 less the umask).
 QString createUniqueFolder(const QString& folder, const QString& folderName);
 

@@ -7,6 +7,7 @@
 
 #include <QStringDecoder>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -38,6 +39,15 @@ bool isRational(const Exiv2::Value& value)
 // A real from one component; nullopt for a rational with a zero denominator.
 std::optional<double> realAt(const Exiv2::Value& value, long index)
 {
+    // An unsigned rational's parts reach 2^32 - 1; read through the signed form they would turn negative.
+    if (const auto* unsignedValue = dynamic_cast<const Exiv2::URationalValue*>(&value)) {
+        if (index < 0 || size_t(index) >= unsignedValue->value_.size())
+            return std::nullopt;
+        const Exiv2::URational r = unsignedValue->value_[size_t(index)];
+        if (r.second == 0)
+            return std::nullopt;
+        return double(r.first) / double(r.second);
+    }
     if (isRational(value)) {
         const Exiv2::Rational r = value.toRational(index);
         if (r.second == 0)
@@ -77,8 +87,10 @@ QVariant readValue(const MetadataMap::Field& field, const Exiv2::Value& value)
     case Kind::RealList: {
         QVariantList list;
         for (long i = 0; i < count; ++i) {
+            // An undefined part (a zero denominator, as lens data has for unknown apertures) stays
+            // undefined: not-a-number, never 0.
             const auto real = realAt(value, i);
-            list.append(real ? *real : 0.0);
+            list.append(real ? *real : std::numeric_limits<double>::quiet_NaN());
         }
         return list;
     }
@@ -122,10 +134,13 @@ QVariant readValue(const MetadataMap::Field& field, const Exiv2::Value& value)
     return {};
 }
 
-QString rationalText(double value)
+QString rationalText(double value, bool isSigned)
 {
+    // A part left undefined (0/0, read as not-a-number) is written undefined again.
+    if (std::isnan(value))
+        return QStringLiteral("0/0");
     qint64 numerator = 0, denominator = 1;
-    ExivMetadata::toRational(value, numerator, denominator);
+    ExivMetadata::toRational(isSigned ? value : std::fabs(value), numerator, denominator, isSigned);
     return QStringLiteral("%1/%2").arg(numerator).arg(denominator);
 }
 
@@ -171,7 +186,7 @@ QString storedText(const MetadataMap::Field& field, const QVariant& value, bool 
         const double real = value.toDouble(&ok);
         if (!ok || !std::isfinite(real))
             return {};
-        return rationalText(isSignedRational ? real : std::fabs(real));
+        return rationalText(real, isSignedRational);
     }
     case Kind::String:
     case Kind::Comment:
@@ -185,7 +200,7 @@ QString storedText(const MetadataMap::Field& field, const QVariant& value, bool 
     case Kind::RealList: {
         QStringList parts;
         for (double item : realsOf(value))
-            parts.append(rationalText(item));
+            parts.append(rationalText(item, isSignedRational));
         return parts.join(QLatin1Char(' '));
     }
     case Kind::GpsCoordinate: {
@@ -435,16 +450,18 @@ qint64 ExivMetadata::tiffDataEnd(const Exiv2::ExifData& exif)
     return end;
 }
 
-void ExivMetadata::toRational(double value, qint64& numerator, qint64& denominator)
+void ExivMetadata::toRational(double value, qint64& numerator, qint64& denominator, bool isSigned)
 {
     numerator = 0;
     denominator = 1;
     if (!std::isfinite(value))
         return;
     const double magnitude = std::fabs(value);
-    const double sign = value < 0 ? -1 : 1;
-    if (magnitude >= 2147483647.0) {
-        numerator = qint64(sign * 2147483647.0);
+    const double sign = value < 0 && isSigned ? -1 : 1;
+    // Signed parts are 32-bit signed numbers, unsigned parts reach 2^32 - 1.
+    const qint64 largest = isSigned ? 2147483647 : 4294967295;
+    if (magnitude >= double(largest)) {
+        numerator = qint64(sign * double(largest));
         return;
     }
     // Best rational approximation by continued fractions, with terms that fit the 32-bit fields.
@@ -454,7 +471,7 @@ void ExivMetadata::toRational(double value, qint64& numerator, qint64& denominat
         const double a = std::floor(x);
         const qint64 h2 = qint64(a) * h1 + h0;
         const qint64 k2 = qint64(a) * k1 + k0;
-        if (h2 > 2147483647 || k2 > 2147483647)
+        if (h2 > largest || k2 > largest)
             break;
         h0 = h1, h1 = h2, k0 = k1, k1 = k2;
         if (std::fabs(double(h1) / double(k1) - magnitude) <= 1e-9 * std::max(1.0, magnitude))

@@ -27,8 +27,9 @@ public:
     static qint64 tiffDataEnd(const Exiv2::ExifData& exif);
 
     // Rational approximation used for every real written: exact for whole numbers and the usual
-    // photographic fractions (1/250, 2.8, 0.33...).
-    static void toRational(double value, qint64& numerator, qint64& denominator);
+    // photographic fractions (1/250, 2.8, 0.33...). Parts fit the signed or unsigned 32-bit fields of
+    // the tag's own type; an unsigned rational takes the magnitude.
+    static void toRational(double value, qint64& numerator, qint64& denominator, bool isSigned = true);
 };
 
 }  // namespace imageio

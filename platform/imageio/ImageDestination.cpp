@@ -6,6 +6,7 @@
 #include "VipsImageBridge.h"
 #include "VipsRuntime.h"
 #include "foundation/Log.h"
+#include "foundation/SafeFiles.h"
 #include "gfx/ColorSpace.h"
 
 #include <QSaveFile>
@@ -14,6 +15,9 @@ namespace imageio {
 
 struct ImageDestination::Private {
     QString path;  // empty for a memory destination
+    // For a destination that takes a free name: the folder and the name wanted.
+    QString uniqueFolder;
+    QString uniqueFileName;
     QString type;
     QVariantMap properties;
     gfx::Image image;
@@ -45,6 +49,19 @@ std::unique_ptr<ImageDestination> ImageDestination::createWithFile(const QString
         return nullptr;
     std::unique_ptr<ImageDestination> destination(new ImageDestination);
     destination->d->path = path;
+    destination->d->type = type;
+    return destination;
+}
+
+std::unique_ptr<ImageDestination> ImageDestination::createWithUniqueFileName(const QString& folder,
+                                                                             const QString& fileName,
+                                                                             const QString& type)
+{
+    if (folder.isEmpty() || !foundation::isSafeFileName(fileName) || !acceptable(type, 1))
+        return nullptr;
+    std::unique_ptr<ImageDestination> destination(new ImageDestination);
+    destination->d->uniqueFolder = folder;
+    destination->d->uniqueFileName = fileName;
     destination->d->type = type;
     return destination;
 }
@@ -114,6 +131,10 @@ bool ImageDestination::finalize()
         return false;
     d->image = gfx::Image();
 
+    if (!d->uniqueFileName.isEmpty()) {
+        d->path = foundation::writeFileToUniqueName(d->uniqueFolder, d->uniqueFileName, *encoded);
+        return !d->path.isEmpty();
+    }
     if (d->path.isEmpty()) {
         d->data = *encoded;
         return true;
@@ -139,6 +160,11 @@ bool ImageDestination::finalize()
 QByteArray ImageDestination::data() const
 {
     return d->data;
+}
+
+QString ImageDestination::path() const
+{
+    return d->path;
 }
 
 }  // namespace imageio

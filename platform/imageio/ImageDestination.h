@@ -22,6 +22,11 @@ public:
     // Null for a type this layer cannot write, or a count other than 1 (one image per file).
     static std::unique_ptr<ImageDestination> createWithFile(const QString& path, const QString& type, int count = 1);
     static std::unique_ptr<ImageDestination> createWithData(const QString& type, int count = 1);
+    // A new file in `folder` named `fileName`, or "Name (1).ext" … when that is taken (see
+    // foundation::writeFileToUniqueName): nothing appears under any name until the file is complete,
+    // and nothing is ever replaced. `path()` tells the name taken once finalize succeeded.
+    static std::unique_ptr<ImageDestination> createWithUniqueFileName(const QString& folder, const QString& fileName,
+                                                                       const QString& type);
     ~ImageDestination();
 
     ImageDestination(const ImageDestination&) = delete;
@@ -39,6 +44,8 @@ public:
 
     // The encoded bytes of a memory destination after a successful finalize.
     QByteArray data() const;
+    // The file written (for a unique-name destination, the name it took); empty for memory.
+    QString path() const;
 
 private:
     ImageDestination();

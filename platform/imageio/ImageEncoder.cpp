@@ -4,6 +4,7 @@
 #include "ExivMetadata.h"
 #include "MetadataMap.h"
 #include "PropertyKeys.h"
+#include "SourceMetadata.h"
 #include "VipsRuntime.h"
 #include "foundation/Log.h"
 #include "jpeg/JpegCodec.h"
@@ -19,7 +20,7 @@ namespace imageio {
 namespace {
 bool carriesMetadata(const QVariantMap& properties)
 {
-    if (properties.contains(QLatin1String(kPropertyOrientation)))
+    if (properties.contains(QLatin1String(kPropertyOrientation)) || properties.contains(QLatin1String(kDestinationMetadataSource)))
         return true;
     for (const char* name : MetadataMap::dictionaries()) {
         if (!properties.value(QLatin1String(name)).toMap().isEmpty())
@@ -81,7 +82,13 @@ std::optional<QByteArray> ImageEncoder::writeMetadata(const QByteArray& encoded,
             return std::nullopt;
         image->readMetadata();
         Exiv2::ExifData& exif = image->exifData();
-        ExivMetadata::write(properties, exif, image->iptcData());
+        QVariantMap given = properties;
+        const QString sourcePath = properties.value(QLatin1String(kDestinationMetadataSource)).toString();
+        if (!sourcePath.isEmpty()) {
+            if (std::optional<QVariantMap> source = SourceMetadata::carry(sourcePath, *image))
+                given = SourceMetadata::withoutUnchanged(properties, *source);
+        }
+        ExivMetadata::write(given, exif, image->iptcData());
         // An explicit DPI wins over resolution tags copied from elsewhere, so every resolution in the file agrees.
         if (properties.contains(QLatin1String(kPropertyDPIWidth)) || properties.contains(QLatin1String(kPropertyDPIHeight))) {
             double dpiX = 72, dpiY = 72;
@@ -98,6 +105,7 @@ std::optional<QByteArray> ImageEncoder::writeMetadata(const QByteArray& encoded,
             exif["Exif.Photo.PixelXDimension"] = uint32_t(pixelWidth);
             exif["Exif.Photo.PixelYDimension"] = uint32_t(pixelHeight);
         }
+        SourceMetadata::alignXmp(*image, pixelWidth, pixelHeight);
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0)

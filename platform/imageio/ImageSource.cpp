@@ -18,6 +18,11 @@
 #include <cstdlib>
 #include <optional>
 #include <vips/vips8>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -316,12 +321,29 @@ ImageSource::~ImageSource() = default;
 
 std::unique_ptr<ImageSource> ImageSource::createWithFile(const QString& path, const QString& typeHint)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        foundation::logMessage("Image file %@ cannot be opened: %@", {path, file.errorString()});
+    // Only regular files: a named pipe would block the reader forever and a device never ends. The
+    // file is opened without blocking and checked again once open, so nothing swapped in meanwhile
+    // is read either.
+    struct stat info;
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        foundation::logMessage("Image file %@ is not a regular file", {path});
         return nullptr;
     }
-    const QByteArray head = file.read(32);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        foundation::logMessage("Image file %@ cannot be opened: %@", {path, QString::fromLocal8Bit(std::strerror(errno))});
+        return nullptr;
+    }
+    QByteArray head(32, Qt::Uninitialized);
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const ssize_t got = regular ? ::read(fd, head.data(), head.size()) : -1;
+    ::close(fd);
+    if (!regular) {
+        foundation::logMessage("Image file %@ is not a regular file", {path});
+        return nullptr;
+    }
+    head.resize(got > 0 ? got : 0);
     std::unique_ptr<ImageSource> source(new ImageSource);
     source->d->path = path;
     return finishCreation(std::move(source), head, typeHint);

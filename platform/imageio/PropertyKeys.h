@@ -69,5 +69,8 @@ inline constexpr const char* kPropertyGPSMapDatum = "MapDatum";
 
 // Destination properties that are encoder settings.
 inline constexpr const char* kDestinationLossyCompressionQuality = "kCGImageDestinationLossyCompressionQuality";
+// The path of the file the image was made from: its whole metadata (EXIF with every maker's notes,
+// IPTC, XMP) is carried into the new file, and the dictionaries given are written over it.
+inline constexpr const char* kDestinationMetadataSource = "OrvelleMetadataSource";
 
 }  // namespace imageio

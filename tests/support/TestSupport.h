@@ -1,8 +1,13 @@
 #pragma once
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace testsupport {
 // The folder of committed test fixtures (tests/fixtures).
 QString fixturesDir();
 QString fixturePath(const QString& name);
+// exiftool as an independent reader: numeric values (-n), tags keyed by group ("GPS:GPSLatitude").
+// More arguments (tag names, options) go before the path.
+QJsonObject exiftool(const QString& path, const QStringList& arguments = {"-n"});
 }  // namespace testsupport

@@ -25,16 +25,7 @@ QString fixture(const char* name)
     return testsupport::fixturePath(QStringLiteral("imageio/") + QLatin1String(name));
 }
 
-// exiftool as an independent reader: numeric values (-n), tags keyed by group ("GPS:GPSLatitude").
-QJsonObject exiftool(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("exiftool"), {"-j", "-n", "-G1", "-a", "-struct", path});
-    if (!process.waitForFinished(30000))
-        return {};
-    const QJsonArray array = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
-    return array.isEmpty() ? QJsonObject() : array.first().toObject();
-}
+using testsupport::exiftool;
 
 QVariantMap dictionary(const QVariantMap& properties, const char* name)
 {
