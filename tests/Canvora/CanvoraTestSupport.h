@@ -4,6 +4,7 @@
 #include "IFCanvasView.h"
 #include "IFLayer.h"
 #include "IFLayerDelegate.h"
+#include "IFLayerMask.h"
 #include "IFMask.h"
 #include "IFMaskDelegate.h"
 #include "SelectionMarker.h"
@@ -79,6 +80,34 @@ public:
             .imageByCroppingToRect(half);
     }
     int outputs = 0;
+};
+
+// A masked layer whose picture is one colour over its frame at the output scale; it counts how
+// often its picture is asked for (once per bitmap rendered).
+class SolidLayer : public IFLayerMask {
+public:
+    explicit SolidLayer(const foundation::Size& contentSize)
+        : IFLayerMask(contentSize), m_crop(ci::Filter::filterWithName(QStringLiteral("CICrop")))
+    {
+    }
+    void setColor(const ci::Color& color)
+    {
+        m_color = color;
+        layerImageFilterChanged();
+    }
+    ci::Filter* finalFilter() override
+    {
+        ++pictures;
+        const double s = outputScale() > 0 ? outputScale() : 1.0;
+        m_crop->setValue(ci::Image::imageWithColor(m_color), QStringLiteral("inputImage"));
+        m_crop->setValue(foundation::Rect(0, 0, layerWidth() * s, layerHeight() * s), QStringLiteral("inputRectangle"));
+        return m_crop.get();
+    }
+    int pictures = 0;
+
+private:
+    ci::Color m_color{1, 0, 0, 1};
+    std::unique_ptr<ci::Filter> m_crop;
 };
 
 // Records a mask's announcements.
