@@ -151,11 +151,17 @@ QString FrameCommand::frameFile(const QString& file, const QString& destination,
     engine.setNeedsLayout();
     QString written;
     engine.exportImageToDestinationPath(destination, QString(), &written);
+    if (written.isEmpty())
+        foundation::logMessage("Cannot write the framed photo '%@' into '%@'", {file, destination});
     return written;
 }
 
 int FrameCommand::run(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch)
 {
+    if (QFileInfo(destination).exists() && !QFileInfo(destination).isDir()) {
+        foundation::logMessage("The output folder '%@' is a file, not a folder", {destination});
+        return 2;
+    }
     if (!QDir().mkpath(destination)) {
         foundation::logMessage("Cannot make the folder '%@'\n", {destination});
         return 1;

@@ -32,7 +32,8 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The folder the framed photos go to."),
                                  QStringLiteral("DIR"));
     const QCommandLineOption longSide(QStringLiteral("long-side"),
-                                      QStringLiteral("The framed photo's longer side in pixels (its own size when absent)."),
+                                      QStringLiteral("The framed photo's longer side in pixels: smaller photos are never enlarged "
+                                                     "(the photo's own size when absent)."),
                                       QStringLiteral("N"));
     const QCommandLineOption library(QStringLiteral("library"),
                                      QStringLiteral("The photo library folder (default: \"Orvelle Library\" in the pictures folder)."),
@@ -53,7 +54,7 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
         }
         bool ok = true;
         const int side = parser.isSet(longSide) ? parser.value(longSide).toInt(&ok) : 0;
-        if (!ok || side < 0) {
+        if (!ok || (parser.isSet(longSide) && side <= 0)) {
             std::fprintf(stderr, "orvelle: --long-side takes a positive number of pixels\n");
             return 2;
         }
@@ -77,5 +78,9 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
         }
         return EditCommand::run(libraryFolder, arguments.mid(1), PluginLoader::pluginDirectory() + QStringLiteral("/OrvelleEdit.so"));
     }
-    parser.showHelp(arguments.isEmpty() ? 0 : 2);
+    if (!arguments.isEmpty()) {
+        std::fprintf(stderr, "orvelle: unknown command '%s' (see orvelle --help)\n", qPrintable(command));
+        return 2;
+    }
+    parser.showHelp(0);
 }

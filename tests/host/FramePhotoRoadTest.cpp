@@ -27,10 +27,10 @@ struct FrameRun {
     QString errors;
 };
 
-FrameRun frame(const QStringList& arguments, int timeoutMs = 60000)
+FrameRun runHost(const QStringList& arguments, int timeoutMs = 60000)
 {
     QProcess host;
-    host.start(QStringLiteral(ORVELLE_HOST_EXECUTABLE), QStringList{QStringLiteral("frame")} + arguments);
+    host.start(QStringLiteral(ORVELLE_HOST_EXECUTABLE), arguments);
     FrameRun run;
     if (!host.waitForFinished(timeoutMs)) {
         host.kill();
@@ -40,6 +40,11 @@ FrameRun frame(const QStringList& arguments, int timeoutMs = 60000)
     run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
     run.errors = QString::fromLocal8Bit(host.readAllStandardError());
     return run;
+}
+
+FrameRun frame(const QStringList& arguments, int timeoutMs = 60000)
+{
+    return runHost(QStringList{QStringLiteral("frame")} + arguments, timeoutMs);
 }
 
 // Frames one fixture into `out` and answers the written file's path.
@@ -131,6 +136,36 @@ TEST(FramePhotoRoad, FilesThatAreNotRegularAreRefusedWithoutWaiting)
         EXPECT_EQ(run.exitCode, 1) << "a run that never ends reads -1";
         EXPECT_TRUE(run.errors.contains(path)) << run.errors.toStdString();
     }
+}
+
+TEST(FramePhotoRoad, EveryRefusalSaysWhatToMend)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString photo = fixture(QStringLiteral("oriented-1.jpg"));
+    const QString file = dir.filePath(QStringLiteral("notes.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString missing = dir.filePath(QStringLiteral("Missing Photo.jpg"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{"frame", "--out", file, photo}, 2, "is a file"},
+        {{"frobnicate", photo}, 2, "unknown command"},
+        {{"frame", "--out", out, "--long-side", "0", photo}, 2, "--long-side"},
+        {{"frame", "--out", out, "--long-side", "-5", photo}, 2, "--long-side"},
+        {{"frame", "--out", out, missing}, 1, "Missing Photo.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const FrameRun run = runHost(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.errors.contains(QLatin1String(c.says))) << run.errors.toStdString();
+    }
+    const FrameRun help = runHost({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
 }
 
 TEST(FramePhotoRoad, AKilledRunLeavesOnlyCompleteFiles)
