@@ -25,15 +25,24 @@ bool EditCommand::resolveVersions(PhotoLibrary& library, const QStringList& argu
     return true;
 }
 
-int EditCommand::run(const QString& libraryFolder, const QStringList& arguments, const QString& modulePath)
+std::unique_ptr<PhotoLibrary> EditCommand::openSelection(const QString& libraryFolder, const QStringList& arguments,
+                                                        QStringList& versionIds, QString* error)
 {
     bool namesFiles = false;
     for (const QString& argument : arguments)
         namesFiles = namesFiles || QFileInfo(argument).isFile();
+    auto library = PhotoLibrary::open(libraryFolder, namesFiles, error);
+    if (!library || !resolveVersions(*library, arguments, versionIds, error))
+        return nullptr;
+    return library;
+}
+
+int EditCommand::run(const QString& libraryFolder, const QStringList& arguments, const QString& modulePath)
+{
     QString error;
-    auto library = PhotoLibrary::open(libraryFolder, namesFiles, &error);
     QStringList versionIds;
-    if (!library || !resolveVersions(*library, arguments, versionIds, &error)) {
+    auto library = openSelection(libraryFolder, arguments, versionIds, &error);
+    if (!library) {
         std::fprintf(stderr, "orvelle: %s\n", qPrintable(error));
         return 1;
     }

@@ -4,6 +4,7 @@
 // what the session left in the library.
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class PhotoLibrary;
 
@@ -16,4 +17,8 @@ public:
     // neither a version of the library nor a photo file.
     static bool resolveVersions(PhotoLibrary& library, const QStringList& arguments, QStringList& versionIds,
                                 QString* error);
+    // Opens the library (making it when the arguments name files to import) and resolves the arguments;
+    // null with `error` set when either fails.
+    static std::unique_ptr<PhotoLibrary> openSelection(const QString& libraryFolder, const QStringList& arguments,
+                                                       QStringList& versionIds, QString* error);
 };

@@ -25,15 +25,9 @@ EditSession::~EditSession()
 bool EditSession::loadPlugIn(const QString& modulePath, QString* error)
 {
     m_loader = std::make_unique<PluginLoader>(modulePath);
-    if (!m_loader->load()) {
-        *error = QStringLiteral("Cannot load the edit plug-in '%1': %2").arg(modulePath, m_loader->errorString());
+    auto factory = reinterpret_cast<OrvelleEditPlugInFactory>(m_loader->entryPoint(kOrvelleEditPlugInEntry, QStringLiteral("edit"), error));
+    if (!factory)
         return false;
-    }
-    auto factory = reinterpret_cast<OrvelleEditPlugInFactory>(m_loader->symbol(kOrvelleEditPlugInEntry));
-    if (!factory) {
-        *error = QStringLiteral("'%1' is not an edit plug-in: it has no %2.").arg(modulePath, QLatin1String(kOrvelleEditPlugInEntry));
-        return false;
-    }
     m_plugIn.reset(factory(&m_apiManager));
     if (!m_plugIn) {
         *error = QStringLiteral("The edit plug-in '%1' refused to start.").arg(modulePath);

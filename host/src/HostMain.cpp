@@ -6,6 +6,7 @@
 
 #include "FrameCommand.h"
 #include "EditCommand.h"
+#include "ExportCommand.h"
 #include "LibraryCommands.h"
 #include "PluginLoader.h"
 #include "PhotoPrefetch.h"
@@ -27,7 +28,8 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("frame: frames photos into a folder; import: takes photos into the "
-                                                "library; list: prints the library's versions; edit: opens the edit plug-in on versions"));
+                                                "library; list: prints the library's versions; edit: opens the edit plug-in on versions; export: "
+                                                "exports versions through the export plug-in"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The photos."), QStringLiteral("[FILE…]"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The folder the framed photos go to."),
                                  QStringLiteral("DIR"));
@@ -42,8 +44,19 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
                                      QStringLiteral("NAME"));
     parser.addOption(out);
     parser.addOption(longSide);
+    const QCommandLineOption dest(QStringLiteral("dest"), QStringLiteral("The folder an export goes to."), QStringLiteral("DIR"));
+    const QCommandLineOption batch(QStringLiteral("batch"), QStringLiteral("Exports with the saved settings, without windows."));
+    const QCommandLineOption preset(QStringLiteral("preset"), QStringLiteral("The export preset (default: the first)."),
+                                    QStringLiteral("NAME"));
+    const QCommandLineOption naming(QStringLiteral("naming"),
+                                    QStringLiteral("Exported file names: version, version-index or custom-index."),
+                                    QStringLiteral("STYLE"));
+    const QCommandLineOption customName(QStringLiteral("name"), QStringLiteral("The custom name of custom-index naming."),
+                                        QStringLiteral("TEXT"));
     parser.addOption(library);
     parser.addOption(project);
+    for (const QCommandLineOption* option : {&dest, &batch, &preset, &naming, &customName})
+        parser.addOption(*option);
     parser.process(app);
 
     const QStringList arguments = parser.positionalArguments();
@@ -77,6 +90,23 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
             return 2;
         }
         return EditCommand::run(libraryFolder, arguments.mid(1), PluginLoader::pluginDirectory() + QStringLiteral("/OrvelleEdit.so"));
+    }
+    if (command == QLatin1String("export")) {
+        ExportSession::Options options;
+        options.destination = parser.value(dest);
+        options.batch = parser.isSet(batch);
+        options.presetName = parser.value(preset);
+        options.customName = parser.value(customName);
+        if (parser.isSet(naming) && !ExportFileNaming::styleFromWord(parser.value(naming), options.naming)) {
+            std::fprintf(stderr, "orvelle: --naming takes version, version-index or custom-index\n");
+            return 2;
+        }
+        if (options.batch && options.destination.isEmpty()) {
+            std::fprintf(stderr, "usage: orvelle export [--library DIR] --dest DIR --batch [FILE|VERSION...]\n");
+            return 2;
+        }
+        return ExportCommand::run(libraryFolder, arguments.mid(1), options,
+                                  PluginLoader::pluginDirectory() + QStringLiteral("/Orvelle.so"));
     }
     if (!arguments.isEmpty()) {
         std::fprintf(stderr, "orvelle: unknown command '%s' (see orvelle --help)\n", qPrintable(command));

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "UprightCopy.h"
 #include "UprightImage.h"
 #include "VersionProperties.h"
 #include "foundation/Folders.h"
 #include "foundation/Log.h"
 #include "foundation/PropertyList.h"
 #include "foundation/SafeFiles.h"
-#include "imageio/ImageDestination.h"
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
 
@@ -283,32 +283,12 @@ QString PhotoLibrary::makeEditableVersion(const QString& uniqueID, bool stackWit
         foundation::logMessage("No version %@ to make an editable version of\n", {uniqueID});
         return {};
     }
-    const QString sourcePath = imagePath(uniqueID);
-    auto source = imageio::ImageSource::createWithFile(sourcePath);
-    const gfx::Image stored = source ? source->createImageAtIndex(0) : gfx::Image();
-    if (stored.isNull()) {
-        foundation::logMessage("Cannot read the picture of version %@\n", {uniqueID});
+    using namespace imageio;
+    const QByteArray data = UprightCopy::encode(imagePath(uniqueID), QLatin1String(kTypeTIFF), 16);
+    if (data.isEmpty()) {
+        foundation::logMessage("Cannot make an editable copy of version %@\n", {uniqueID});
         return {};
     }
-    using namespace imageio;
-    const QVariantMap sourceProperties = source->propertiesAtIndex(0);
-    const gfx::Image upright = UprightImage::apply(stored, sourceProperties.value(QLatin1String(kPropertyOrientation), 1).toInt());
-    const QImage deep = upright.qimage().convertToFormat(gfx::Image::formatFor(upright.isGray(), 16));
-    const gfx::Image image(deep, upright.colorSpace());
-
-    // The master's metadata goes with the copy; the picture is upright now, so it says so.
-    QVariantMap properties;
-    for (const char* key : {kPropertyExifDictionary, kPropertyExifAuxDictionary, kPropertyTIFFDictionary,
-                            kPropertyGPSDictionary, kPropertyIPTCDictionary, kPropertyDPIWidth, kPropertyDPIHeight}) {
-        if (sourceProperties.contains(QLatin1String(key)))
-            properties.insert(QLatin1String(key), sourceProperties.value(QLatin1String(key)));
-    }
-    properties.insert(QLatin1String(kPropertyOrientation), 1);
-    QVariantMap tiff = properties.value(QLatin1String(kPropertyTIFFDictionary)).toMap();
-    tiff.insert(QStringLiteral("Orientation"), 1);
-    tiff.insert(QLatin1String(kPropertyTIFFCompression), 5);
-    properties.insert(QLatin1String(kPropertyTIFFDictionary), tiff);
-
     const QString folder = m_folder + u'/' + QLatin1String(kVersionsFolder);
     QString id;
     {
@@ -316,20 +296,13 @@ QString PhotoLibrary::makeEditableVersion(const QString& uniqueID, bool stackWit
         id = newUniqueID();
     }
     // The name is taken with an exclusive create, so two editable versions never share a file.
-    const QString path = foundation::makeFolder(folder) ? foundation::createUniqueFile(folder, id + QStringLiteral(".tif"))
+    const QString path = foundation::makeFolder(folder) ? foundation::createUniqueFile(folder, id + QStringLiteral(".tif"), data)
                                                         : QString();
-    auto destination = path.isEmpty() ? nullptr : ImageDestination::createWithFile(path, QLatin1String(kTypeTIFF));
-    if (!destination) {
-        foundation::logMessage("Cannot make an editable file for version %@\n", {uniqueID});
-        if (!path.isEmpty())
-            QFile::remove(path);
-        return {};
-    }
-    destination->addImage(image, properties);
-    auto written = destination->finalize() ? ImageSource::createWithFile(path) : nullptr;
+    auto written = path.isEmpty() ? nullptr : ImageSource::createWithFile(path);
     if (!written) {
         foundation::logMessage("Cannot write the editable file for version %@\n", {uniqueID});
-        QFile::remove(path);
+        if (!path.isEmpty())
+            QFile::remove(path);
         return {};
     }
     LibraryVersion editable = *original;

@@ -31,6 +31,18 @@ bool PluginLoader::load()
     return true;
 }
 
+void* PluginLoader::entryPoint(const char* entry, const QString& kind, QString* error)
+{
+    if (!load()) {
+        *error = QStringLiteral("Cannot load the %1 plug-in '%2': %3").arg(kind, m_path, m_error);
+        return nullptr;
+    }
+    void* found = symbol(entry);
+    if (!found)
+        *error = QStringLiteral("'%1' is not an %2 plug-in: it has no %3.").arg(m_path, kind, QLatin1String(entry));
+    return found;
+}
+
 void* PluginLoader::symbol(const char* name) const
 {
     return m_handle ? dlsym(m_handle, name) : nullptr;

@@ -13,6 +13,9 @@ public:
 
     bool load();
     void* symbol(const char* name) const;
+    // Loads the module and finds the entry point `entry`; null with `error` set ("Cannot load the edit
+    // plug-in …", "… is not an edit plug-in …") when either fails. `kind` names the plug-in in messages.
+    void* entryPoint(const char* entry, const QString& kind, QString* error);
     const QString& errorString() const { return m_error; }
     // The folder holding the plug-in modules: $ORVELLE_PLUGIN_DIR, then the build's folder.
     static QString pluginDirectory();

@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -235,20 +234,10 @@ TEST_F(EditSessionFixture, EditableVersionsMayBeAskedForFromSeveralThreadsAtOnce
 struct EditCommandFixture : EditSessionFixture {
     int runOrvelle(const QStringList& arguments, const QString& pluginDir, QString* output)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), temp.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        if (pluginDir.isEmpty())
-            environment.remove(QStringLiteral("ORVELLE_PLUGIN_DIR"));
-        else
-            environment.insert(QStringLiteral("ORVELLE_PLUGIN_DIR"), pluginDir);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(ORVELLE_HOST_EXECUTABLE), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-        return process.exitCode();
+        QString err;
+        const int status = hosttest::runOrvelle(arguments, pluginDir, temp.path(), output, &err);
+        *output += err;
+        return status;
     }
 };
 

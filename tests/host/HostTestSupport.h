@@ -13,4 +13,7 @@ QByteArray checksum(const QString& path);
 // exiftool's reading of a file, numbers as numbers, keys "Group:Tag" ("EXIF:ExposureTime",
 // "Composite:GPSLatitude").
 QJsonObject exiftool(const QString& path);
+// Runs the `orvelle` program with its settings folders under `home`, offscreen, with the plug-in
+// modules of `pluginDir` (the real ones when empty); answers the exit status.
+int runOrvelle(const QStringList& arguments, const QString& pluginDir, const QString& home, QString* out, QString* err);
 }  // namespace hosttest

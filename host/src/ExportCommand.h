@@ -1,0 +1,16 @@
+#pragma once
+// `orvelle export [--library DIR] --dest DIR [--batch] [--preset NAME] [--naming STYLE] [--name TEXT]
+// [FILE|VERSION…]`: loads the export plug-in and exports those versions (files are imported first; none
+// named: every version of the library). The export dialog shows the plug-in's settings view; with
+// --batch there is no window and the export runs at once with the saved settings.
+#include <QString>
+#include <QStringList>
+
+#include "ExportSession.h"
+
+class ExportCommand {
+public:
+    // Answers the process exit status: 0 when the export finished, 1 otherwise (with a message).
+    static int run(const QString& libraryFolder, const QStringList& arguments, const ExportSession::Options& options,
+                   const QString& modulePath);
+};

@@ -1,0 +1,311 @@
+#include "ExportSession.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include "ApertureExportKeys.h"
+#include "ExportDialog.h"
+#include "ExportPresets.h"
+#include "ExportWorker.h"
+#include "PluginLoader.h"
+#include "foundation/Folders.h"
+#include "foundation/Log.h"
+
+namespace {
+constexpr int kProgressInterval = 50;  // milliseconds between two reads of the plug-in's progress
+constexpr int kMaximumSamples = 100000;
+}  // namespace
+
+ExportSession::ExportSession(PhotoLibrary& library, const QStringList& versionIds, Options options)
+    : m_options(std::move(options))
+    , m_library(library)
+    , m_exportManager(library, versionIds, ExportPresets::named(m_options.presetName))
+    , m_apiManager(nullptr, &m_exportManager)
+{
+    m_progressTimer.setInterval(kProgressInterval);
+    connect(&m_progressTimer, &QTimer::timeout, this, &ExportSession::readProgress);
+    connect(&m_exportManager, &HostExportManager::beginRequested, this, &ExportSession::startWriting);
+    connect(&m_exportManager, &HostExportManager::cancelRequested, this, &ExportSession::cancelRequested);
+    connect(&m_exportManager, &HostExportManager::finishRequested, this, &ExportSession::finishRequested);
+}
+
+ExportSession::~ExportSession()
+{
+    if (m_worker)
+        m_worker->cancel();
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+        delete m_worker;
+        delete m_thread;
+    }
+    m_exportManager.setWindow(nullptr);
+    // The settings view belongs to the plug-in: it leaves the dialog before either goes.
+    if (m_settingsView && m_settingsView->parent())
+        m_settingsView->setParent(nullptr);
+    m_dialog.reset();
+    m_plugIn.reset();
+}
+
+bool ExportSession::loadPlugIn(const QString& modulePath, QString* error)
+{
+    m_loader = std::make_unique<PluginLoader>(modulePath);
+    auto factory = reinterpret_cast<OrvelleExportPlugInFactory>(m_loader->entryPoint(kOrvelleExportPlugInEntry, QStringLiteral("export"), error));
+    if (!factory)
+        return false;
+    m_plugIn.reset(factory(&m_apiManager));
+    if (!m_plugIn) {
+        *error = QStringLiteral("The export plug-in '%1' refused to start.").arg(modulePath);
+        return false;
+    }
+    return true;
+}
+
+QString ExportSession::destinationProblem(const QString& folder)
+{
+    if (folder.isEmpty())
+        return QStringLiteral("No destination folder was given.");
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("The destination folder '%1' does not exist.").arg(folder);
+    if (!info.isDir())
+        return QStringLiteral("The destination '%1' is not a folder.").arg(folder);
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".orvelle-XXXXXX")));
+    if (!info.isWritable() || !probe.open())
+        return QStringLiteral("The destination folder '%1' cannot be written to.").arg(folder);
+    return {};
+}
+
+ExportSession::Outcome ExportSession::run()
+{
+    QWidget* settings = m_plugIn->settingsView();
+    m_settingsView = settings;
+    if (!m_plugIn->allowsVersionExport()) {
+        end(Outcome::Refused, QStringLiteral("The export plug-in does not export versions."));
+        return m_outcome;
+    }
+    if (!m_options.batch) {
+        m_dialog = std::make_unique<ExportDialog>(settings, m_plugIn->wantsDestinationPathPrompt(),
+                                                  m_plugIn->wantsFileNamingControls());
+        m_dialog->setKeyViews(m_plugIn->firstView(), m_plugIn->lastView());
+        QStringList names;
+        int selected = 0;
+        const QList<QVariantMap> presets = ExportPresets::all();
+        for (const QVariantMap& preset : presets) {
+            if (preset == m_exportManager.selectedExportPresetDictionary())
+                selected = int(names.size());
+            names.append(preset.value(QLatin1String(kExportPresetName)).toString());
+        }
+        m_dialog->setPresetNames(names, selected);
+        QString destination = m_options.destination;
+        if (destination.isEmpty())
+            destination = m_plugIn->defaultDirectory();
+        m_dialog->setDestination(destination.isEmpty() ? foundation::picturesFolder() : destination);
+        m_dialog->setNaming(m_options.naming, m_options.customName);
+        connect(m_dialog.get(), &ExportDialog::exportClicked, this, &ExportSession::requestExport);
+        connect(m_dialog.get(), &ExportDialog::cancelClicked, this, &ExportSession::cancel);
+        connect(m_dialog.get(), &ExportDialog::presetChanged, this, [this](int index) {
+            m_exportManager.setPreset(ExportPresets::all().value(index));
+            m_plugIn->exportManagerExportTypeDidChange();
+        });
+        m_exportManager.setWindow(m_dialog.get());
+        m_dialog->show();
+    }
+    m_plugIn->willBeActivated();
+
+    QEventLoop loop;
+    m_loop = &loop;
+    if (m_options.batch) {
+        requestExport();
+        if (m_state == State::Requested && !settle(State::Requested))
+            end(Outcome::NotBegun, QStringLiteral("The export plug-in did not begin the export."));
+    }
+    if (m_state != State::Done)
+        loop.exec();
+    m_loop = nullptr;
+    m_progressTimer.stop();
+    readProgress();
+    if (m_options.batch)
+        m_bar.finish();
+    m_plugIn->willBeDeactivated();
+    if (m_dialog)
+        m_dialog->hide();
+    return m_outcome;
+}
+
+bool ExportSession::settle(State waitingIn)
+{
+    // Runs what is queued until the state moves on; three passes with nothing to do mean nothing will.
+    int idlePasses = 0;
+    while (m_state == waitingIn) {
+        if (QCoreApplication::instance()->thread()->eventDispatcher()->processEvents(QEventLoop::AllEvents)) {
+            idlePasses = 0;
+        } else if (++idlePasses >= 3) {
+            return false;
+        } else {
+            QThread::msleep(5);
+        }
+    }
+    return true;
+}
+
+void ExportSession::requestExport()
+{
+    if (m_state != State::Idle)
+        return;
+    m_destination = m_plugIn->wantsDestinationPathPrompt() ? (m_dialog ? m_dialog->destination() : m_options.destination)
+                                                           : m_plugIn->destinationPath();
+    const QString problem = destinationProblem(m_destination);
+    if (!problem.isEmpty()) {
+        if (m_dialog)
+            m_dialog->setStatus(problem);
+        else
+            end(Outcome::DestinationUnusable, problem);
+        return;
+    }
+    m_destination = QFileInfo(m_destination).absoluteFilePath();
+    if (m_dialog) {
+        m_options.naming = ExportFileNaming::Style(m_dialog->namingStyle());
+        m_options.customName = m_dialog->customName();
+        m_dialog->setExporting(true);
+        m_dialog->setStatus(QStringLiteral("Waiting for the export plug-in..."));
+    }
+    m_state = State::Requested;
+    m_plugIn->exportManagerShouldBeginExport();
+}
+
+void ExportSession::startWriting()
+{
+    if (m_state != State::Requested) {
+        foundation::logMessage("shouldBeginExport while no export was asked for: ignored\n");
+        return;
+    }
+    m_state = State::Writing;
+    m_plugIn->exportManagerWillBeginExportToPath(m_destination);
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("Export"));
+    m_worker = new ExportWorker(*m_plugIn, m_library, m_exportManager, m_destination,
+                                ExportFileNaming(m_options.naming, m_options.customName));
+    m_worker->moveToThread(m_thread);
+    connect(m_worker, &ExportWorker::finished, this, &ExportSession::workerFinished);
+    connect(m_worker, &ExportWorker::stopped, this, &ExportSession::workerStopped);
+    m_thread->start();
+    QMetaObject::invokeMethod(m_worker, &ExportWorker::exportNext, Qt::QueuedConnection);
+    m_progressTimer.start();
+    readProgress();
+}
+
+void ExportSession::workerFinished()
+{
+    if (m_state != State::Writing)
+        return;
+    m_state = State::HandedOver;
+    m_plugIn->exportManagerDidFinishExport();
+    if (m_options.batch && m_state == State::HandedOver && !settle(State::HandedOver))
+        end(Outcome::NotFinished, QStringLiteral("The export plug-in did not finish the export."));
+}
+
+void ExportSession::workerStopped()
+{
+    if (m_state == State::Writing)
+        end(Outcome::Cancelled, QStringLiteral("The export was cancelled."));
+}
+
+void ExportSession::finishRequested()
+{
+    if (m_state != State::HandedOver) {
+        foundation::logMessage("shouldFinishExport before every image was handed over: ignored\n");
+        return;
+    }
+    end(Outcome::Finished);
+}
+
+void ExportSession::cancelRequested()
+{
+    switch (m_state) {
+    case State::Idle:
+    case State::Requested:
+    case State::HandedOver:
+        end(Outcome::Cancelled, QStringLiteral("The export was cancelled."));
+        break;
+    case State::Writing:
+        // The image being written is finished first; the worker then stops.
+        m_worker->cancel();
+        break;
+    case State::Done:
+        break;
+    }
+}
+
+void ExportSession::cancel()
+{
+    if (m_state == State::Done)
+        return;
+    if (m_state == State::Idle || m_cancelAsked) {
+        // Nothing begun yet, or the plug-in did not answer the first Cancel: the host stops.
+        cancelRequested();
+        return;
+    }
+    m_cancelAsked = true;
+    m_plugIn->exportManagerShouldCancelExport();
+}
+
+void ExportSession::readProgress()
+{
+    ApertureExportProgress copy;
+    bool have = false;
+    m_plugIn->lockProgress();
+    if (const ApertureExportProgress* progress = m_plugIn->progress()) {
+        copy.currentValue = progress->currentValue;
+        copy.totalValue = progress->totalValue;
+        // A copy of the characters themselves, made while the plug-in cannot change them.
+        copy.message = QString(progress->message.constData(), progress->message.size());
+        copy.indeterminateProgress = progress->indeterminateProgress;
+        have = true;
+    }
+    m_plugIn->unlockProgress();
+    if (!have) {
+        // A plug-in without a progress record: the host counts the images handed over.
+        copy.totalValue = m_exportManager.imageCount();
+        copy.currentValue = m_worker ? unsigned(hostWrites() + plugInWrites() + failures()) : 0;
+    }
+    if (m_samples.size() < kMaximumSamples)
+        m_samples.append(copy);
+    if (m_dialog)
+        m_dialog->setProgress(copy.currentValue, copy.totalValue, copy.message, copy.indeterminateProgress);
+    else if (m_thread)
+        m_bar.update(copy.currentValue, copy.totalValue, copy.message, copy.indeterminateProgress);
+}
+
+int ExportSession::hostWrites() const
+{
+    return m_worker ? m_worker->hostWrites() : 0;
+}
+
+int ExportSession::plugInWrites() const
+{
+    return m_worker ? m_worker->plugInWrites() : 0;
+}
+
+int ExportSession::failures() const
+{
+    return m_worker ? m_worker->failures() : 0;
+}
+
+void ExportSession::end(Outcome outcome, const QString& problem)
+{
+    if (m_state == State::Done)
+        return;
+    if (m_worker)
+        m_worker->cancel();
+    m_state = State::Done;
+    m_outcome = outcome;
+    m_problem = problem;
+    if (m_loop)
+        m_loop->quit();
+}

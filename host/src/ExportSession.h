@@ -1,0 +1,106 @@
+#pragma once
+// One export as the host runs it: loads the export plug-in module, makes the plug-in with the API
+// manager, shows its settings view in the export dialog (or, in batch mode, no window at all),
+// activates it, and on Export asks it to begin; once it has, writing runs on the host's export thread
+// while the main thread reads the plug-in's progress record under its lock and shows it (the dialog's
+// bar, or a bar on the terminal); the plug-in is told when every image was handed over and answers with
+// the finish; a cancel stops the export after the image being written. The plug-in is deactivated at
+// the end.
+//
+// In batch mode a plug-in that has not begun (or finished) once everything it queued has run is
+// reported as not having done so, rather than waited for without end.
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "ApertureExportPlugIn.h"
+#include "ExportFileNaming.h"
+#include "HostAPIManager.h"
+#include "HostExportManager.h"
+#include "TerminalProgressBar.h"
+
+class ExportDialog;
+class ExportWorker;
+class PhotoLibrary;
+class PluginLoader;
+class QEventLoop;
+class QThread;
+
+class ExportSession : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome {
+        Finished,            // every image was handed over and the plug-in finished the export
+        Cancelled,           // the user or the plug-in cancelled it
+        NotBegun,            // the plug-in did not begin the export (batch mode)
+        NotFinished,         // the plug-in did not finish it after the last image (batch mode)
+        DestinationUnusable, // no usable destination folder (batch mode)
+        Refused,             // the plug-in does not export versions
+    };
+    struct Options {
+        QString destination;
+        bool batch = false;
+        QString presetName;  // empty: the first preset
+        ExportFileNaming::Style naming = ExportFileNaming::VersionName;
+        QString customName;
+    };
+
+    ExportSession(PhotoLibrary& library, const QStringList& versionIds, Options options);
+    ~ExportSession() override;
+
+    bool loadPlugIn(const QString& modulePath, QString* error);
+    Outcome run();
+    // Why the export did not finish (empty when it did).
+    QString problem() const { return m_problem; }
+    // The user's Cancel: asks the plug-in, and stops at once the second time.
+    void cancel();
+
+    // What the export did, and every progress record the host read.
+    int hostWrites() const;
+    int plugInWrites() const;
+    int failures() const;
+    QList<ApertureExportProgress> progressSamples() const { return m_samples; }
+    QString destination() const { return m_destination; }
+
+    HostExportManager& exportManager() { return m_exportManager; }
+    ApertureExportPlugIn* plugIn() const { return m_plugIn.get(); }
+    ExportDialog* dialog() const { return m_dialog.get(); }
+    PluginLoader* loader() const { return m_loader.get(); }
+    // Empty when `folder` can take the export, else what is wrong with it.
+    static QString destinationProblem(const QString& folder);
+
+private:
+    enum class State { Idle, Requested, Writing, HandedOver, Done };
+    void requestExport();
+    void startWriting();
+    void workerFinished();
+    void workerStopped();
+    void finishRequested();
+    void cancelRequested();
+    void readProgress();
+    void end(Outcome outcome, const QString& problem = {});
+    bool settle(State waitingIn);
+
+    Options m_options;
+    PhotoLibrary& m_library;
+    HostExportManager m_exportManager;
+    HostAPIManager m_apiManager;
+    std::unique_ptr<PluginLoader> m_loader;
+    std::unique_ptr<ApertureExportPlugIn> m_plugIn;
+    std::unique_ptr<ExportDialog> m_dialog;
+    QPointer<QWidget> m_settingsView;
+    QThread* m_thread = nullptr;
+    ExportWorker* m_worker = nullptr;
+    QEventLoop* m_loop = nullptr;
+    QTimer m_progressTimer;
+    TerminalProgressBar m_bar;
+    QList<ApertureExportProgress> m_samples;
+    QString m_destination;
+    State m_state = State::Idle;
+    Outcome m_outcome = Outcome::Cancelled;
+    QString m_problem;
+    bool m_cancelAsked = false;
+};

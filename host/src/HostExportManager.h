@@ -1,0 +1,45 @@
+#pragma once
+// The host's side of one export: the versions being exported, their properties and thumbnails, the
+// chosen export preset, the dialog's window, and the plug-in's three requests, which may come from any
+// thread and are acted on by the export session on the main thread (signals emitted there).
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include "ApertureExportManager.h"
+
+class PhotoLibrary;
+
+class HostExportManager : public QObject, public ApertureExportManager {
+    Q_OBJECT
+public:
+    HostExportManager(PhotoLibrary& library, QStringList versionIds, QVariantMap preset, QObject* parent = nullptr);
+    void setWindow(QWidget* window) { m_window = window; }
+    void setPreset(const QVariantMap& preset) { m_preset = preset; }
+    const QStringList& versionIds() const { return m_versionIds; }
+
+    // ApertureExportManager
+    unsigned imageCount() override;
+    QVariantMap propertiesWithoutThumbnailForImageAtIndex(unsigned index) override;
+    QImage thumbnailForImageAtIndex(unsigned index, int size) override;
+    QVariantMap selectedExportPresetDictionary() override;
+    QWidget* window() override;
+    void shouldBeginExport() override;
+    void shouldCancelExport() override;
+    void shouldFinishExport() override;
+
+    // The longer side of a thumbnail size (the large one for an unknown size).
+    static int thumbnailPixelSize(int size);
+
+Q_SIGNALS:
+    void beginRequested();
+    void cancelRequested();
+    void finishRequested();
+
+private:
+    PhotoLibrary& m_library;
+    const QStringList m_versionIds;
+    QVariantMap m_preset;
+    QPointer<QWidget> m_window;
+};

@@ -1,0 +1,274 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "ExportDialog.h"
+#include "ExportSession.h"
+#include "HostTestSupport.h"
+#include "PhotoLibrary.h"
+#include "PluginLoader.h"
+#include "TerminalProgressBar.h"
+
+namespace {
+
+struct ExportFixture : ::testing::Test {
+    QTemporaryDir temp;
+    std::unique_ptr<PhotoLibrary> library;
+    QStringList versions;
+    QString destination;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        QString error;
+        library = PhotoLibrary::open(temp.filePath(QStringLiteral("Library")), true, &error);
+        ASSERT_TRUE(library) << qPrintable(error);
+        for (const char* fixture : {"imageio/photo.jpg", "imageio/rotated.jpg", "host/lens.jpg"})
+            versions.append(library->importFile(hosttest::fixture(QString::fromLatin1(fixture)), {}, false, &error));
+        destination = temp.filePath(QStringLiteral("Export"));
+        ASSERT_TRUE(QDir().mkpath(destination));
+    }
+    void TearDown() override { qunsetenv("ORVELLE_FAKE_EXPORT"); }
+
+    std::unique_ptr<ExportSession> loaded(const char* mode, ExportSession::Options options)
+    {
+        qputenv("ORVELLE_FAKE_EXPORT", mode);
+        auto session = std::make_unique<ExportSession>(*library, versions, options);
+        QString error;
+        EXPECT_TRUE(session->loadPlugIn(QStringLiteral(ORVELLE_FAKE_PLUGIN_DIR "/Orvelle.so"), &error)) << qPrintable(error);
+        using Clear = void (*)();
+        if (auto clear = reinterpret_cast<Clear>(session->loader()->symbol("OrvelleFakeClearEvents")))
+            clear();
+        return session;
+    }
+    ExportSession::Options batch() const
+    {
+        ExportSession::Options options;
+        options.destination = destination;
+        options.batch = true;
+        return options;
+    }
+    QStringList exported() const { return QDir(destination).entryList(QDir::Files, QDir::Name); }
+};
+
+QStringList events(ExportSession& session)
+{
+    using Events = const char* (*)();
+    auto read = reinterpret_cast<Events>(session.loader()->symbol("OrvelleFakeEvents"));
+    return read ? QString::fromUtf8(read()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+}
+
+TEST_F(ExportFixture, BatchExportRunsEveryCallbackOnItsThread)
+{
+    auto session = loaded("plugin-writes", batch());
+    EXPECT_EQ(session->run(), ExportSession::Outcome::Finished) << qPrintable(session->problem());
+    const QStringList lines = events(*session);
+    const QStringList expected{
+        QStringLiteral("activated:3:photo=64x48,rotated=48x64,lens=48x64"),
+        QStringLiteral("begin:main:JPEG - Original Size:0:window=no"),
+        QStringLiteral("willBeginExportToPath:main"),
+        QStringLiteral("shouldExport:0:worker"),
+        QStringLiteral("willExport:0"),
+        QStringLiteral("write:0:photo.jpg:public.jpeg:64x48:worker:loop=1:turned=yes"),
+        QStringLiteral("wrote:Framed photo.jpg"),
+        QStringLiteral("didWrite:0:photo.jpg"),
+        QStringLiteral("shouldExport:1:worker"),
+        QStringLiteral("willExport:1"),
+        QStringLiteral("write:1:rotated.jpg:public.jpeg:48x64:worker:loop=1:turned=yes"),
+        QStringLiteral("wrote:Framed rotated.jpg"),
+        QStringLiteral("didWrite:1:rotated.jpg"),
+        QStringLiteral("shouldExport:2:worker"),
+        QStringLiteral("willExport:2"),
+        QStringLiteral("write:2:lens.jpg:public.jpeg:48x64:worker:loop=1:turned=yes"),
+        QStringLiteral("wrote:Framed lens.jpg"),
+        QStringLiteral("didWrite:2:lens.jpg"),
+        QStringLiteral("didFinish:main"),
+        QStringLiteral("deactivated:main"),
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(exported(), (QStringList{QStringLiteral("Framed lens.jpg"), QStringLiteral("Framed photo.jpg"),
+                                       QStringLiteral("Framed rotated.jpg")}));
+    EXPECT_EQ(session->plugInWrites(), 3);
+    EXPECT_EQ(session->hostWrites(), 0);
+    // The host's rendering carries the master's metadata, upright.
+    const QJsonObject tool = hosttest::exiftool(QDir(destination).filePath(QStringLiteral("Framed lens.jpg")));
+    EXPECT_EQ(tool.value("EXIF:LensModel").toString(), QStringLiteral("24-70mm f/2.8"));
+    EXPECT_EQ(tool.value("EXIF:Orientation").toInt(1), 1);
+}
+
+TEST_F(ExportFixture, ProgressIsReadUnderThePlugInsLockWhileTheExportThreadWritesIt)
+{
+    auto session = loaded("plugin-writes", batch());
+    ASSERT_EQ(session->run(), ExportSession::Outcome::Finished);
+    EXPECT_FALSE(events(*session).contains(QStringLiteral("progressReadWithoutLock")));
+    const QList<ApertureExportProgress> samples = session->progressSamples();
+    ASSERT_GE(samples.size(), 2);
+    static const QRegularExpression step(QStringLiteral("^Image (\\d+) (step \\d+ \\.{200}|done)$"));
+    int read = 0;
+    for (const ApertureExportProgress& sample : samples) {
+        EXPECT_EQ(sample.totalValue, 3u);
+        const QRegularExpressionMatch match = step.match(sample.message);
+        if (!match.hasMatch())
+            continue;
+        ++read;
+        EXPECT_EQ(sample.currentValue, match.captured(1).toULongLong()) << qPrintable(sample.message.left(20));
+    }
+    EXPECT_GE(read, 1);
+    EXPECT_EQ(samples.last().message, QStringLiteral("Image 3 done"));
+    EXPECT_EQ(samples.last().currentValue, 3u);
+}
+
+TEST_F(ExportFixture, TheHostWritesWhatThePlugInLeavesWithoutReplacingAnything)
+{
+    ExportSession::Options options = batch();
+    options.presetName = QStringLiteral("TIFF - Original Size");
+    options.naming = ExportFileNaming::CustomNameWithIndex;
+    options.customName = QStringLiteral("Trip");
+    QFile existing(QDir(destination).filePath(QStringLiteral("Trip 1.tif")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("already here");
+    existing.close();
+    auto session = loaded("host-writes", options);
+    EXPECT_EQ(session->run(), ExportSession::Outcome::Finished);
+    EXPECT_EQ(session->hostWrites(), 3);
+    EXPECT_EQ(exported(), (QStringList{QStringLiteral("Trip 1 (1).tif"), QStringLiteral("Trip 1.tif"),
+                                       QStringLiteral("Trip 2.tif"), QStringLiteral("Trip 3.tif")}));
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("already here"));
+    const QJsonObject tool = hosttest::exiftool(QDir(destination).filePath(QStringLiteral("Trip 3.tif")));
+    EXPECT_EQ(tool.value("EXIF:BitsPerSample").toString(), QStringLiteral("16 16 16"));
+    EXPECT_EQ(tool.value("Composite:ImageSize").toString(), QStringLiteral("48 64"));
+    EXPECT_NEAR(tool.value("Composite:GPSAltitude").toDouble(), -4, 1e-6);
+}
+
+struct EndCase {
+    const char* mode;
+    ExportSession::Outcome outcome;
+    int files;
+    const char* lastEvents;  // the plug-in's last two events
+};
+
+class ExportEnds : public ExportFixture, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ExportEnds, ThePlugInDecidesHowTheExportEnds)
+{
+    const EndCase& c = GetParam();
+    auto session = loaded(c.mode, batch());
+    EXPECT_EQ(session->run(), c.outcome);
+    EXPECT_EQ(exported().size(), c.files);
+    const QStringList lines = events(*session);
+    EXPECT_EQ(lines.mid(lines.size() - 2).join(u'|'), QString::fromLatin1(c.lastEvents));
+    if (c.outcome != ExportSession::Outcome::Finished) {
+        EXPECT_FALSE(session->problem().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ExportEnds,
+    ::testing::Values(EndCase{"nobegin", ExportSession::Outcome::NotBegun, 0, "begin:main:JPEG - Original Size:0:window=no|deactivated:main"},
+                      EndCase{"nofinish", ExportSession::Outcome::NotFinished, 3, "didFinish:main|deactivated:main"},
+                      EndCase{"cancel-during", ExportSession::Outcome::Cancelled, 1, "didWrite:0:photo.jpg|deactivated:main"}),
+    [](const auto& info) { return std::string(info.param.mode == std::string("nobegin") ? "NotBegun"
+                                              : info.param.mode == std::string("nofinish") ? "NotFinished" : "Cancelled"); });
+
+TEST_F(ExportFixture, TheDialogShowsTheSettingsViewAndExportsOnExport)
+{
+    ExportSession::Options options;
+    options.destination = destination;
+    auto session = loaded("plugin-writes", options);
+    QTimer::singleShot(0, [&] {
+        ExportDialog* dialog = session->dialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        bool shown = false;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            shown = shown || label->text() == QStringLiteral("Fake export settings");
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(dialog->destinationField()->text(), destination);
+        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(session->run(), ExportSession::Outcome::Finished);
+    EXPECT_TRUE(events(*session).contains(QStringLiteral("begin:main:JPEG - Original Size:0:window=yes")));
+    EXPECT_EQ(exported().size(), 3);
+}
+
+TEST_F(ExportFixture, TheDialogRefusesAnUnusableDestinationAndCancelEndsIt)
+{
+    ExportSession::Options options;
+    options.destination = temp.filePath(QStringLiteral("nowhere"));
+    auto session = loaded("plugin-writes", options);
+    QTimer::singleShot(0, [&] {
+        ExportDialog* dialog = session->dialog();
+        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog->statusLabel()->text().contains(QStringLiteral("does not exist")));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(session->run(), ExportSession::Outcome::Cancelled);
+    EXPECT_FALSE(events(*session).contains(QStringLiteral("willBeginExportToPath:main")));
+}
+
+TEST(ExportDestination, ProblemsAreNamed)
+{
+    QTemporaryDir temp;
+    EXPECT_TRUE(ExportSession::destinationProblem(temp.path()).isEmpty());
+    EXPECT_TRUE(ExportSession::destinationProblem({}).contains(QStringLiteral("No destination")));
+    EXPECT_TRUE(ExportSession::destinationProblem(temp.filePath(QStringLiteral("x"))).contains(QStringLiteral("does not exist")));
+    QFile file(temp.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(ExportSession::destinationProblem(file.fileName()).contains(QStringLiteral("not a folder")));
+}
+
+TEST(TerminalProgressBar, DrawsTheCountAndTheMessage)
+{
+    EXPECT_EQ(TerminalProgressBar::text(3, 10, QStringLiteral("Exporting image 4 of 10..."), false),
+              QStringLiteral("[######..............] 3/10  Exporting image 4 of 10..."));
+    EXPECT_EQ(TerminalProgressBar::text(0, 0, QString(), true), QStringLiteral("[~~~~~~~~~~~~~~~~~~~~]"));
+    EXPECT_EQ(TerminalProgressBar::text(12, 10, QString(), false), QStringLiteral("[####################] 12/10"));
+}
+
+// The command line, run as a user would.
+using hosttest::runOrvelle;
+
+TEST_F(ExportFixture, TheExportCommandRunsInBatchModeWithAProgressBar)
+{
+    QString out;
+    QString err;
+    const QStringList arguments{QStringLiteral("export"), QStringLiteral("--library"), library->folder(), QStringLiteral("--dest"),
+                                destination, QStringLiteral("--batch"), versions.at(0), versions.at(2)};
+    EXPECT_EQ(runOrvelle(arguments, QStringLiteral(ORVELLE_FAKE_PLUGIN_DIR), temp.path(), &out, &err), 0) << qPrintable(err);
+    EXPECT_TRUE(out.contains(QStringLiteral("Exported 2 of 2 images"))) << qPrintable(out);
+    EXPECT_TRUE(err.contains(QStringLiteral("[####################] 2/2  Image 2 done"))) << qPrintable(err);
+    EXPECT_EQ(exported().size(), 2);
+}
+
+TEST_F(ExportFixture, TheExportCommandReportsWhatStopsIt)
+{
+    QString out;
+    QString err;
+    const QString fake = QStringLiteral(ORVELLE_FAKE_PLUGIN_DIR);
+    const QString lib = library->folder();
+    EXPECT_EQ(runOrvelle({QStringLiteral("export"), QStringLiteral("--library"), lib, QStringLiteral("--dest"),
+                          temp.filePath(QStringLiteral("missing")), QStringLiteral("--batch")}, fake, temp.path(), &out, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("does not exist"))) << qPrintable(err);
+    EXPECT_EQ(runOrvelle({QStringLiteral("export"), QStringLiteral("--library"), lib, QStringLiteral("--dest"), destination,
+                          QStringLiteral("--batch"), QStringLiteral("nonesuch")}, fake, temp.path(), &out, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("'nonesuch' is neither a version"))) << qPrintable(err);
+    EXPECT_EQ(runOrvelle({QStringLiteral("export"), QStringLiteral("--library"), temp.filePath(QStringLiteral("nolib")),
+                          QStringLiteral("--dest"), destination, QStringLiteral("--batch")}, fake, temp.path(), &out, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("There is no photo library"))) << qPrintable(err);
+    // The real plug-in loads, but does not begin an export yet.
+    EXPECT_EQ(runOrvelle({QStringLiteral("export"), QStringLiteral("--library"), lib, QStringLiteral("--dest"), destination,
+                          QStringLiteral("--batch")}, {}, temp.path(), &out, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("did not begin the export"))) << qPrintable(err);
+    EXPECT_TRUE(exported().isEmpty());
+}
+
+}  // namespace
