@@ -23,7 +23,7 @@ ExportWorker::ExportWorker(ApertureExportPlugIn& plugIn, PhotoLibrary& library, 
 
 void ExportWorker::exportNext()
 {
-    if (m_cancelled) {
+    if (m_cancelled || m_manager.isCancelRequested()) {
         Q_EMIT stopped();
         return;
     }

@@ -57,6 +57,7 @@ void HostExportManager::shouldBeginExport()
 
 void HostExportManager::shouldCancelExport()
 {
+    m_cancelRequested = true;
     QMetaObject::invokeMethod(this, [this] { Q_EMIT cancelRequested(); }, Qt::QueuedConnection);
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <atomic>
 
 #include "ApertureExportManager.h"
 
@@ -29,6 +30,10 @@ public:
     void shouldCancelExport() override;
     void shouldFinishExport() override;
 
+    // Whether the plug-in has asked to cancel: set at once, from whichever thread asks, so the export
+    // thread stops after the image it is writing.
+    bool isCancelRequested() const { return m_cancelRequested; }
+
     // The longer side of a thumbnail size (the large one for an unknown size).
     static int thumbnailPixelSize(int size);
 
@@ -42,4 +47,5 @@ private:
     const QStringList m_versionIds;
     QVariantMap m_preset;
     QPointer<QWidget> m_window;
+    std::atomic<bool> m_cancelRequested{false};
 };

@@ -164,7 +164,7 @@ TEST_P(ExportEnds, ThePlugInDecidesHowTheExportEnds)
     EXPECT_EQ(session->run(), c.outcome);
     EXPECT_EQ(exported().size(), c.files);
     const QStringList lines = events(*session);
-    EXPECT_EQ(lines.mid(lines.size() - 2).join(u'|'), QString::fromLatin1(c.lastEvents));
+    EXPECT_EQ(lines.mid(lines.size() - 2).join(u'|').toStdString(), c.lastEvents);
     if (c.outcome != ExportSession::Outcome::Finished) {
         EXPECT_FALSE(session->problem().isEmpty());
     }
