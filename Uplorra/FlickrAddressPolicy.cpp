@@ -1,11 +1,34 @@
 #include "FlickrAddressPolicy.h"
 
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 
 #include "foundation/Log.h"
+
+namespace {
+
+class SystemProxyFactory : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        if (FlickrAddressPolicy::isLoopbackHost(query.peerHostName()))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return systemProxyForQuery(query);
+    }
+};
+
+}  // namespace
+
+QNetworkAccessManager* FlickrAddressPolicy::makeNetworkManager()
+{
+    auto* network = new QNetworkAccessManager();
+    network->setProxyFactory(new SystemProxyFactory);
+    return network;
+}
 
 bool FlickrAddressPolicy::isLoopbackHost(const QString& host)
 {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 // Set (true) on a reply that `guardRedirects` stopped, so its owner can tell why it failed.
@@ -21,6 +22,10 @@ public:
     static bool isAllowedRedirect(const QUrl& from, const QUrl& to);
     // A base address is a scheme and host (and port) with nothing after it.
     static bool isBaseAddress(const QUrl& address);
+
+    // A network manager for the calling thread that takes the system's proxy settings, except for
+    // loopback addresses, which are always reached directly. The caller owns it.
+    static QNetworkAccessManager* makeNetworkManager();
 
     // Certificate and host-name checks on, redirects left to `guardRedirects`, nothing cached.
     static void prepare(QNetworkRequest& request);

@@ -173,7 +173,7 @@ QNetworkAccessManager* FlickrRequest::networkForThisThread()
         return m_network;
     if (m_network)
         m_network->deleteLater();
-    m_network = new QNetworkAccessManager();
+    m_network = FlickrAddressPolicy::makeNetworkManager();
     return m_network;
 }
 

@@ -3,7 +3,6 @@
 #include <QEventLoop>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QNetworkProxyFactory>
 #include <QThread>
 
 #include <cerrno>
@@ -15,17 +14,6 @@
 #include "foundation/Log.h"
 
 namespace {
-
-// The system's proxy settings, except for this machine, which is always reached directly.
-class SystemProxyFactory : public QNetworkProxyFactory {
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
-    {
-        if (FlickrAddressPolicy::isLoopbackHost(query.peerHostName()))
-            return {QNetworkProxy(QNetworkProxy::NoProxy)};
-        return systemProxyForQuery(query);
-    }
-};
 
 bool isHeaderText(const QString& text)
 {
@@ -120,8 +108,7 @@ int UQUrlConnection::fetch()
     request.setTransferTimeout(kTransferTimeoutMilliseconds);
     if (!m_network || m_network->thread() != QThread::currentThread()) {
         delete m_network;
-        m_network = new QNetworkAccessManager();
-        m_network->setProxyFactory(new SystemProxyFactory);
+        m_network = FlickrAddressPolicy::makeNetworkManager();
     }
     QNetworkReply* reply = m_network->sendCustomRequest(request, m_method, m_requestBody);
     if (!reply) {

@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "MD5Hash.h"
 #include "RecordingRequestDelegate.h"
+#include "ScopedEnvironment.h"
 
 namespace {
 
@@ -348,6 +349,23 @@ TEST_F(FlickrRequestTest, PlainHTTPToAnotherMachineIsNeverTried)
     QTest::qWait(20);
     EXPECT_EQ(delegate.outcomes(), 0);
     EXPECT_EQ(log.captured().size(), 3);
+}
+
+TEST_F(FlickrRequestTest, ThisMachineIsReachedWithoutTheSystemProxy)
+{
+    testsupport::ScopedEnvironment environment;
+    // A proxy on this machine where nothing listens: going through it would fail.
+    environment.set("http_proxy", QStringLiteral("http://127.0.0.1:9"));
+    environment.set("HTTP_PROXY", QStringLiteral("http://127.0.0.1:9"));
+    environment.unset("no_proxy");
+    environment.unset("NO_PROXY");
+    RecordingRequestDelegate delegate;
+    FlickrRequest request(m_auth, m_server.baseAddress(), &delegate);
+    m_server.setReply(QStringLiteral("flickr.test.echo"), FlickrTestServer::okReply(""));
+    ASSERT_TRUE(request.callMethod(QStringLiteral("flickr.test.echo")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.outcomes() > 0; }, 10000));
+    EXPECT_EQ(delegate.documents.size(), 1);
+    EXPECT_EQ(m_server.requests().size(), 1);
 }
 
 TEST_F(FlickrRequestTest, CredentialsNeverReachTheLog)

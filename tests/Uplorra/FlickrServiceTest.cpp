@@ -59,7 +59,17 @@ protected:
         m_server.setReply(QStringLiteral("flickr.people.getUploadStatus"), kUploadStatus);
         m_server.setReply(QStringLiteral("flickr.photosets.getList"), kPhotosets);
     }
-    ~FlickrServiceTest() override { m_service.tokenStore()->deleteToken(); }
+    void SetUp() override
+    {
+        // The token store must be the private one of the test launcher, never the user's own.
+        if (qgetenv("ORVELLE_PRIVATE_SECRET_SESSION") != "1")
+            GTEST_FAIL() << "run through tests/Uplorra/with-secret-service";
+    }
+    ~FlickrServiceTest() override
+    {
+        if (qgetenv("ORVELLE_PRIVATE_SECRET_SESSION") == "1")
+            m_service.tokenStore()->deleteToken();
+    }
     bool waitForReports(qsizetype count = 1)
     {
         const bool reached = QTest::qWaitFor([&] { return m_delegate.reports() >= count; }, 10000);

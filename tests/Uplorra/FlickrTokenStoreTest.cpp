@@ -15,7 +15,7 @@ QString testServiceName(const char* suffix)
 
 TEST(FlickrTokenStoreTest, KeepsReplacesAndForgetsTheToken)
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "run through tests/Uplorra/with-secret-service";
+    ASSERT_EQ(qgetenv("ORVELLE_PRIVATE_SECRET_SESSION"), "1") << "run through tests/Uplorra/with-secret-service";
     FlickrTokenStore store(testServiceName("roundtrip"));
     QString token;
     EXPECT_EQ(store.readToken(&token), FlickrTokenStore::ReadResult::NotFound);
@@ -38,6 +38,7 @@ TEST(FlickrTokenStoreTest, KeepsReplacesAndForgetsTheToken)
 
 TEST(FlickrTokenStoreTest, WritingNoTokenRemovesTheItem)
 {
+    ASSERT_EQ(qgetenv("ORVELLE_PRIVATE_SECRET_SESSION"), "1") << "run through tests/Uplorra/with-secret-service";
     FlickrTokenStore store(testServiceName("empty"));
     ASSERT_TRUE(store.writeToken(QStringLiteral("72157-x")));
     ASSERT_TRUE(store.writeToken(QString()));
