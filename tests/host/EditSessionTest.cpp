@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <QWidget>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
@@ -188,6 +191,24 @@ TEST_F(EditSessionFixture, APlugInWithoutAWindowHasItsSessionCancelled)
     EXPECT_EQ(library->versionIds(), originals);
 }
 
+TEST_F(EditSessionFixture, ClosingTheWindowWithTheSessionOpenCancelsIt)
+{
+    auto session = loadedSession(*library, originals, "idle");
+    HostEditManager& manager = session->editManager();
+    QTimer::singleShot(0, [&] {
+        // Something the session made, then the user closes the window.
+        manager.editableVersionsOfVersionsRequestedFormat({originals.first()}, 2, true);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible())
+                window->close();
+        }
+    });
+    EXPECT_EQ(session->run(), EditSession::Outcome::CancelledClosed);
+    EXPECT_EQ(manager.state(), HostEditManager::State::Cancelled);
+    EXPECT_EQ(library->versionIds(), originals);
+    EXPECT_TRUE(filesUnder(QStringLiteral("Versions")).isEmpty());
+}
+
 TEST_F(EditSessionFixture, VersionsDeletedInACancelledSessionComeBack)
 {
     HostEditManager manager(*library, originals);
@@ -262,10 +283,32 @@ TEST_F(EditCommandFixture, ReportsWhatCannotBeEdited)
     EXPECT_EQ(runOrvelle({QStringLiteral("edit"), QStringLiteral("--library"), temp.filePath(QStringLiteral("none")), originals.first()},
                          QStringLiteral(ORVELLE_FAKE_PLUGIN_DIR), &output), 1);
     EXPECT_TRUE(output.contains(QStringLiteral("There is no photo library"))) << qPrintable(output);
+    QDir().mkpath(temp.filePath(QStringLiteral("broken")));
+    QFile catalog(temp.filePath(QStringLiteral("broken/Library.plist")));
+    ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
+    catalog.write("<plist><dict><key>Versions</key>");
+    catalog.close();
+    EXPECT_EQ(runOrvelle({QStringLiteral("edit"), QStringLiteral("--library"), temp.filePath(QStringLiteral("broken")),
+                          hosttest::fixture(QStringLiteral("imageio/photo.jpg"))}, QStringLiteral(ORVELLE_FAKE_PLUGIN_DIR), &output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("catalog"))) << qPrintable(output);
     // The real plug-in loads and refuses nothing, but gives no window yet: the host cancels the session.
     EXPECT_EQ(runOrvelle({QStringLiteral("edit"), QStringLiteral("--library"), library->folder(), originals.first()}, {}, &output), 1);
     EXPECT_TRUE(output.contains(QStringLiteral("gave no edit window"))) << qPrintable(output);
     EXPECT_EQ(library->versionIds(), originals);
+}
+
+TEST_F(EditCommandFixture, ImportAndListShowTheLibrarysVersions)
+{
+    QString output;
+    const QString folder = temp.filePath(QStringLiteral("Other"));
+    EXPECT_EQ(runOrvelle({QStringLiteral("import"), QStringLiteral("--library"), folder, QStringLiteral("--project"), QStringLiteral("Coast"),
+                          hosttest::fixture(QStringLiteral("imageio/rotated.jpg")), hosttest::fixture(QStringLiteral("imageio/make.sh"))},
+                         {}, &output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("make.sh' is not a photo"))) << qPrintable(output);
+    EXPECT_EQ(runOrvelle({QStringLiteral("list"), QStringLiteral("--library"), folder}, {}, &output), 0);
+    const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("\t"));
+    ASSERT_EQ(lines.size(), 1) << qPrintable(output);
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral("\trotated\tCoast\t48x64"))) << qPrintable(lines.first());
 }
 
 }  // namespace

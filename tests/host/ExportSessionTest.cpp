@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -192,11 +193,15 @@ TEST_F(ExportFixture, TheDialogShowsTheSettingsViewAndExportsOnExport)
             shown = shown || label->text() == QStringLiteral("Fake export settings");
         EXPECT_TRUE(shown);
         EXPECT_EQ(dialog->destinationField()->text(), destination);
+        // Choosing another preset is told to the plug-in; the export then renders TIFFs.
+        dialog->findChild<QComboBox*>()->setCurrentIndex(1);
         QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
     });
     EXPECT_EQ(session->run(), ExportSession::Outcome::Finished);
-    EXPECT_TRUE(events(*session).contains(QStringLiteral("begin:main:JPEG - Original Size:0:window=yes")));
-    EXPECT_EQ(exported().size(), 3);
+    EXPECT_TRUE(events(*session).contains(QStringLiteral("presetChanged:TIFF - Original Size")));
+    EXPECT_TRUE(events(*session).contains(QStringLiteral("begin:main:TIFF - Original Size:1:window=yes")));
+    EXPECT_EQ(exported(), (QStringList{QStringLiteral("Framed lens.tif"), QStringLiteral("Framed photo.tif"),
+                                       QStringLiteral("Framed rotated.tif")}));
 }
 
 TEST_F(ExportFixture, TheDialogRefusesAnUnusableDestinationAndCancelEndsIt)

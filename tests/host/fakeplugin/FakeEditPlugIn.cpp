@@ -58,7 +58,7 @@ void FakeEditPlugIn::beginEditSession()
 {
     m_selection = m_editManager->selectedVersionIds();
     FakePlugInEvents::record(QStringLiteral("begin:%1:%2").arg(FakePlugInEvents::threadName(), m_selection.join(u',')));
-    if (m_mode == u"nowindow")
+    if (m_mode == u"nowindow" || m_mode == u"idle")
         return;
     for (const QString& id : m_selection) {
         const QVariantMap properties = m_editManager->propertiesWithoutThumbnailForVersion(id);

@@ -2,7 +2,8 @@
 // A stand-in edit plug-in that drives every call of the host's edit interface the way the real plug-in's
 // session does: editable versions from a worker thread, files handed back for import or written in
 // place, import reports counted down under a lock, keywords, deletions and the end of the session.
-// ORVELLE_FAKE_EDIT picks the road: "import" (default), "inplace", "cancel", "nowindow".
+// ORVELLE_FAKE_EDIT picks the road: "import" (default), "inplace", "cancel", "nowindow", "idle" (a
+// window and nothing more).
 #include <QMutex>
 #include <QStringList>
 #include <memory>
