@@ -11,13 +11,13 @@
 #include "ci/BoxConvolution.h"
 #include "ci/PlanarBuffer.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadPool.h"
 #include "gfx/Context.h"
 #include "gfx/DrawingLayer.h"
 #include "gfx/Gradient.h"
 #include "gfx/ShadowBlur.h"
 
 #include <QColor>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
@@ -25,7 +25,6 @@
 #include <functional>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 using foundation::Point;
 using foundation::Rect;
@@ -777,7 +776,8 @@ gfx::Image IFBorderRender::blurInBands(const gfx::Image& mask, double radius)
     const int width = mask.width();
     const int margin = 3 * int(ci::BoxConvolution::boxSizeForRadius(radius) / 2) + 1;
     const int bandRows = std::max(kMinimumBlurBandRows, 4 * margin);
-    const int threads = std::min(std::max(1, QThread::idealThreadCount()), height / bandRows);
+    foundation::ThreadPool& pool = foundation::ThreadPool::shared();
+    const int threads = std::min(pool.threadCount(), height / bandRows);
     if (threads < 2)
         return ci::BoxConvolution::threePassBlur(mask, radius);
     const QImage source = mask.qimage().convertToFormat(QImage::Format_Grayscale8);
@@ -798,11 +798,7 @@ gfx::Image IFBorderRender::blurInBands(const gfx::Image& mask, double radius)
         for (int y = first; y < last; ++y)
             std::memcpy(result.scanLine(y), rows.constScanLine(y - top), size_t(width));
     };
-    std::vector<std::thread> workers;
-    for (int i = 0; i < threads; ++i)
-        workers.emplace_back(blurRows, height * i / threads, height * (i + 1) / threads);
-    for (std::thread& worker : workers)
-        worker.join();
+    pool.run(threads, [&](int i) { blurRows(height * i / threads, height * (i + 1) / threads); });
     if (failed)
         return gfx::Image();
     return gfx::Image(result, gfx::ColorSpace::deviceGray());

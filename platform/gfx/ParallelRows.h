@@ -1,6 +1,7 @@
 #pragma once
-// Splits a range of rows into bands run on several threads at once, for the per-pixel loops
-// (blending, shadow blur) over full-size bitmaps; small ranges run on the calling thread.
+// Splits a range of rows into bands run on several threads of the process's pool
+// (foundation::ThreadPool) at once, for the per-pixel loops (blending, shadow blur, resampling) over
+// full-size bitmaps; small ranges run on the calling thread.
 #include <functional>
 
 namespace gfx {

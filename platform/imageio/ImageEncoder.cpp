@@ -7,10 +7,10 @@
 #include "SourceMetadata.h"
 #include "VipsRuntime.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadPool.h"
 #include "jpeg/JpegCodec.h"
 
 #include <cmath>
-#include <future>
 #include <vector>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -203,28 +203,30 @@ std::optional<QByteArray> ImageEncoder::encodeJpeg(const gfx::Image& image, cons
     const jpegcodec::PixelLayout layout = grey ? jpegcodec::PixelLayout::Gray : jpegcodec::PixelLayout::RGBX;
 
     // The metadata pass reads and rewrites a whole file; on the picture's own bytes that costs several
-    // milliseconds after the compression. It runs instead, beside the compression, on a tiny picture
-    // encoded with the same options, whose header then goes in front of the real picture's scan.
-    std::future<std::optional<QByteArray>> metadataHeader;
+    // milliseconds after the compression. It runs instead, beside the compression (a second piece of
+    // work for the thread pool), on a tiny picture encoded with the same options, whose header then goes
+    // in front of the real picture's scan.
     const bool withMetadata = carriesMetadata(properties);
-    if (withMetadata) {
-        metadataHeader = std::async(std::launch::async, [&options, &properties, layout, &pixels] {
-            const unsigned char blank[8 * 8 * 4] = {};
-            jpegcodec::EncodeOptions tiny = options;
-            tiny.threads = 1;
-            std::string out, error;
-            if (!jpegcodec::encode(blank, 8, 8, layout == jpegcodec::PixelLayout::Gray ? 8 : 32, layout, tiny, out, &error)) {
-                foundation::logMessage("Metadata could not be written: %@", {QString::fromStdString(error)});
-                return std::optional<QByteArray>();
-            }
-            return writeMetadata(QByteArray(out.data(), qsizetype(out.size())), properties, pixels.width(), pixels.height());
-        });
-    }
+    std::optional<QByteArray> header;
     std::string out;
     std::string error;
-    const bool encoded = jpegcodec::encode(pixels.constBits(), pixels.width(), pixels.height(),
-                                           std::size_t(pixels.bytesPerLine()), layout, options, out, &error);
-    const std::optional<QByteArray> header = withMetadata ? metadataHeader.get() : std::nullopt;
+    bool encoded = false;
+    foundation::ThreadPool::shared().run(withMetadata ? 2 : 1, [&](int piece) {
+        if (piece == 0) {
+            encoded = jpegcodec::encode(pixels.constBits(), pixels.width(), pixels.height(),
+                                        std::size_t(pixels.bytesPerLine()), layout, options, out, &error);
+            return;
+        }
+        const unsigned char blank[8 * 8 * 4] = {};
+        jpegcodec::EncodeOptions tiny = options;
+        tiny.threads = 1;
+        std::string tinyOut, tinyError;
+        if (!jpegcodec::encode(blank, 8, 8, layout == jpegcodec::PixelLayout::Gray ? 8 : 32, layout, tiny, tinyOut, &tinyError)) {
+            foundation::logMessage("Metadata could not be written: %@", {QString::fromStdString(tinyError)});
+            return;
+        }
+        header = writeMetadata(QByteArray(tinyOut.data(), qsizetype(tinyOut.size())), properties, pixels.width(), pixels.height());
+    });
     if (!encoded) {
         foundation::logMessage("Image could not be encoded as %@: %@", {QLatin1String(kTypeJPEG), QString::fromStdString(error)});
         return std::nullopt;

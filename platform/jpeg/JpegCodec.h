@@ -104,7 +104,7 @@ struct EncodeOptions {
     std::optional<bool> subsampleChroma;
     double dpiX = 0, dpiY = 0;      // JFIF density in dots per inch; 0: none written (aspect 1:1)
     std::string iccProfile;         // written in APP2 segments when not empty
-    int threads = 0;                // 0: as many as the machine has (bands are never smaller than 64 rows)
+    int threads = 0;                // 0: the whole thread pool (bands are never smaller than 64 rows)
 };
 
 // Encodes rows top to bottom into `out` (replaced). False with `error` filled on failure.

@@ -1,22 +1,19 @@
-// Encoding in bands: each band of whole MCU rows is compressed on its own thread as a complete
-// baseline JPEG with the same tables and sampling; the bands' entropy-coded segments are then joined
-// behind the first band's headers, with a restart interval of one band and RST markers between them.
-// Restart markers reset the DC predictors and byte-align the data, which is what every band's own
+// Encoding in bands: each band of whole MCU rows is compressed on a thread of the process's pool as a
+// complete baseline JPEG with the same tables and sampling; the bands' entropy-coded segments are then
+// joined behind the first band's headers, with a restart interval of one band and RST markers between
+// them. Restart markers reset the DC predictors and byte-align the data, which is what every band's own
 // encoder did at its start and end, so the joined stream decodes to exactly the pixels a single encoder
 // would have produced.
 
 #include "JpegCodec.h"
 
 #include "JpegErrorHandling.h"
-#include "foundation/ProcessorCount.h"
+#include "foundation/ThreadPool.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <jerror.h>
@@ -222,7 +219,8 @@ bool encode(const unsigned char* pixels, int width, int height, std::size_t byte
     const long mcusPerRow = (width + mcuWidth - 1) / mcuWidth;
     const long mcuRows = (height + mcuHeight - 1) / mcuHeight;
     const long minimumBandMcuRows = (kMinimumBandRows + mcuHeight - 1) / mcuHeight;
-    const int threads = options.threads > 0 ? options.threads : foundation::usableProcessorCount();
+    foundation::ThreadPool& pool = foundation::ThreadPool::shared();
+    const int threads = options.threads > 0 ? options.threads : pool.threadCount();
     const long wantedBands = std::clamp(mcuRows / minimumBandMcuRows, 1L, long(threads));
     long bandMcuRows = (mcuRows + wantedBands - 1) / wantedBands;
     bandMcuRows = std::max(1L, std::min(bandMcuRows, kMaximumRestartInterval / mcusPerRow));
@@ -251,24 +249,8 @@ bool encode(const unsigned char* pixels, int width, int height, std::size_t byte
     first.icc = reinterpret_cast<const unsigned char*>(options.iccProfile.data());
     first.iccLength = static_cast<unsigned int>(options.iccProfile.size());
 
-    // Workers take the next band until none is left; the calling thread is one of them.
-    std::atomic<int> next{0};
-    auto work = [&jobs, &next, bandCount] {
-        for (int b = next++; b < bandCount; b = next++)
-            encodeBand(&jobs[std::size_t(b)]);
-    };
-    std::vector<std::thread> workers;
-    const int workerCount = std::min(threads, bandCount);
-    for (int w = 1; w < workerCount; ++w) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads: the others take more bands
-        }
-    }
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
+    // Free threads take the next band until none is left; the calling thread is one of them.
+    pool.run(bandCount, [&jobs](int b) { encodeBand(&jobs[std::size_t(b)]); }, threads);
 
     struct Release {
         std::vector<BandJob>& jobs;

@@ -1,0 +1,126 @@
+#include "foundation/ThreadPool.h"
+
+#include "foundation/ProcessorCount.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+
+namespace foundation {
+
+struct ThreadPool::Job {
+    const std::function<void(int)>* task = nullptr;  // valid until every piece has returned
+    int count = 0;
+    int helperLimit = 0;  // workers that may join besides the caller
+    int helpers = 0;      // workers that joined (under the pool's mutex)
+    std::atomic<int> next{0};
+    std::atomic<int> finished{0};
+    std::mutex doneMutex;
+    std::condition_variable done;
+
+    bool exhausted() const { return next.load(std::memory_order_relaxed) >= count; }
+
+    // Takes pieces until none is left to take.
+    void runPieces()
+    {
+        for (int i = next++; i < count; i = next++) {
+            (*task)(i);
+            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+                std::lock_guard lock(doneMutex);
+                done.notify_all();
+            }
+        }
+    }
+};
+
+ThreadPool& ThreadPool::shared()
+{
+    // Never destroyed: a worker may still be asleep in it while the process exits.
+    static ThreadPool* const pool = new ThreadPool(usableProcessorCount());
+    return *pool;
+}
+
+ThreadPool::ThreadPool(int threadCount)
+{
+    const int workers = std::max(0, threadCount - 1);
+    m_workers.reserve(std::size_t(workers));
+    for (int w = 0; w < workers; ++w) {
+        try {
+            m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer workers: the callers take more pieces themselves
+        }
+    }
+}
+
+ThreadPool::~ThreadPool()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+}
+
+std::shared_ptr<ThreadPool::Job> ThreadPool::nextJob()
+{
+    std::erase_if(m_jobs, [](const std::shared_ptr<Job>& job) { return job->exhausted(); });
+    for (const std::shared_ptr<Job>& job : m_jobs) {
+        if (job->helpers < job->helperLimit) {
+            ++job->helpers;
+            return job;
+        }
+    }
+    return nullptr;
+}
+
+void ThreadPool::work()
+{
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stopping || (job = nextJob()) != nullptr; });
+            if (!job)
+                return;
+        }
+        job->runPieces();
+    }
+}
+
+void ThreadPool::run(int count, const std::function<void(int index)>& task, int maxThreads)
+{
+    if (count <= 0)
+        return;
+    const int threads = std::min({maxThreads > 0 ? maxThreads : threadCount(), threadCount(), count});
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i)
+            task(i);
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->task = &task;
+    job->count = count;
+    job->helperLimit = threads - 1;
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(job);
+    }
+    if (job->helperLimit >= int(m_workers.size()))
+        m_wake.notify_all();
+    else
+        for (int h = 0; h < job->helperLimit; ++h)
+            m_wake.notify_one();
+    job->runPieces();
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase(m_jobs, job);
+    }
+    // The pieces other threads took may still be running.
+    std::unique_lock lock(job->doneMutex);
+    job->done.wait(lock, [&] { return job->finished.load(std::memory_order_acquire) == count; });
+}
+
+}  // namespace foundation

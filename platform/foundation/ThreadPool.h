@@ -1,0 +1,48 @@
+#pragma once
+// The process's one set of worker threads for pixel work: row-parallel drawing, blurs, resampling and
+// the JPEG encoder all split their work into numbered pieces and hand them to `shared()`, so the
+// process never runs more threads for pixels than it has processors. Free of Qt, for the JPEG codec
+// too; built as a small library of its own so that every module of the process shares one pool.
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace foundation {
+
+class ThreadPool {
+public:
+    // The process's pool: one thread per processor the process may run on (ProcessorCount.h), the
+    // calling thread counted. Started on first use and kept until the process ends.
+    static ThreadPool& shared();
+
+    // A pool of `threadCount` threads, the caller of `run` counted: threadCount − 1 workers.
+    explicit ThreadPool(int threadCount);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    // The threads a `run` may use at once, the calling thread among them.
+    int threadCount() const { return int(m_workers.size()) + 1; }
+
+    // Calls task(i) once for each i in [0, count) and returns when every call has returned. Indices
+    // are taken in order by the calling thread and by free workers, at most `maxThreads` threads at
+    // once (0: the whole pool). A task may itself call `run`: a waiting thread only ever waits for
+    // pieces another thread is already working on, so nesting cannot deadlock.
+    void run(int count, const std::function<void(int index)>& task, int maxThreads = 0);
+
+private:
+    struct Job;
+    void work();
+    std::shared_ptr<Job> nextJob();  // under m_mutex
+
+    std::vector<std::thread> m_workers;
+    std::vector<std::shared_ptr<Job>> m_jobs;  // oldest first
+    bool m_stopping = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+};
+
+}  // namespace foundation

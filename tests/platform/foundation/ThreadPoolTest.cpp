@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "foundation/ProcessorCount.h"
+#include "foundation/ThreadPool.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+using foundation::ThreadPool;
+
+namespace {
+
+TEST(ThreadPool, SharedPoolHasOneThreadPerUsableProcessor)
+{
+    EXPECT_EQ(ThreadPool::shared().threadCount(), foundation::usableProcessorCount());
+    EXPECT_EQ(&ThreadPool::shared(), &ThreadPool::shared());
+}
+
+TEST(ThreadPool, EveryPieceRunsOnceBeforeRunReturns)
+{
+    struct Case {
+        int poolThreads, count, maxThreads;
+    };
+    const Case cases[] = {{4, 0, 0}, {4, 1, 0}, {4, 3, 0}, {4, 1000, 0}, {4, 1000, 2}, {4, 1000, 1}, {1, 50, 0}, {3, 7, 9}};
+    for (const Case& c : cases) {
+        ThreadPool pool(c.poolThreads);
+        std::vector<std::atomic<int>> calls(std::size_t(c.count));
+        pool.run(c.count, [&](int i) { calls[std::size_t(i)]++; }, c.maxThreads);
+        for (int i = 0; i < c.count; ++i)
+            ASSERT_EQ(calls[std::size_t(i)].load(), 1) << "pool " << c.poolThreads << ", count " << c.count << ", piece " << i;
+    }
+}
+
+TEST(ThreadPool, NeverRunsMorePiecesAtOnceThanAllowed)
+{
+    ThreadPool pool(6);
+    for (const int maxThreads : {1, 2, 3, 0}) {
+        std::atomic<int> active{0}, peak{0};
+        pool.run(
+            64,
+            [&](int) {
+                const int now = ++active;
+                int seen = peak.load();
+                while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                --active;
+            },
+            maxThreads);
+        EXPECT_LE(peak.load(), maxThreads == 0 ? 6 : maxThreads) << "maxThreads " << maxThreads;
+        EXPECT_GE(peak.load(), 1);
+    }
+}
+
+TEST(ThreadPool, PiecesRunSideBySideOnWorkers)
+{
+    // Piece 0 waits for piece 1 to have started: that only finishes when a worker took piece 1.
+    ThreadPool pool(2);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondStarted = false;
+    bool sawSecond = false;
+    std::set<std::thread::id> threads;
+    pool.run(2, [&](int i) {
+        std::unique_lock lock(mutex);
+        threads.insert(std::this_thread::get_id());
+        if (i == 1) {
+            secondStarted = true;
+            changed.notify_all();
+        } else {
+            sawSecond = changed.wait_for(lock, std::chrono::seconds(10), [&] { return secondStarted; });
+        }
+    });
+    EXPECT_TRUE(sawSecond);
+    EXPECT_EQ(threads.size(), 2u);
+}
+
+TEST(ThreadPool, SingleThreadPoolRunsEverythingOnTheCaller)
+{
+    ThreadPool pool(1);
+    EXPECT_EQ(pool.threadCount(), 1);
+    std::set<std::thread::id> threads;
+    pool.run(20, [&](int) { threads.insert(std::this_thread::get_id()); });
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST(ThreadPool, NestedRunsFinishWithoutDeadlock)
+{
+    // Every outer piece waits for inner pieces while all workers are busy with outer pieces.
+    ThreadPool pool(3);
+    std::atomic<int> total{0};
+    pool.run(12, [&](int) {
+        pool.run(9, [&](int) {
+            pool.run(2, [&](int) { total++; });
+        });
+    });
+    EXPECT_EQ(total.load(), 12 * 9 * 2);
+}
+
+TEST(ThreadPool, SeveralCallersShareThePool)
+{
+    ThreadPool pool(4);
+    std::atomic<long> sum{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&] {
+            for (int round = 0; round < 20; ++round)
+                pool.run(50, [&](int i) { sum += i; }, 3);
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(sum.load(), 4L * 20 * (49 * 50 / 2));
+}
+
+}  // namespace
