@@ -14,6 +14,13 @@ std::optional<QVariantMap> dictionaryWithCGColor(const gfx::Color& color)
     return foundation::colorDictionary(c[0], c[1], c[2], c[3]);
 }
 
+std::optional<QVariant> colorAttributeValue(const gfx::Color& color)
+{
+    if (std::optional<QVariantMap> dictionary = dictionaryWithCGColor(color))
+        return QVariant(*dictionary);
+    return std::nullopt;
+}
+
 gfx::Color CGColorCopyWithColorSpace(const QVariantMap& colorDictionary, const gfx::ColorSpace& space)
 {
     auto component = [&](const char* key) {

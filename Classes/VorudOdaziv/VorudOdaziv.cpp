@@ -26,7 +26,6 @@
 using foundation::Point;
 using foundation::Rect;
 using foundation::Size;
-using Key = VorudOdazivAttributeKey;
 
 namespace {
 
@@ -52,48 +51,6 @@ bool imageDependsOn(const char* name)
     return keys.contains(QByteArray(name));
 }
 
-// Converts a stored value to the row's type; invalid when the value is absent or of the wrong type.
-QVariant readValue(const Key& row, const QVariant& value)
-{
-    switch (row.type) {
-    case Key::Type::Boolean:
-        if (auto b = propertyvalues::toBool(value))
-            return *b;
-        return {};
-    case Key::Type::Integer:
-    case Key::Type::RealAsInteger:
-        if (auto i = propertyvalues::toInteger(value))
-            return *i;
-        return {};
-    case Key::Type::Real:
-        if (auto r = propertyvalues::toReal(value))
-            return *r;
-        return {};
-    case Key::Type::Color:
-        if (value.typeId() == QMetaType::QVariantMap)
-            return value;
-        return {};
-    }
-    return {};
-}
-
-QVariant writtenValue(const Key& row, const QVariant& value)
-{
-    switch (row.type) {
-    case Key::Type::Boolean:
-        return value.toBool();
-    case Key::Type::Integer:
-        return value.toLongLong();
-    case Key::Type::Real:
-        return float(value.toDouble());
-    case Key::Type::RealAsInteger:
-        return float(value.toLongLong());
-    case Key::Type::Color:
-        return value;
-    }
-    return {};
-}
-
 std::unique_ptr<ci::Filter> filterWithDefaults(const char* name)
 {
     auto filter = ci::Filter::filterWithName(QString::fromLatin1(name));
@@ -102,112 +59,246 @@ std::unique_ptr<ci::Filter> filterWithDefaults(const char* name)
     return filter;
 }
 
-QVariant colorValue(const gfx::Color& color)
+}  // namespace
+
+namespace {
+
+// Read steps: the orientation comes before the output size, the engine's own values after it, the
+// children last, in the order their notifications are posted.
+enum ReadStep {
+    StepOrientation = 0,
+    StepOutputSize = 10,
+    StepValues = 20,
+    StepBorders = 30,
+    StepTextObjects = 31,
+    StepWatermarks = 32,
+    StepOlderWatermark = 33,
+    StepLayers = 34,
+    StepEffects = 35,
+};
+
+// The dictionaries in a stored list of children; other elements are skipped.
+QList<QVariantMap> dictionariesIn(const QVariant* list)
 {
-    if (auto dictionary = dictionaryWithCGColor(color))
-        return *dictionary;
-    return {};
+    QList<QVariantMap> maps;
+    if (list)
+        for (const QVariant& element : list->toList())
+            if (element.typeId() == QMetaType::QVariantMap)
+                maps.append(element.toMap());
+    return maps;
+}
+
+template <typename Children>
+std::optional<QVariant> attributesOfChildren(const Children& children)
+{
+    QVariantList list;
+    for (const auto& child : children)
+        list.append(child->attributes());
+    return QVariant(list);
 }
 
 }  // namespace
 
-const std::vector<VorudOdazivAttributeKey>& VorudOdaziv::attributeKeys()
+const std::vector<IFAttributeKey<VorudOdaziv>>& VorudOdaziv::attributeTable()
 {
-    using T = Key::Type;
-    using A = Key::WhenAbsent;
+    using namespace IFAttributeValues;
+    using K = IFAttributeKind;
+    using A = IFAttributeAbsent;
     using E = VorudOdaziv;
-    static const std::vector<Key> table = {
-        {kIFAttributeOrientation, T::Integer, A::Unchanged, {},
-         [](const E& e) { return QVariant(qint64(e.orientation())); },
-         [](E& e, const QVariant& v) { e.setOrientation(quint64(v.toLongLong())); }},
-        {kIFAttributeImageFormat, T::Integer, A::Fixed, qint64(FormatOriginal),
-         [](const E& e) { return QVariant(qint64(e.outputImageFormat())); },
-         [](E& e, const QVariant& v) { e.setOutputImageFormat(quint64(v.toLongLong())); }},
-        {kIFAttributeScaleToFitInFrame, T::Boolean, A::Fixed, false,
-         [](const E& e) { return QVariant(e.scaleToFitInFrame()); },
-         [](E& e, const QVariant& v) { e.setScaleToFitInFrame(v.toBool()); }},
-        {kIFAttributeImageScaleFit, T::RealAsInteger, A::Fixed, qint64(0),
-         [](const E& e) { return QVariant(qint64(e.imageFitScaleTag())); },
-         [](E& e, const QVariant& v) { e.setImageFitScaleTag(quint64(v.toLongLong())); }},
+    using Value = const QVariant*;
+    using Dict = const QVariantMap&;
+    // The effects' keys and the effect each names.
+    using EffectOf = IFEnginePhotoEffect* (*)(const E&);
+    auto effectRow = [](const char* name, EffectOf effectOf) {
+        return IFAttributeKey<E>{name, K::Dictionary,
+                                 [effectOf](const E& e) -> std::optional<QVariant> {
+                                     IFEnginePhotoEffect* effect = effectOf(e);
+                                     if (!effect || !effect->isEnabled())  // disabled effects are not written
+                                         return std::nullopt;
+                                     return QVariant(effect->attributes());
+                                 },
+                                 StepEffects,
+                                 [effectOf](E& e, Value v, Dict) {
+                                     IFEnginePhotoEffect* effect = effectOf(e);
+                                     if (!effect)
+                                         return;
+                                     if (v)
+                                         effect->setAttributes(v->toMap());
+                                     else
+                                         effect->setEnabled(false);
+                                 }};
+    };
+    static const std::vector<IFAttributeKey<E>> table = {
+        {kIFAttributeOrientation, K::Integer, [](const E& e) { return std::optional(integer(qint64(e.orientation()))); },
+         StepOrientation, [](E& e, Value v, Dict) { e.setOrientation(quint64(v->toLongLong())); }, A::Unchanged},
+        // The size is stored as a preset's identifier, or whole when it has none; an identifier the
+        // preset store does not know leaves the size.
+        {kIFAttributeOutputDimensionID, K::String,
+         [](const E& e) -> std::optional<QVariant> {
+             if (!e.m_outputDimension || e.m_outputDimension->dimensionID().isEmpty())
+                 return std::nullopt;
+             return QVariant(e.m_outputDimension->dimensionID());
+         },
+         StepOutputSize, [](E& e, Value, Dict d) { e.readOutputDimension(d); }},
+        {kIFAttributeOutputDimensions, K::Dictionary,
+         [](const E& e) -> std::optional<QVariant> {
+             if (!e.m_outputDimension || !e.m_outputDimension->dimensionID().isEmpty())
+                 return std::nullopt;
+             return QVariant(e.m_outputDimension->dictionary());
+         },
+         StepOutputSize, nullptr},  // read with the identifier
+        {kIFAttributeImageFormat, K::Integer, [](const E& e) { return std::optional(integer(qint64(e.outputImageFormat()))); },
+         StepValues, [](E& e, Value v, Dict) { e.setOutputImageFormat(quint64(v->toLongLong())); }, A::Fixed,
+         qint64(FormatOriginal)},
+        {kIFAttributeScaleToFitInFrame, K::Boolean, [](const E& e) { return std::optional(boolean(e.scaleToFitInFrame())); },
+         StepValues, [](E& e, Value v, Dict) { e.setScaleToFitInFrame(v->toBool()); }, A::Fixed, false},
+        {kIFAttributeImageScaleFit, K::RealAsInteger,
+         [](const E& e) { return std::optional(realAsInteger(qint64(e.imageFitScaleTag()))); }, StepValues,
+         [](E& e, Value v, Dict) { e.setImageFitScaleTag(quint64(v->toLongLong())); }, A::Fixed, qint64(0)},
         // An absent factor applies 0, which the setter refuses: the current factor stays.
-        {kIFAttributeImageScaleFactor, T::Real, A::Fixed, 0.0,
-         [](const E& e) { return QVariant(e.scaleFactor()); },
-         [](E& e, const QVariant& v) { e.setScaleFactor(v.toDouble()); }},
-        {kIFAttributeFlipHorizontally, T::Boolean, A::Fixed, false,
-         [](const E& e) { return QVariant(e.flipHorizontally()); },
-         [](E& e, const QVariant& v) { e.setFlipHorizontally(v.toBool()); }},
-        {kIFAttributeFlipVertically, T::Boolean, A::Fixed, false,
-         [](const E& e) { return QVariant(e.flipVertically()); },
-         [](E& e, const QVariant& v) { e.setFlipVertically(v.toBool()); }},
-        {kIFAttributeImageUnsharpMaskEnabled, T::Boolean, A::Fixed, false,
-         [](const E& e) { return QVariant(e.unsharpMaskEnabled()); },
-         [](E& e, const QVariant& v) { e.setUnsharpMaskEnabled(v.toBool()); }},
+        {kIFAttributeImageScaleFactor, K::Real, [](const E& e) { return std::optional(real(e.scaleFactor())); }, StepValues,
+         [](E& e, Value v, Dict) { e.setScaleFactor(v->toDouble()); }, A::Fixed, 0.0},
+        {kIFAttributeFlipHorizontally, K::Boolean, [](const E& e) { return std::optional(boolean(e.flipHorizontally())); },
+         StepValues, [](E& e, Value v, Dict) { e.setFlipHorizontally(v->toBool()); }, A::Fixed, false},
+        {kIFAttributeFlipVertically, K::Boolean, [](const E& e) { return std::optional(boolean(e.flipVertically())); },
+         StepValues, [](E& e, Value v, Dict) { e.setFlipVertically(v->toBool()); }, A::Fixed, false},
+        {kIFAttributeImageUnsharpMaskEnabled, K::Boolean,
+         [](const E& e) { return std::optional(boolean(e.unsharpMaskEnabled())); }, StepValues,
+         [](E& e, Value v, Dict) { e.setUnsharpMaskEnabled(v->toBool()); }, A::Fixed, false},
         // The two unsharp-mask values are stored as read, without the setters' rounding.
-        {kIFAttributeImageUnsharpMaskIntensity, T::Real, A::Fixed, 0.5,
-         [](const E& e) { return QVariant(e.unsharpMaskIntensity()); },
-         [](E& e, const QVariant& v) {
-             e.m_unsharpMaskIntensity = v.toDouble();
+        {kIFAttributeImageUnsharpMaskIntensity, K::Real,
+         [](const E& e) { return std::optional(real(e.unsharpMaskIntensity())); }, StepValues,
+         [](E& e, Value v, Dict) {
+             e.m_unsharpMaskIntensity = v->toDouble();
              e.announce("unsharpMaskIntensity");
-         }},
-        {kIFAttributeImageUnsharpMaskRadius, T::Real, A::Fixed, 2.5,
-         [](const E& e) { return QVariant(e.unsharpMaskRadius()); },
-         [](E& e, const QVariant& v) {
-             e.m_unsharpMaskRadius = v.toDouble();
+         },
+         A::Fixed, 0.5},
+        {kIFAttributeImageUnsharpMaskRadius, K::Real, [](const E& e) { return std::optional(real(e.unsharpMaskRadius())); },
+         StepValues,
+         [](E& e, Value v, Dict) {
+             e.m_unsharpMaskRadius = v->toDouble();
              e.announce("unsharpMaskRadius");
-         }},
-        {kIFAttributeHorizontalShift, T::Real, A::Unchanged, {},
-         [](const E& e) { return QVariant(e.horizontalShift()); },
-         [](E& e, const QVariant& v) { e.setHorizontalShift(v.toDouble()); }},
-        {kIFAttributeVerticalShift, T::Real, A::Unchanged, {},
-         [](const E& e) { return QVariant(e.verticalShift()); },
-         [](E& e, const QVariant& v) { e.setVerticalShift(v.toDouble()); }},
-        {kIFAttributeBackgroundColor, T::Color, A::Unchanged, {},
-         [](const E& e) { return colorValue(e.backgroundColor()); },
-         [](E& e, const QVariant& v) { e.setBackgroundColor(CGColorCopyWithColorSpace(v.toMap(), e.m_imageColorSpace)); }},
-        {kIFAttributeBlurBorder, T::Boolean, A::Fixed, false,
-         [](const E& e) { return QVariant(e.blurBorder()); },
-         [](E& e, const QVariant& v) { e.setBlurBorder(v.toBool()); }},
-        {kIFAttributeBlurRadius, T::Real, A::Fixed, 0.0,
-         [](const E& e) { return QVariant(e.blurRadius()); },
-         [](E& e, const QVariant& v) {
-             e.m_blurRadius = v.toDouble();
+         },
+         A::Fixed, 2.5},
+        {kIFAttributeHorizontalShift, K::Real, [](const E& e) { return std::optional(real(e.horizontalShift())); },
+         StepValues, [](E& e, Value v, Dict) { e.setHorizontalShift(v->toDouble()); }, A::Unchanged},
+        {kIFAttributeVerticalShift, K::Real, [](const E& e) { return std::optional(real(e.verticalShift())); }, StepValues,
+         [](E& e, Value v, Dict) { e.setVerticalShift(v->toDouble()); }, A::Unchanged},
+        {kIFAttributeBackgroundColor, K::Color, [](const E& e) { return colorAttributeValue(e.backgroundColor()); },
+         StepValues,
+         [](E& e, Value v, Dict) { e.setBackgroundColor(CGColorCopyWithColorSpace(v->toMap(), e.m_imageColorSpace)); },
+         A::Unchanged},
+        {kIFAttributeBlurBorder, K::Boolean, [](const E& e) { return std::optional(boolean(e.blurBorder())); }, StepValues,
+         [](E& e, Value v, Dict) { e.setBlurBorder(v->toBool()); }, A::Fixed, false},
+        {kIFAttributeBlurRadius, K::Real, [](const E& e) { return std::optional(real(e.blurRadius())); }, StepValues,
+         [](E& e, Value v, Dict) {
+             e.m_blurRadius = v->toDouble();
              e.announce("blurRadius");
-         }},
-        {kIFAttributeDesaturateBorder, T::Boolean, A::Fixed, false,
-         [](const E& e) { return QVariant(e.desaturateBorder()); },
-         [](E& e, const QVariant& v) { e.setDesaturateBorder(v.toBool()); }},
-        // Stored, then held to 0…2; an absent key clamps the current value.
-        {kIFAttributeBorderSaturation, T::Real, A::CurrentValue, {},
-         [](const E& e) { return QVariant(e.borderSaturation()); },
-         [](E& e, const QVariant& v) {
-             e.m_borderSaturation = std::clamp(v.toDouble(), 0.0, 2.0);
+         },
+         A::Fixed, 0.0},
+        {kIFAttributeDesaturateBorder, K::Boolean, [](const E& e) { return std::optional(boolean(e.desaturateBorder())); },
+         StepValues, [](E& e, Value v, Dict) { e.setDesaturateBorder(v->toBool()); }, A::Fixed, false},
+        // Stored, then held to 0…2; an absent key holds the current value to it.
+        {kIFAttributeBorderSaturation, K::Real, [](const E& e) { return std::optional(real(e.borderSaturation())); },
+         StepValues,
+         [](E& e, Value v, Dict) {
+             e.m_borderSaturation = std::clamp(v ? v->toDouble() : e.m_borderSaturation, 0.0, 2.0);
              e.announce("borderSaturation");
          }},
-        {kIFAttributeDrawFilmFrame, T::Boolean, A::Fixed, false,
-         [](const E& e) { return QVariant(e.drawFilmFrame()); },
-         [](E& e, const QVariant& v) { e.setDrawFilmFrame(v.toBool()); }},
-        {kIFAttributeFilmFrameStyle, T::Integer, A::Unchanged, {},
-         [](const E& e) { return QVariant(qint64(e.filmFrameStyle())); },
-         [](E& e, const QVariant& v) { e.setFilmFrameStyle(quint64(v.toLongLong())); }},
-        {kIFAttributeFilmFrameScale, T::Real, A::Fixed, 1.0,
-         [](const E& e) { return QVariant(e.filmFrameScale()); },
-         [](E& e, const QVariant& v) { e.setFilmFrameScale(v.toDouble()); }},
-        {kIFAttributeFilmFrameColor, T::Color, A::Unchanged, {},
-         [](const E& e) { return colorValue(e.filmFrameColor()); },
-         [](E& e, const QVariant& v) { e.setFilmFrameColor(CGColorCopyWithColorSpace(v.toMap(), e.m_imageColorSpace)); }},
-        {kIFAttributeFilmBackgroundColor, T::Color, A::Unchanged, {},
-         [](const E& e) { return colorValue(e.filmBackgroundColor()); },
-         [](E& e, const QVariant& v) {
-             e.setFilmBackgroundColor(CGColorCopyWithColorSpace(v.toMap(), e.m_imageColorSpace));
+        {kIFAttributeDrawFilmFrame, K::Boolean, [](const E& e) { return std::optional(boolean(e.drawFilmFrame())); },
+         StepValues, [](E& e, Value v, Dict) { e.setDrawFilmFrame(v->toBool()); }, A::Fixed, false},
+        {kIFAttributeFilmFrameStyle, K::Integer, [](const E& e) { return std::optional(integer(qint64(e.filmFrameStyle()))); },
+         StepValues, [](E& e, Value v, Dict) { e.setFilmFrameStyle(quint64(v->toLongLong())); }, A::Unchanged},
+        {kIFAttributeFilmFrameScale, K::Real, [](const E& e) { return std::optional(real(e.filmFrameScale())); }, StepValues,
+         [](E& e, Value v, Dict) { e.setFilmFrameScale(v->toDouble()); }, A::Fixed, 1.0},
+        {kIFAttributeFilmFrameColor, K::Color, [](const E& e) { return colorAttributeValue(e.filmFrameColor()); },
+         StepValues,
+         [](E& e, Value v, Dict) { e.setFilmFrameColor(CGColorCopyWithColorSpace(v->toMap(), e.m_imageColorSpace)); },
+         A::Unchanged},
+        {kIFAttributeFilmBackgroundColor, K::Color, [](const E& e) { return colorAttributeValue(e.filmBackgroundColor()); },
+         StepValues,
+         [](E& e, Value v, Dict) {
+             e.setFilmBackgroundColor(CGColorCopyWithColorSpace(v->toMap(), e.m_imageColorSpace));
+         },
+         A::Unchanged},
+        {kIFAttributeFrameOffset, K::Real, [](const E& e) { return std::optional(real(e.frameOffset())); }, StepValues,
+         [](E& e, Value v, Dict) { e.setFrameOffset(v->toDouble()); }, A::Fixed, 0.0},
+        {kIFAttributePhotoStack, K::Boolean, [](const E& e) { return std::optional(boolean(e.drawPhotoStack())); },
+         StepValues, [](E& e, Value v, Dict) { e.setDrawPhotoStack(v->toBool()); }, A::Fixed, false},
+
+        // Children. A band list without a band gives one default band.
+        {kIFAttributesBorderObjects, K::Array, [](const E& e) { return attributesOfChildren(e.m_borderObjectArray); },
+         StepBorders,
+         [](E& e, Value v, Dict) {
+             std::vector<std::unique_ptr<IFEngineBorder>> borders;
+             for (const QVariantMap& dictionary : dictionariesIn(v)) {
+                 if (auto border = e.m_children.makeBorder(e)) {
+                     border->setAttributes(dictionary);
+                     borders.push_back(std::move(border));
+                 }
+             }
+             if (borders.empty())
+                 if (auto border = e.m_children.makeBorder(e))
+                     borders.push_back(std::move(border));
+             e.m_borderObjectArray.swap(borders);
+             e.postNotification(IFBorderArrayChanged);
          }},
-        {kIFAttributeFrameOffset, T::Real, A::Fixed, 0.0,
-         [](const E& e) { return QVariant(e.frameOffset()); },
-         [](E& e, const QVariant& v) { e.setFrameOffset(v.toDouble()); }},
-        {kIFAttributePhotoStack, T::Boolean, A::Fixed, false,
-         [](const E& e) { return QVariant(e.drawPhotoStack()); },
-         [](E& e, const QVariant& v) { e.setDrawPhotoStack(v.toBool()); }},
+        // Text objects that draw nothing are dropped.
+        {kIFAttributesTextObjects, K::Array, [](const E& e) { return attributesOfChildren(e.m_textObjectArray); },
+         StepTextObjects,
+         [](E& e, Value v, Dict) {
+             std::vector<std::unique_ptr<IFEngineTextObject>> texts;
+             for (const QVariantMap& propertyList : dictionariesIn(v)) {
+                 auto text = e.m_children.makeTextObject(propertyList, e);
+                 if (text && text->drawText())
+                     texts.push_back(std::move(text));
+             }
+             e.m_textObjectArray.swap(texts);
+             e.postNotification(IFTextObjectArrayChanged);
+         }},
+        {kIFAttributeWatermarkObjects, K::Array, [](const E& e) { return attributesOfChildren(e.m_watermarkObjectArray); },
+         StepWatermarks,
+         [](E& e, Value v, Dict) {
+             std::vector<std::unique_ptr<IFEngineWatermark>> watermarks;
+             for (const QVariantMap& dictionary : dictionariesIn(v))
+                 if (auto watermark = e.m_children.makeWatermark(e, dictionary))
+                     watermarks.push_back(std::move(watermark));
+             e.m_watermarkObjectArray.swap(watermarks);
+             e.postNotification(IFWatermarkArrayChanged);
+         }},
+        {kIFAttributeWatermarkFilename, K::String, nullptr, StepOlderWatermark,
+         [](E& e, Value v, Dict d) { e.readLegacyWatermark(v->toString(), d); }, A::Unchanged, {},
+         "the older single-watermark settings become one more watermark"},
+        // The full form only (see rowsOfForm).
+        {kIFAttributesLayerObjects, K::Dictionary,
+         [](const E& e) -> std::optional<QVariant> {
+             if (!e.m_imageLayers)
+                 return std::nullopt;
+             return QVariant(e.m_imageLayers->layerAttributes());
+         },
+         StepLayers,
+         [](E& e, Value v, Dict) {
+             if (e.m_imageLayers) {
+                 if (v)
+                     e.m_imageLayers->setLayerAttributes(v->toMap(), true);
+                 else
+                     e.m_imageLayers->removeAllLayers();
+             }
+             e.postNotification(IFImageLayersArrayChanged);
+         }},
+        effectRow(kIFAttributeFakeMiniatureAttributes, [](const E& e) { return e.m_fakeMiniature.get(); }),
+        effectRow(kIFAttributeCenterFocusAttributes, [](const E& e) { return e.m_centerFocus.get(); }),
+        effectRow(kIFAttributeFocusAttributes, [](const E& e) { return e.m_imageFocus.get(); }),
     };
     return table;
+}
+
+IFAttributeRowFilter<VorudOdaziv> VorudOdaziv::rowsOfForm(quint64 type)
+{
+    if (type == FullAttributes)
+        return nullptr;
+    // The preset form carries no image layers.
+    return [](const IFAttributeKey<VorudOdaziv>& row) { return key(row.key) != key(kIFAttributesLayerObjects); };
 }
 
 VorudOdaziv::VorudOdaziv(QObject* parent, const IFEngineChildFactory& children)
@@ -349,42 +440,7 @@ QVariant VorudOdaziv::valueForUndefinedKey(const QString& undefinedKey) const
 
 QVariantMap VorudOdaziv::attributesForType(quint64 type) const
 {
-    QVariantMap attributes;
-    for (const Key& row : attributeKeys()) {
-        const QVariant value = row.read(*this);
-        if (value.isValid())  // a colour that is no colour dictionary is left out
-            attributes.insert(key(row.key), writtenValue(row, value));
-    }
-
-    if (m_outputDimension) {
-        if (!m_outputDimension->dimensionID().isEmpty())
-            attributes.insert(key(kIFAttributeOutputDimensionID), m_outputDimension->dimensionID());
-        else
-            attributes.insert(key(kIFAttributeOutputDimensions), m_outputDimension->dictionary());
-    }
-
-    auto listOf = [](const auto& children) {
-        QVariantList list;
-        for (const auto& child : children)
-            list.append(child->attributes());
-        return list;
-    };
-    attributes.insert(key(kIFAttributesBorderObjects), listOf(m_borderObjectArray));
-    attributes.insert(key(kIFAttributesTextObjects), listOf(m_textObjectArray));
-    attributes.insert(key(kIFAttributeWatermarkObjects), listOf(m_watermarkObjectArray));
-
-    if (type == FullAttributes && m_imageLayers)
-        attributes.insert(key(kIFAttributesLayerObjects), m_imageLayers->layerAttributes());
-
-    const std::pair<const char*, IFEnginePhotoEffect*> effects[] = {
-        {kIFAttributeFakeMiniatureAttributes, m_fakeMiniature.get()},
-        {kIFAttributeCenterFocusAttributes, m_centerFocus.get()},
-        {kIFAttributeFocusAttributes, m_imageFocus.get()},
-    };
-    for (const auto& [effectKey, effect] : effects)
-        if (effect && effect->isEnabled())
-            attributes.insert(key(effectKey), effect->attributes());
-    return attributes;
+    return IFAttributesFromTable(attributeTable(), *this, rowsOfForm(type));
 }
 
 std::shared_ptr<Dimension> VorudOdaziv::dimensionFromAttributes(const QVariantMap& attributes)
@@ -422,34 +478,8 @@ void VorudOdaziv::setAttributesForType(const QVariant& value, quint64 type)
         foundation::logMessage("Reset to default settings.\n");
         return;
     }
-    const QVariantMap attributes = value.toMap();
     m_suppressImageChanged = true;
-
-    auto apply = [&](const Key& row) {
-        QVariant v = readValue(row, attributes.value(key(row.key)));
-        if (!v.isValid()) {
-            switch (row.whenAbsent) {
-            case Key::WhenAbsent::Unchanged:
-                return;
-            case Key::WhenAbsent::Fixed:
-                v = row.absentValue;
-                break;
-            case Key::WhenAbsent::CurrentValue:
-                v = row.read(*this);
-                break;
-            }
-        }
-        row.apply(*this, v);
-    };
-
-    const auto& rows = attributeKeys();
-    apply(rows.front());  // the orientation comes before the output size
-    readOutputDimension(attributes);
-    for (auto row = rows.begin() + 1; row != rows.end(); ++row)
-        apply(*row);
-
-    readChildren(attributes, type);
-
+    IFApplyAttributesFromTable(attributeTable(), *this, value.toMap(), rowsOfForm(type));
     m_suppressImageChanged = false;
     Q_EMIT imageChangedChanged();
 
@@ -458,82 +488,13 @@ void VorudOdaziv::setAttributesForType(const QVariant& value, quint64 type)
     updateObjectOrigins();
 }
 
-void VorudOdaziv::readChildren(const QVariantMap& attributes, quint64 type)
-{
-    auto dictionaries = [&](const char* name) {
-        QList<QVariantMap> maps;
-        for (const QVariant& element : propertyvalues::readList(attributes, key(name)).value_or(QVariantList()))
-            if (element.typeId() == QMetaType::QVariantMap)
-                maps.append(element.toMap());
-        return maps;
-    };
-
-    std::vector<std::unique_ptr<IFEngineBorder>> borders;
-    for (const QVariantMap& dictionary : dictionaries(kIFAttributesBorderObjects)) {
-        if (auto border = m_children.makeBorder(*this)) {
-            border->setAttributes(dictionary);
-            borders.push_back(std::move(border));
-        }
-    }
-    if (borders.empty())
-        if (auto border = m_children.makeBorder(*this))
-            borders.push_back(std::move(border));
-    m_borderObjectArray.swap(borders);
-    postNotification(IFBorderArrayChanged);
-
-    std::vector<std::unique_ptr<IFEngineTextObject>> texts;
-    for (const QVariantMap& propertyList : dictionaries(kIFAttributesTextObjects)) {
-        auto text = m_children.makeTextObject(propertyList, *this);
-        if (text && text->drawText())
-            texts.push_back(std::move(text));
-    }
-    m_textObjectArray.swap(texts);
-    postNotification(IFTextObjectArrayChanged);
-
-    std::vector<std::unique_ptr<IFEngineWatermark>> watermarks;
-    for (const QVariantMap& dictionary : dictionaries(kIFAttributeWatermarkObjects))
-        if (auto watermark = m_children.makeWatermark(*this, dictionary))
-            watermarks.push_back(std::move(watermark));
-    m_watermarkObjectArray.swap(watermarks);
-    postNotification(IFWatermarkArrayChanged);
-
-    readLegacyWatermark(attributes);
-
-    if (type == FullAttributes) {
-        if (m_imageLayers) {
-            if (auto layers = propertyvalues::readMap(attributes, key(kIFAttributesLayerObjects)))
-                m_imageLayers->setLayerAttributes(*layers, true);
-            else
-                m_imageLayers->removeAllLayers();
-        }
-        postNotification(IFImageLayersArrayChanged);
-    }
-
-    const std::pair<const char*, IFEnginePhotoEffect*> effects[] = {
-        {kIFAttributeFakeMiniatureAttributes, m_fakeMiniature.get()},
-        {kIFAttributeCenterFocusAttributes, m_centerFocus.get()},
-        {kIFAttributeFocusAttributes, m_imageFocus.get()},
-    };
-    for (const auto& [effectKey, effect] : effects) {
-        if (!effect)
-            continue;
-        if (auto dictionary = propertyvalues::readMap(attributes, key(effectKey)))
-            effect->setAttributes(*dictionary);
-        else
-            effect->setEnabled(false);
-    }
-}
-
-void VorudOdaziv::readLegacyWatermark(const QVariantMap& attributes)
+void VorudOdaziv::readLegacyWatermark(const QString& filename, const QVariantMap& attributes)
 {
     using namespace propertyvalues;
-    const auto filename = readString(attributes, key(kIFAttributeWatermarkFilename));
-    if (!filename)
-        return;
     foundation::logMessage("%@.setAttributes: found old watermark settings, converting to new IFWatermark\n",
                            {QString::fromLatin1(metaObject()->className())});
     IFLegacyWatermarkSettings settings;
-    settings.filename = *filename;
+    settings.filename = filename;
     settings.blendMode = readInteger(attributes, key(kIFAttributeWatermarkBlendMode));
     settings.opacity = readReal(attributes, key(kIFAttributeWatermarkOpacity));
     settings.imageFitScale = readReal(attributes, key(kIFAttributeWatermarkScale));

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "Dimension.h"
+#include "IFAttributeTable.h"
 #include "IFEngineChildFactory.h"
 #include "IFObject.h"
 #include "IFPresetAttributes.h"
 #include "IFScaledPhotoChain.h"
 #include "IFTextObjectEngine.h"
-#include "VorudOdazivAttributeKey.h"
 #include "VorudOdazivFile.h"
 #include "ci/Image.h"
 #include "foundation/Clock.h"
@@ -135,8 +135,10 @@ public:
     void setAttributesForType(const QVariant& attributes, quint64 type);
     // The output size a dictionary names, without changing the engine; null when it names none.
     static std::shared_ptr<Dimension> dimensionFromAttributes(const QVariantMap& attributes);
-    // The engine's own keys, in the order they are applied.
-    static const std::vector<VorudOdazivAttributeKey>& attributeKeys();
+    // The engine's keys (VorudOdazivKeys.h), its children's lists and dictionaries among them.
+    static const std::vector<IFAttributeKey<VorudOdaziv>>& attributeTable();
+    // The rows a dictionary form reads and writes; none (all rows) for the full form.
+    static IFAttributeRowFilter<VorudOdaziv> rowsOfForm(quint64 type);
 
     bool shouldSuppressChanges() const { return m_suppressImageChanged; }
     bool imageChanged() const { return !m_suppressImageChanged; }
@@ -477,8 +479,7 @@ private:
     QColor nsColorOf(const gfx::Color& color, const char* what) const;
     gfx::Color colorInImageSpace(const QColor& color) const;
     void readOutputDimension(const QVariantMap& attributes);
-    void readChildren(const QVariantMap& attributes, quint64 type);
-    void readLegacyWatermark(const QVariantMap& attributes);
+    void readLegacyWatermark(const QString& filename, const QVariantMap& attributes);
 
     const IFEngineChildFactory& m_children;
     foundation::Clock& m_clock;

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <cmath>
 
+#include "AttributeTableChecks.h"
 #include "EngineTestSupport.h"
 #include "appkit/KeyValueCoding.h"
 #include "IFDimensionManager.h"
@@ -43,34 +44,49 @@ protected:
     FakeChildFactory factory;
     std::unique_ptr<VorudOdaziv> make() { return std::make_unique<VorudOdaziv>(nullptr, factory); }
 
+    // Engines of the fixture for the generic table checks; the fresh output size's identifier differs
+    // from engine to engine.
+    attributetable::Subject<VorudOdaziv> subject()
+    {
+        attributetable::Subject<VorudOdaziv> s;
+        s.make = [this] { return make(); };
+        s.change = change;
+        s.unstableKeys = {k(kIFAttributeOutputDimensionID)};
+        return s;
+    }
+
     // An engine with every key of the dictionary away from its default.
     std::unique_ptr<VorudOdaziv> changedEngine()
     {
         auto e = make();
-        e->setOrientation(2);
-        e->setScaleToFitInFrame(false);
-        e->setImageFitScaleTag(3);
-        e->setScaleFactor(1.7);
-        e->setFlipHorizontally(true);
-        e->setFlipVertically(true);
-        e->setUnsharpMaskEnabled(false);
-        e->setUnsharpMaskIntensity(0.8);
-        e->setUnsharpMaskRadius(3.3);
-        e->setHorizontalShift(0.3);
-        e->setVerticalShift(0.7);
-        e->setBackgroundNSColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.8f));
-        e->setBlurBorder(true);
-        e->setBlurRadius(12.5);
-        e->setDesaturateBorder(true);
-        e->setBorderSaturation(1.3);
-        e->setDrawFilmFrame(true);
-        e->setFilmFrameStyle(3);
-        e->setFilmFrameScale(1.5);
-        e->setFilmFrameNSColor(QColor::fromRgbF(0.1f, 0.2f, 0.3f, 1));
-        e->setFilmBackgroundNSColor(QColor::fromRgbF(0.9f, 0.8f, 0.7f, 0.6f));
-        e->setFrameOffset(20);
-        e->setDrawPhotoStack(true);
+        change(*e);
         return e;
+    }
+    static void change(VorudOdaziv& e)
+    {
+        e.setOrientation(2);
+        e.setScaleToFitInFrame(false);
+        e.setImageFitScaleTag(3);
+        e.setScaleFactor(1.7);
+        e.setFlipHorizontally(true);
+        e.setFlipVertically(true);
+        e.setUnsharpMaskEnabled(false);
+        e.setUnsharpMaskIntensity(0.8);
+        e.setUnsharpMaskRadius(3.3);
+        e.setHorizontalShift(0.3);
+        e.setVerticalShift(0.7);
+        e.setBackgroundNSColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.8f));
+        e.setBlurBorder(true);
+        e.setBlurRadius(12.5);
+        e.setDesaturateBorder(true);
+        e.setBorderSaturation(1.3);
+        e.setDrawFilmFrame(true);
+        e.setFilmFrameStyle(3);
+        e.setFilmFrameScale(1.5);
+        e.setFilmFrameNSColor(QColor::fromRgbF(0.1f, 0.2f, 0.3f, 1));
+        e.setFilmBackgroundNSColor(QColor::fromRgbF(0.9f, 0.8f, 0.7f, 0.6f));
+        e.setFrameOffset(20);
+        e.setDrawPhotoStack(true);
     }
 };
 
@@ -174,24 +190,14 @@ TEST_F(VorudOdazivTest, FullDictionaryRoundTrip)
 
     const QVariantMap written = a->attributes();
 
-    // Every key of the table is written, with its type.
-    for (const auto& row : VorudOdaziv::attributeKeys()) {
-        const QVariant value = written.value(k(row.key));
-        ASSERT_TRUE(value.isValid()) << row.key;
-        switch (row.type) {
-        case VorudOdazivAttributeKey::Type::Boolean:
-            EXPECT_EQ(value.typeId(), QMetaType::Bool) << row.key;
-            break;
-        case VorudOdazivAttributeKey::Type::Integer:
-            EXPECT_EQ(value.typeId(), QMetaType::LongLong) << row.key;
-            break;
-        case VorudOdazivAttributeKey::Type::Real:
-        case VorudOdazivAttributeKey::Type::RealAsInteger:
-            EXPECT_EQ(value.typeId(), QMetaType::Float) << row.key;
-            break;
-        case VorudOdazivAttributeKey::Type::Color:
-            EXPECT_EQ(value.typeId(), QMetaType::QVariantMap) << row.key;
-            break;
+    // Every key of the table is written, with its kind's type, but the whole output size (the preset
+    // has an identifier) and the disabled effects.
+    attributetable::expectWrittenKinds(VorudOdaziv::attributeTable(), subject());
+    for (const auto& row : VorudOdaziv::attributeTable()) {
+        const bool conditional = k(row.key) == k(kIFAttributeOutputDimensions) || k(row.key) == k(kIFAttributeFocusAttributes)
+            || k(row.key) == k(kIFAttributeFakeMiniatureAttributes);
+        if (row.write && !conditional) {
+            ASSERT_TRUE(written.value(k(row.key)).isValid()) << row.key;
         }
     }
     EXPECT_EQ(written.value(k(kIFAttributeOutputDimensionID)).toString(), a->outputDimension()->dimensionID());
@@ -208,14 +214,10 @@ TEST_F(VorudOdazivTest, FullDictionaryRoundTrip)
     auto b = make();
     b->setExportImage(&record);
     b->setAttributes(written);
-    for (const auto& row : VorudOdaziv::attributeKeys()) {
-        const QVariant expected = row.read(*a), actual = row.read(*b);
-        if (row.type == VorudOdazivAttributeKey::Type::Real)
-            EXPECT_EQ(float(actual.toDouble()), float(expected.toDouble())) << row.key;
-        else if (row.type == VorudOdazivAttributeKey::Type::Color)
-            EXPECT_EQ(actual.toMap(), expected.toMap()) << row.key;
-        else
-            EXPECT_EQ(actual, expected) << row.key;
+    for (const auto& row : VorudOdaziv::attributeTable()) {
+        if (row.write && k(row.key) != k(kIFAttributeOutputDimensionID)) {
+            EXPECT_EQ(row.write(*b), row.write(*a)) << row.key;
+        }
     }
     EXPECT_EQ(b->outputImageFormat(), 3u);
     EXPECT_EQ(b->frameOffset(), 20);
@@ -226,6 +228,12 @@ TEST_F(VorudOdazivTest, FullDictionaryRoundTrip)
     auto* layers = static_cast<FakeLayerStack*>(b->imageLayers());
     EXPECT_EQ(layers->keepFlags, std::vector<bool>{true});
     EXPECT_EQ(layers->stored.value(QStringLiteral("LayerStack")).toList().size(), 2);
+}
+
+TEST_F(VorudOdazivTest, TheTableDrivesTheDictionary)
+{
+    LogCapture log;  // an absent scale factor is refused with a log line
+    attributetable::expectTableDrivesAttributes(VorudOdaziv::attributeTable(), subject());
 }
 
 TEST_F(VorudOdazivTest, AbsentAndWrongTypedKeysTakeTheTablesValues)
@@ -260,8 +268,8 @@ TEST_F(VorudOdazivTest, AbsentAndWrongTypedKeysTakeTheTablesValues)
     };
 
     QVariantMap wrongTyped;
-    for (const auto& row : VorudOdaziv::attributeKeys())
-        wrongTyped.insert(k(row.key), row.type == VorudOdazivAttributeKey::Type::Color ? QVariant(7) : QVariant(QStringLiteral("x")));
+    for (const auto& row : VorudOdaziv::attributeTable())
+        wrongTyped.insert(k(row.key), attributetable::wrongTypedValue(row.kind));
     wrongTyped.insert(k(kIFAttributesBorderObjects), QStringLiteral("not a list"));
     wrongTyped.insert(k(kIFAttributesTextObjects), QVariantList{1, QStringLiteral("a")});
     wrongTyped.insert(k(kIFAttributeOutputDimensionID), 42);
@@ -697,20 +705,28 @@ TEST_F(VorudOdazivTest, UndefinedKeysReadNothing)
 
 TEST_F(VorudOdazivTest, KeysAreAppliedInTheReadersOrder)
 {
-    // The orientation first, then (after the output size) the rest in the reader's step order.
+    // The orientation first, then the output size, the engine's own values and the children.
     const QStringList expected = {
-        "kIFAttributeOrientation", "kIFAttributeImageFormat", "kIFAttributeScaleToFitInFrame",
-        "kIFAttributeImageScaleFit", "kIFAttributeImageScaleFactor", "kIFAttributeFlipHorizontally",
-        "kIFAttributeFlipVertically", "kIFAttributeImageUnsharpMaskEnabled", "kIFAttributeImageUnsharpMaskIntensity",
-        "kIFAttributeImageUnsharpMaskRadius", "kIFAttributeHorizontalShift", "kIFAttributeVerticalShift",
-        "kIFAttributeBackgroundColor", "kIFAttributeBlurBorder", "kIFAttributeBlurRadius",
+        "kIFAttributeOrientation", "kIFAttributeOutputDimensionID", "kIFAttributeImageFormat",
+        "kIFAttributeScaleToFitInFrame", "kIFAttributeImageScaleFit", "kIFAttributeImageScaleFactor",
+        "kIFAttributeFlipHorizontally", "kIFAttributeFlipVertically", "kIFAttributeImageUnsharpMaskEnabled",
+        "kIFAttributeImageUnsharpMaskIntensity", "kIFAttributeImageUnsharpMaskRadius", "kIFAttributeHorizontalShift",
+        "kIFAttributeVerticalShift", "kIFAttributeBackgroundColor", "kIFAttributeBlurBorder", "kIFAttributeBlurRadius",
         "kIFAttributeDesaturateBorder", "kIFAttributeBorderSaturation", "kIFAttributeDrawFilmFrame",
         "kIFAttributeFilmFrameStyle", "kIFAttributeFilmFrameScale", "kIFAttributeFilmFrameColor",
         "kIFAttributeFilmBackgroundColor", "kIFAttributeFrameOffset", "kIFAttributePhotoStack",
+        "kIFAttributesBorderObjects", "kIFAttributesTextObjects", "kIFAttributeWatermarkObjects",
+        "kIFAttributeWatermarkFilename", "kIFAttributesLayerObjects", "kIFAttributeFakeMiniatureAttributes",
+        "kIFAttributeCenterFocusAttributes", "kIFAttributeFocusAttributes",
     };
+    std::vector<const IFAttributeKey<VorudOdaziv>*> rows;
+    for (const auto& row : VorudOdaziv::attributeTable())
+        if (row.read)
+            rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->readStep < b->readStep; });
     QStringList actual;
-    for (const auto& row : VorudOdaziv::attributeKeys())
-        actual.append(k(row.key));
+    for (const auto* row : rows)
+        actual.append(k(row->key));
     EXPECT_EQ(actual, expected);
 
     // Photo stack after frame offset: a stored offset without the stack is cleared again.
