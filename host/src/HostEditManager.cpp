@@ -39,12 +39,6 @@ void HostEditManager::releaseImportReports()
         QMetaObject::invokeMethod(this, [this, report] { deliver(report); }, Qt::QueuedConnection);
 }
 
-int HostEditManager::heldImportReportCount() const
-{
-    QMutexLocker lock(&m_mutex);
-    return int(m_heldReports.size());
-}
-
 HostEditManager::State HostEditManager::state() const
 {
     QMutexLocker lock(&m_mutex);

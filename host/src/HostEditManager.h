@@ -33,7 +33,6 @@ public:
     void setImportReportsHeld(bool held);
     // Queues the held reports, in order.
     void releaseImportReports();
-    int heldImportReportCount() const;
 
     State state() const;
     // What the session has made and asked for so far.

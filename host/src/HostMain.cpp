@@ -15,8 +15,9 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
 {
     // Without a display to show windows on (a server, a script, a build machine) the frame command still
     // runs: Qt is then given its offscreen platform unless one was chosen.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY") &&
-        !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+    const bool noDisplay = !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY") &&
+                           !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (noDisplay)
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(*argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvelle"));
@@ -84,6 +85,12 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     }
     if (command == QLatin1String("list"))
         return LibraryCommands::list(libraryFolder);
+    // The edit window and the export dialog wait for a user, who cannot see them without a display.
+    if (noDisplay && (command == QLatin1String("edit") || (command == QLatin1String("export") && !parser.isSet(batch)))) {
+        std::fprintf(stderr, "orvelle: %s needs a display to show its window%s\n", qPrintable(command),
+                     command == QLatin1String("export") ? "; export with --batch instead" : "");
+        return 2;
+    }
     if (command == QLatin1String("edit")) {
         if (arguments.size() < 2) {
             std::fprintf(stderr, "usage: orvelle edit [--library DIR] VERSION|FILE...\n");

@@ -110,7 +110,7 @@ std::unique_ptr<PhotoLibrary> PhotoLibrary::open(const QString& folder, bool cre
     } else if (!info.isDir()) {
         return fail(QStringLiteral("'%1' is not a photo library folder.").arg(folder));
     }
-    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    const QString absolute = QFileInfo(folder).canonicalFilePath();
     if (!QFileInfo(absolute).isReadable() || !QFileInfo(absolute).isExecutable())
         return fail(QStringLiteral("The photo library '%1' cannot be read.").arg(absolute));
     std::unique_ptr<PhotoLibrary> library(new PhotoLibrary(absolute));
@@ -127,7 +127,11 @@ std::unique_ptr<PhotoLibrary> PhotoLibrary::open(const QString& folder, bool cre
 
 QString PhotoLibrary::absolutePath(const QString& stored) const
 {
-    return QDir::isAbsolutePath(stored) ? stored : m_folder + u'/' + stored;
+    // A referenced master is named by its absolute path; everything else must stay inside the library,
+    // whatever the catalog file says.
+    if (QDir::isAbsolutePath(stored))
+        return stored;
+    return foundation::confinedPath(m_folder, stored);
 }
 
 QString PhotoLibrary::newUniqueID() const
@@ -377,7 +381,7 @@ QStringList PhotoLibrary::removeVersions(const QStringList& uniqueIDs)
         if (!v || removed.contains(id))
             continue;
         removed.append(id);
-        if (v->isEditable())
+        if (v->isEditable() && !QDir::isAbsolutePath(v->file) && !absolutePath(v->file).isEmpty())
             files.append(absolutePath(v->file));
         if (!QDir::isAbsolutePath(v->master) && !masters.contains(v->master))
             masters.append(v->master);
@@ -387,7 +391,7 @@ QStringList PhotoLibrary::removeVersions(const QStringList& uniqueIDs)
     for (const QString& master : masters) {
         const bool stillShown = std::any_of(m_catalog.versions.begin(), m_catalog.versions.end(),
                                             [&](const LibraryVersion& v) { return v.master == master; });
-        if (!stillShown)
+        if (!stillShown && !absolutePath(master).isEmpty())
             files.append(absolutePath(master));
     }
     if (!removed.isEmpty())

@@ -176,6 +176,26 @@ TEST_F(LibraryFixture, RemovingVersionsAnswersTheFilesThatWereOnlyTheirs)
     EXPECT_TRUE(library->versionIds().isEmpty());
 }
 
+TEST_F(LibraryFixture, ACatalogNamingFilesOutsideTheLibraryReachesNone)
+{
+    const QString id = import(QStringLiteral("imageio/photo.jpg"));
+    const QString outside = temp.filePath(QStringLiteral("outside.tif"));
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    LibraryCatalog catalog = library->catalogSnapshot();
+    catalog.versions.first().file = QStringLiteral("../outside.tif");
+    catalog.versions.first().master = QStringLiteral("Masters/../../outside.tif");
+    ASSERT_TRUE(library->restoreCatalog(catalog));
+    QString error;
+    auto reopened = PhotoLibrary::open(library->folder(), false, &error);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(reopened->imagePath(id).isEmpty());
+    EXPECT_TRUE(reopened->removeVersions({id}).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
 TEST(PhotoLibraryOpen, RefusesWhatIsNotALibrary)
 {
     QTemporaryDir temp;
