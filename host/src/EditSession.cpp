@@ -48,6 +48,11 @@ bool EditSession::eventFilter(QObject* watched, QEvent* event)
 
 EditSession::Outcome EditSession::run()
 {
+    if (!m_plugIn) {
+        // Nothing can work in the session: it ends as a plug-in without a window would.
+        m_editManager.cancelEditSession();
+        return Outcome::CancelledNoWindow;
+    }
     QEventLoop loop;
     connect(&m_editManager, &HostEditManager::sessionFinished, &loop, &QEventLoop::quit);
     QWidget* window = m_plugIn->editWindow();

@@ -83,6 +83,10 @@ QString ExportSession::destinationProblem(const QString& folder)
 
 ExportSession::Outcome ExportSession::run()
 {
+    if (!m_plugIn) {
+        end(Outcome::Refused, QStringLiteral("No export plug-in is loaded."));
+        return m_outcome;
+    }
     QWidget* settings = m_plugIn->settingsView();
     m_settingsView = settings;
     if (!m_plugIn->allowsVersionExport()) {

@@ -38,7 +38,7 @@ public:
         NotBegun,            // the plug-in did not begin the export (batch mode)
         NotFinished,         // the plug-in did not finish it after the last image (batch mode)
         DestinationUnusable, // no usable destination folder (batch mode)
-        Refused,             // the plug-in does not export versions
+        Refused,             // no plug-in is loaded, or it does not export versions
     };
     struct Options {
         QString destination;

@@ -219,6 +219,19 @@ TEST_F(ExportFixture, TheDialogRefusesAnUnusableDestinationAndCancelEndsIt)
     EXPECT_FALSE(events(*session).contains(QStringLiteral("willBeginExportToPath:main")));
 }
 
+TEST_F(ExportFixture, WithoutAPlugInNothingRuns)
+{
+    ExportSession session(*library, versions, batch());
+    EXPECT_EQ(session.run(), ExportSession::Outcome::Refused);
+    EXPECT_TRUE(exported().isEmpty());
+    QString error;
+    EXPECT_FALSE(session.loadPlugIn(temp.filePath(QStringLiteral("missing.so")), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot load the export plug-in"))) << qPrintable(error);
+    // A module without the export entry point.
+    EXPECT_FALSE(session.loadPlugIn(QStringLiteral(ORVELLE_EDIT_MODULE), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("is not an export plug-in"))) << qPrintable(error);
+}
+
 TEST(ExportDestination, ProblemsAreNamed)
 {
     QTemporaryDir temp;
