@@ -219,6 +219,28 @@ TEST_F(ExportFixture, TheDialogRefusesAnUnusableDestinationAndCancelEndsIt)
     EXPECT_FALSE(events(*session).contains(QStringLiteral("willBeginExportToPath:main")));
 }
 
+TEST_F(ExportFixture, TheUsersCancelStopsTheExportAfterTheImageBeingWritten)
+{
+    auto session = loaded("wait-cancel", batch());
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (const QString& line : events(*session)) {
+            if (line.startsWith(QStringLiteral("write:0:"))) {
+                watch.stop();
+                session->cancel();
+            }
+        }
+    });
+    watch.start();
+    EXPECT_EQ(session->run(), ExportSession::Outcome::Cancelled);
+    const QStringList lines = events(*session);
+    EXPECT_TRUE(lines.contains(QStringLiteral("shouldCancel:main")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("shouldExport:1:worker")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("didFinish:main")));
+    EXPECT_EQ(exported(), QStringList{QStringLiteral("Framed photo.jpg")});
+}
+
 TEST_F(ExportFixture, WithoutAPlugInNothingRuns)
 {
     ExportSession session(*library, versions, batch());

@@ -131,6 +131,11 @@ bool FakeExportPlugIn::exportManagerShouldWriteImageData(const QByteArray& image
                                  .arg(image.width()).arg(image.height())
                                  .arg(FakePlugInEvents::threadName()).arg(QThread::currentThread()->loopLevel())
                                  .arg(turned ? u"yes" : u"no"));
+    if (m_mode == u"wait-cancel" && index == 0) {
+        // Still writing the first image when the user cancels (the host relays it from the main thread).
+        for (int waited = 0; waited < 5000 && !m_shouldCancel; waited += 5)
+            QThread::msleep(5);
+    }
     // The record changes many times while the host reads it: the message always names the image that
     // the count says.
     const QString padding(200, u'.');

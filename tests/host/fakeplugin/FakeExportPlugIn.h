@@ -3,7 +3,8 @@
 // plug-in does: it writes each image the host hands it under a name of its own (or leaves it to the
 // host), keeps its progress record under its own lock, runs a nested event loop on the export thread,
 // and answers begin, cancel and finish through the export manager. ORVELLE_FAKE_EXPORT picks the road:
-// "plugin-writes" (default), "host-writes", "nobegin", "nofinish", "cancel-during".
+// "plugin-writes" (default), "host-writes", "nobegin", "nofinish", "cancel-during" (the plug-in cancels
+// during the first write), "wait-cancel" (the first write waits for the user's cancel).
 #include <QMutex>
 #include <QString>
 #include <atomic>
