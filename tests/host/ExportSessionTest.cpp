@@ -264,6 +264,8 @@ TEST(ExportDestination, ProblemsAreNamed)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_TRUE(ExportSession::destinationProblem(file.fileName()).contains(QStringLiteral("not a folder")));
+    // A folder no one may create files in, whoever runs the tests.
+    EXPECT_TRUE(ExportSession::destinationProblem(QStringLiteral("/proc")).contains(QStringLiteral("cannot be written")));
 }
 
 TEST(TerminalProgressBar, DrawsTheCountAndTheMessage)
