@@ -283,7 +283,8 @@ const std::vector<IFAttributeKey<IFLayer>>& IFLayer::attributeTable()
          [](IFLayer& l, const QVariant* v, const QVariantMap&) {
              if (v)
                  l.setVisible(v->toBool());
-         }},
+         },
+         IFAttributeAbsent::Unchanged},
         {kLayerLabel, Kind::String,
          [](const IFLayer& l) -> std::optional<QVariant> {
              if (l.m_label.isNull())
@@ -294,7 +295,8 @@ const std::vector<IFAttributeKey<IFLayer>>& IFLayer::attributeTable()
          [](IFLayer& l, const QVariant* v, const QVariantMap&) {
              if (v)
                  l.setLabel(v->toString());
-         }},
+         },
+         IFAttributeAbsent::Unchanged},
         {kLayerFrame, Kind::String,
          [](const IFLayer& l) -> std::optional<QVariant> { return QVariant(foundation::toString(l.m_layerFrame)); }, 0,
          [](IFLayer& l, const QVariant* v, const QVariantMap&) {
@@ -303,24 +305,28 @@ const std::vector<IFAttributeKey<IFLayer>>& IFLayer::attributeTable()
              const Rect frame = foundation::rectFromString(v->toString());
              if (hasArea(frame))
                  l.m_layerFrame = frame;
-         }},
+         },
+         IFAttributeAbsent::Unchanged},
         {kLayerRotation, Kind::Real, [](const IFLayer& l) -> std::optional<QVariant> { return real(l.m_layerRotation); }, 0,
          [](IFLayer& l, const QVariant* v, const QVariantMap&) {
              if (v)
                  l.setLayerRotation(v->toDouble());
-         }},
+         },
+         IFAttributeAbsent::Unchanged},
         {kLayerBlendMode, Kind::Integer,
-         [](const IFLayer& l) -> std::optional<QVariant> { return QVariant(qint32(l.m_blendMode)); }, 0,
+         [](const IFLayer& l) -> std::optional<QVariant> { return integer(l.m_blendMode); }, 0,
          [](IFLayer& l, const QVariant* v, const QVariantMap&) {
              if (v)
                  l.setBlendMode(int(std::clamp<qint64>(v->toLongLong(), std::numeric_limits<qint32>::min(),
                                                        std::numeric_limits<qint32>::max())));
-         }},
+         },
+         IFAttributeAbsent::Unchanged},
         {kLayerOpacity, Kind::Real, [](const IFLayer& l) -> std::optional<QVariant> { return real(l.m_opacity); }, 0,
          [](IFLayer& l, const QVariant* v, const QVariantMap&) {
              if (v)
                  l.setOpacity(v->toDouble());
-         }},
+         },
+         IFAttributeAbsent::Unchanged},
     };
     return table;
 }

@@ -38,25 +38,29 @@ const std::vector<IFAttributeKey<IFMask>>& IFMask::attributeTable()
          [](IFMask& m, const QVariant* v, const QVariantMap&) {
              if (v)
                  m.setEnabled(v->toBool());
-         }},
+         },
+         IFAttributeAbsent::Unchanged},
         {kLayerMaskPaintMode, Kind::Integer,
          [](const IFMask& m) -> std::optional<QVariant> { return integer(m.m_paintMode); }, 0,
          [](IFMask& m, const QVariant* v, const QVariantMap&) {
              if (v)
                  m.setPaintMode(int(std::clamp<qint64>(v->toLongLong(), std::numeric_limits<qint32>::min(),
                                                        std::numeric_limits<qint32>::max())));
-         }},
+         },
+         IFAttributeAbsent::Unchanged},
         {kLayerMaskOpacity, Kind::Real, [](const IFMask& m) -> std::optional<QVariant> { return real(m.m_opacity); }, 0,
          [](IFMask& m, const QVariant* v, const QVariantMap&) {
              if (v)
                  m.setOpacity(v->toDouble());
-         }},
+         },
+         IFAttributeAbsent::Unchanged},
         {kLayerMaskInvert, Kind::Boolean, [](const IFMask& m) -> std::optional<QVariant> { return boolean(m.m_invertMask); },
          0,
          [](IFMask& m, const QVariant* v, const QVariantMap&) {
              if (v)
                  m.setInvertMask(v->toBool());
-         }},
+         },
+         IFAttributeAbsent::Unchanged},
     };
     return table;
 }

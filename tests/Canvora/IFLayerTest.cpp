@@ -277,6 +277,7 @@ TEST(IFLayer, DictionaryRoundTripThroughTheClassNamed)
     EXPECT_EQ(saved.value(IFLayer::kLayerClassKey).toString(), QStringLiteral("IFLayer"));
     EXPECT_EQ(saved.value(IFLayer::kLayerOpacity).typeId(), QMetaType::Float);
     EXPECT_EQ(saved.value(IFLayer::kLayerRotation).typeId(), QMetaType::Float);
+    EXPECT_EQ(saved.value(IFLayer::kLayerBlendMode).typeId(), QMetaType::LongLong);
     EXPECT_EQ(saved.value(IFLayer::kLayerFrame).toString(), QStringLiteral("{{12, 34}, {300, 200}}"));
 
     std::unique_ptr<IFLayer> restored = IFLayerClassRegistry::layerWithAttributes(saved, {640, 480});
