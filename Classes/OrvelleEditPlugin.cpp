@@ -1,8 +1,6 @@
 #include "OrvelleEditPlugin.h"
 
-#include "IFBorderRender.h"
 #include "IFValueTransformers.h"
-#include "SoftImageEdgeFilter.h"
 
 #include "ApertureEditManager.h"
 
@@ -34,8 +32,5 @@ void OrvelleEditPlugin::beginEditSession()
 
 ORVELLE_PLUGIN_EXPORT ApertureEditPlugIn* OrvelleCreateEditPlugIn(PluginAPIManager* apiManager)
 {
-    // What the plug-in provides to the shared drawing code, once per process.
-    SoftImageEdgeFilter::registerFilter();
-    IFBorderRender::installSoftEdgeClipMaskMaker();
     return OrvelleEditPlugin::make(apiManager);
 }

@@ -1,8 +1,6 @@
 #include "OrvelleExport.h"
 
-#include "IFBorderRender.h"
 #include "IFValueTransformers.h"
-#include "SoftImageEdgeFilter.h"
 
 #include "ApertureExportManager.h"
 
@@ -38,8 +36,5 @@ void OrvelleExport::willBeDeactivated()
 
 ORVELLE_PLUGIN_EXPORT ApertureExportPlugIn* OrvelleCreateExportPlugIn(PluginAPIManager* apiManager)
 {
-    // What the plug-in provides to the shared drawing code, once per process.
-    SoftImageEdgeFilter::registerFilter();
-    IFBorderRender::installSoftEdgeClipMaskMaker();
     return OrvelleExport::make(apiManager);
 }

@@ -35,10 +35,13 @@ const char* const IFBorder::kEnableDropShadowTitle = "Enable Drop Shadow";
 const char* const IFBorder::kBorderForceOutsideMenuAction = "borderForceOutsideMenuAction:";
 const char* const IFBorder::kBorderDropShadowMenuAction = "borderDropShadowMenuAction:";
 
-IFBorder::IFBorder(IFBorderEngine* vorudOdaziv)
+IFBorder::IFBorder(IFBorderEngine* vorudOdaziv, IFBorderLayer::Maker layerMaker)
     : m_borderColor(opaqueWhite()), m_borderBeveledColor(opaqueWhite())
 {
     m_render = std::make_unique<IFBorderRender>(*this);
+    m_softEdgeClipMaskMaker = [](IFBorder& border, const Rect& rect, const Size& size, double scale) {
+        return border.render().createSoftEdgeClipMaskInRect(rect, size, scale);
+    };
     m_borderGradient = std::make_unique<IFGradient>();
     m_borderGradient->setGradientCGColor(m_borderColor, 0);
     m_borderGradient->setParentObject(this);
@@ -54,10 +57,12 @@ IFBorder::IFBorder(IFBorderEngine* vorudOdaziv)
     // The gradient is drawn in the engine's colour space, like the band's other colours.
     m_borderGradient->setColorSpace(CGColorSpace());
     const Size contentSize = m_vorudOdaziv ? m_vorudOdaziv->contentSize() : Size();
-    m_borderMask = IFBorderLayer::make(*this, contentSize);
+    if (layerMaker) {
+        m_borderMask = layerMaker(*this, contentSize);
+        m_borderTexture = layerMaker(*this, contentSize);
+    }
     if (m_borderMask)
         m_borderMask->setHidden(true);
-    m_borderTexture = IFBorderLayer::make(*this, contentSize);
     if (m_borderTexture) {
         m_borderTexture->setHidden(true);
         m_borderTexture->setScaleType(kTextureScaleType);
@@ -96,10 +101,10 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<IFBorder> IFBorder::makeForEngine(VorudOdaziv& vorudOdaziv)
+std::unique_ptr<IFBorder> IFBorder::makeForEngine(VorudOdaziv& vorudOdaziv, IFBorderLayer::Maker layerMaker)
 {
     auto view = std::make_unique<EngineView>(vorudOdaziv);
-    auto border = std::make_unique<IFBorder>(view.get());
+    auto border = std::make_unique<IFBorder>(view.get(), std::move(layerMaker));
     border->m_ownedEngineView = std::move(view);
     return border;
 }
@@ -686,27 +691,13 @@ void IFBorder::markClipMaskAsDirty()
     m_clipMaskInverted = gfx::Image();
 }
 
-namespace {
-IFBorder::SoftEdgeClipMaskMaker& softEdgeClipMaskMaker()
-{
-    static IFBorder::SoftEdgeClipMaskMaker maker;
-    return maker;
-}
-}  // namespace
-
-void IFBorder::setSoftEdgeClipMaskMaker(SoftEdgeClipMaskMaker maker)
-{
-    softEdgeClipMaskMaker() = std::move(maker);
-}
-
 gfx::Image IFBorder::clipMaskAtScale(double scale)
 {
     if (!m_clipMask.isNull() && !m_clipMaskDirty)
         return m_clipMask;
-    const SoftEdgeClipMaskMaker& maker = softEdgeClipMaskMaker();
-    if (!maker)
+    if (!m_softEdgeClipMaskMaker)
         return gfx::Image();
-    m_clipMask = maker(*this, m_frameRect, m_frameRect.size, scale);
+    m_clipMask = m_softEdgeClipMaskMaker(*this, m_frameRect, m_frameRect.size, scale);
     m_clipMaskDirty = false;
     return m_clipMask;
 }

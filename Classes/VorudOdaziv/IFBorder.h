@@ -88,10 +88,11 @@ public:
     static constexpr qulonglong kStyleNoConstraints = 5;
     static constexpr qulonglong kStyleKeepAspect = 6;
 
-    // A band with every default, for the engine (not owned; may be none in isolation).
-    explicit IFBorder(IFBorderEngine* vorudOdaziv);
+    // A band with every default, for the engine (not owned; may be none in isolation). Its texture
+    // and mask layers come from the layer maker, kept by the band; without one it has no layers.
+    explicit IFBorder(IFBorderEngine* vorudOdaziv, IFBorderLayer::Maker layerMaker = nullptr);
     // A band of the framing engine: the band reaches the engine through a view of it that it owns.
-    static std::unique_ptr<IFBorder> makeForEngine(VorudOdaziv& vorudOdaziv);
+    static std::unique_ptr<IFBorder> makeForEngine(VorudOdaziv& vorudOdaziv, IFBorderLayer::Maker layerMaker = nullptr);
     ~IFBorder() override;
 
     IFBorderEngine* vorudOdaziv() const { return m_vorudOdaziv; }
@@ -252,18 +253,18 @@ public:
     bool clipMaskDirty() const { return m_clipMaskDirty; }
     void setClipMaskDirty(bool dirty) { m_clipMaskDirty = dirty; }
     // The band's soft-edge clip mask, kept for the render pipeline: built on the first request
-    // after the band was marked dirty and then reused at any scale. Null while no builder is
-    // installed or the builder makes none.
+    // after the band was marked dirty and then reused at any scale. Null when the builder makes none.
     gfx::Image clipMask() { return clipMaskAtScale(1); }
     gfx::Image clipMaskAtScale(double scale) override;
     // Render cache of the renderer: the blurred band mask, white where the band is drawn.
     const gfx::Image& clipMaskInverted() const { return m_clipMaskInverted; }
     void setClipMaskInverted(const gfx::Image& mask) { m_clipMaskInverted = mask; }
-    // The soft-edge mask builder of the border renderer, for an outer rectangle, its size and a
-    // scale. Installed once by the render code.
+    // The soft-edge mask builder, for an outer rectangle, its size and a scale. Each band starts with
+    // its own renderer's (`IFBorderRender::createSoftEdgeClipMaskInRect`); another replaces it for
+    // this band only, and none leaves the band without a kept mask.
     using SoftEdgeClipMaskMaker = std::function<gfx::Image(IFBorder& border, const foundation::Rect& rect,
                                                            const foundation::Size& size, double scale)>;
-    static void setSoftEdgeClipMaskMaker(SoftEdgeClipMaskMaker maker);
+    void setSoftEdgeClipMaskMaker(SoftEdgeClipMaskMaker maker) { m_softEdgeClipMaskMaker = std::move(maker); }
 
     // --- selection ---
     SelectionMarkerBorder* selectionMarkerWithView(SelectionMarkerTarget* view);
@@ -404,4 +405,5 @@ private:
     gfx::Image m_clipMask;
     gfx::Image m_clipMaskInverted;
     std::unique_ptr<IFBorderRender> m_render;
+    SoftEdgeClipMaskMaker m_softEdgeClipMaskMaker;
 };

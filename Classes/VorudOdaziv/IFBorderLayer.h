@@ -1,8 +1,8 @@
 #pragma once
 // The texture and mask layers of a border band, as the band uses them: shown or hidden, placed
 // relative to the band's outer corner, saved as a layer dictionary. The image-mask layer class
-// implements this; until a layer maker is installed a band holds no layers, which reads as
-// "hidden" everywhere.
+// implements this; a band made without a layer maker holds no layers, which reads as "hidden"
+// everywhere.
 #include "foundation/Geometry.h"
 #include "gfx/ColorSpace.h"
 
@@ -34,8 +34,7 @@ public:
     virtual void drawLayerInContext(gfx::Context& context, double scale) = 0;
 
     // Makes an image-mask layer of the given content size whose changes are reported to the band
-    // (`IFBorder::layerDidChange`). Installed once by the layer code; without it bands have no layers.
+    // (`IFBorder::layerDidChange`). A band is given one when it is made (by the engine's child
+    // factory that the layer code supplies).
     using Maker = std::function<std::unique_ptr<IFBorderLayer>(IFBorder& delegate, const foundation::Size& contentSize)>;
-    static void setMaker(Maker maker);
-    static std::unique_ptr<IFBorderLayer> make(IFBorder& delegate, const foundation::Size& contentSize);
 };

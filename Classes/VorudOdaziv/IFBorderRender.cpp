@@ -24,7 +24,6 @@
 #include <cmath>
 #include <functional>
 #include <cstring>
-#include <mutex>
 
 using foundation::Point;
 using foundation::Rect;
@@ -802,14 +801,4 @@ gfx::Image IFBorderRender::blurInBands(const gfx::Image& mask, double radius)
     if (failed)
         return gfx::Image();
     return gfx::Image(result, gfx::ColorSpace::deviceGray());
-}
-
-void IFBorderRender::installSoftEdgeClipMaskMaker()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        IFBorder::setSoftEdgeClipMaskMaker([](IFBorder& border, const Rect& rect, const Size& size, double scale) {
-            return border.render().createSoftEdgeClipMaskInRect(rect, size, scale);
-        });
-    });
 }

@@ -68,9 +68,6 @@ public:
     // well inside `unchanged`: only the pixels near the edge between them are blurred.
     static gfx::Image blurMaskNearEdge(const gfx::Image& mask, double radius, const foundation::Rect& changing,
                                        const foundation::Rect& unchanged);
-    // Makes the renderer's soft-edge masks the band's kept clip masks. Called once when the plug-in
-    // loads; later calls change nothing.
-    static void installSoftEdgeClipMaskMaker();
 
     // Render caches, for inspection.
     const gfx::Image& effectsImage() const { return m_effectsImage; }

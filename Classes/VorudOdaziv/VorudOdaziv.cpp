@@ -13,6 +13,7 @@
 #include "NSDictionaryCGColor.h"
 #include "PropertyValues.h"
 #include "ReflectionFilter.h"
+#include "SoftImageEdgeFilter.h"
 #include "VorudOdazivFile.h"
 #include "IFUserDefaults.h"
 #include "VorudOdazivKeys.h"
@@ -333,9 +334,11 @@ VorudOdaziv::VorudOdaziv(QObject* parent, const IFEngineChildFactory& children)
     m_cropImageFilter = filterWithDefaults("CICrop");
     m_sharpenImageFilter = filterWithDefaults("CISharpenLuminance");
     m_unsharpMaskFilter = filterWithDefaults("CIUnsharpMask");
-    // Nothing here draws with the reflection filter, but others make it by name from now on.
+    // Nothing here draws with these filters, but the children (reflections, image layers with soft
+    // edges) make them by name from now on, whichever program made the engine.
     if (!ReflectionFilter::registerFilter())
         foundation::logMessage("ReflectionFilter not found, return nil.\n");
+    SoftImageEdgeFilter::registerFilter();
 
     m_fakeMiniature = m_children.makeEffect(*this, IFEnginePhotoEffect::Kind::FakeMiniature);
     m_centerFocus = m_children.makeEffect(*this, IFEnginePhotoEffect::Kind::CenterFocus);

@@ -171,9 +171,7 @@ TEST_F(RenderFixture, GradientFillRunsAcrossTheBandOnly)
 
 TEST_F(RenderFixture, TextureAndMaskLayersDrawThroughTheirInterface)
 {
-    IFBorderLayer::setMaker([](IFBorder&, const Size&) { return std::make_unique<FakeBorderLayer>(); });
-    IFBorder layered(&engine);
-    IFBorderLayer::setMaker(nullptr);
+    IFBorder layered(&engine, [](IFBorder&, const Size&) { return std::make_unique<FakeBorderLayer>(); });
     layered.setBorderThickness(20);
     layered.setFrameRect(Rect(0, 0, 200, 160));
     layered.setBorderColor(rgb(1, 0, 0));
@@ -231,9 +229,7 @@ TEST_F(RenderFixture, SoftEdgedBandFadesIntoTheOpening)
     EXPECT_EQ(alphaAt(100, 80), 0);
 
     // A soft-edged band with a visible texture draws no colour fill under it.
-    IFBorderLayer::setMaker([](IFBorder&, const Size&) { return std::make_unique<FakeBorderLayer>(); });
-    IFBorder textured(&engine);
-    IFBorderLayer::setMaker(nullptr);
+    IFBorder textured(&engine, [](IFBorder&, const Size&) { return std::make_unique<FakeBorderLayer>(); });
     textured.setBorderThickness(20);
     textured.setFrameRect(Rect(0, 0, 200, 160));
     textured.setSoftEdgeRadius(8);
@@ -709,9 +705,9 @@ TEST(IFBorderSoftEdge, BlurNearTheEdgeEqualsTheWholeBlur)
     }
 }
 
-TEST(IFBorderSoftEdge, InstalledBuilderMakesTheBandsKeptClipMask)
+TEST(IFBorderSoftEdge, TheBandsOwnRendererMakesItsKeptClipMask)
 {
-    IFBorderRender::installSoftEdgeClipMaskMaker();
+    // Nothing is installed anywhere: the band builds the mask with its own renderer.
     FakeBorderEngine engine;
     IFBorder band(&engine);
     band.setBorderThickness(10);

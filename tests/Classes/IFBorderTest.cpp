@@ -218,9 +218,7 @@ TEST_F(BorderFixture, TransparencyPredicates)
 TEST(IFBorderLayers, AVisibleTextureDecidesTransparency)
 {
     FakeBorderEngine engine;
-    IFBorderLayer::setMaker([](IFBorder&, const foundation::Size&) { return std::make_unique<FakeBorderLayer>(); });
-    IFBorder border(&engine);
-    IFBorderLayer::setMaker(nullptr);
+    IFBorder border(&engine, [](IFBorder&, const foundation::Size&) { return std::make_unique<FakeBorderLayer>(); });
     auto* texture = static_cast<FakeBorderLayer*>(border.borderTexture());
     auto* mask = static_cast<FakeBorderLayer*>(border.borderMask());
     ASSERT_TRUE(texture && mask);
@@ -749,14 +747,14 @@ TEST(IFBorderClipMask, BuiltOnceUntilTheBandIsMarkedDirty)
     };
     static std::vector<Request> requests;
     requests.clear();
-    IFBorder::setSoftEdgeClipMaskMaker([](IFBorder&, const Rect& rect, const foundation::Size& size, double scale) {
+    FakeBorderEngine engine;
+    IFBorder band(&engine);
+    band.setSoftEdgeClipMaskMaker([](IFBorder&, const Rect& rect, const foundation::Size& size, double scale) {
         requests.push_back({rect, scale});
         QImage grey(int(size.width), int(size.height), QImage::Format_Grayscale8);
         grey.fill(255);
         return gfx::Image(grey, gfx::ColorSpace::deviceGray());
     });
-    FakeBorderEngine engine;
-    IFBorder band(&engine);
     band.setFrameRect(Rect(0, 0, 40, 30));
     EXPECT_TRUE(band.clipMaskDirty());
     EXPECT_FALSE(band.hasClipMask());
@@ -791,7 +789,7 @@ TEST(IFBorderClipMask, BuiltOnceUntilTheBandIsMarkedDirty)
         band.clipMask();
         EXPECT_EQ(requests.size(), ++expected);
     }
-    IFBorder::setSoftEdgeClipMaskMaker(nullptr);
+    band.setSoftEdgeClipMaskMaker(nullptr);
     band.markClipMaskAsDirty();
     EXPECT_TRUE(band.clipMask().isNull());
 }

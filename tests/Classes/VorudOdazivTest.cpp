@@ -149,6 +149,7 @@ TEST_F(VorudOdazivTest, DefaultsAfterConstruction)
     }
     // A new engine has made the reflection filter known by name.
     EXPECT_TRUE(ci::Filter::filterWithName(QStringLiteral("ReflectionFilter")));
+    EXPECT_TRUE(ci::Filter::filterWithName(QStringLiteral("SoftImageEdgeFilter")));
 
     ASSERT_NE(e->imageContext(), nullptr);
     EXPECT_EQ(e->imageContext()->width(), 1920);

@@ -1,0 +1,61 @@
+// Framing a photo the way `orvelle frame` does (the factory frame, laid out, written as a file), with
+// the band's edge softened: nothing has to be installed for the soft edge to reach the file.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "IFBorder.h"
+#include "IFFactoryFrame.h"
+#include "VorudOdaziv.h"
+
+namespace {
+
+// A mid-grey 400 × 300 photo framed to 400 × 300 pixels; the written file's grey levels.
+QImage framedWithSoftEdge(double softEdgeRadius, const QString& folder, bool* keptMask)
+{
+    VorudOdaziv engine;
+    const foundation::Size size(400, 300);
+    engine.setMasterImageSize(size);
+    IFFactoryFrame::apply(engine, size);
+    auto* band = dynamic_cast<IFBorder*>(engine.borderObjectArray().front().get());
+    if (!band)
+        return {};
+    band->setSoftEdgeRadius(softEdgeRadius);
+    QImage photo(400, 300, QImage::Format_RGBA8888_Premultiplied);
+    photo.fill(QColor(128, 128, 128));
+    engine.setCGImage(gfx::Image(photo, gfx::ColorSpace::sRGB()));
+    engine.setNeedsLayout();
+    QString written;
+    if (!engine.exportImageToDestinationPath(folder, QStringLiteral("Soft%1").arg(softEdgeRadius), &written))
+        return {};
+    *keptMask = !band->clipMask().isNull();
+    return QImage(written).convertToFormat(QImage::Format_Grayscale8);
+}
+
+}  // namespace
+
+TEST(IFFactoryFrame, ASoftEdgedBandReachesTheFramedFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    bool plainMask = false, softMask = false;
+    const QImage plain = framedWithSoftEdge(0, dir.path(), &plainMask);
+    const QImage soft = framedWithSoftEdge(12, dir.path(), &softMask);
+    ASSERT_EQ(plain.size(), QSize(400, 300));
+    ASSERT_EQ(soft.size(), QSize(400, 300));
+    EXPECT_TRUE(softMask);  // the band built its kept mask with its own renderer
+
+    // Down the middle column: the white band is 15 pixels deep, then the photo. The soft edge fades the
+    // band into the photo over several pixels; without it the photo starts at once.
+    const int x = 200;
+    auto grey = [x](const QImage& image, int y) { return qGray(image.pixel(x, y)); };
+    int lighter = 0;
+    for (int y = 17; y < 40; ++y)
+        lighter += grey(soft, y) > grey(plain, y) + 20;
+    EXPECT_GE(lighter, 5);
+    for (int y = 17; y < 40; ++y)
+        EXPECT_GE(grey(soft, y), grey(soft, y + 1) - 3) << y;  // fading towards the middle
+    EXPECT_NEAR(grey(soft, 150), grey(plain, 150), 3);  // the middle of the photo is untouched
+    EXPECT_NEAR(grey(plain, 150), 128, 6);
+}
