@@ -162,6 +162,9 @@ void IFLayerMask::drawLayerInContext(gfx::Context& context, double scale)
         foundation::logMessage("%@.drawLayerInContext: layerFrame is empty.\n", {layerClassName()});
         return;
     }
+    // A scale that is not a number would place and turn the picture nowhere.
+    if (!std::isfinite(scale))
+        return;
     ci::Context::Options options;
     options.useSoftwareRenderer = useSoftwareRenderer();
     options.outputColorSpace = colorSpace();

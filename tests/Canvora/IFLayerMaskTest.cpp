@@ -10,6 +10,8 @@
 #include "LogCapture.h"
 #include "gfx/Context.h"
 
+#include <cmath>
+
 using canvoratest::HalfMask;
 using canvoratest::pixelAt;
 using canvoratest::RecordingLayerDelegate;
@@ -191,6 +193,11 @@ TEST(IFLayerMask, DirectDrawingPlacesThePictureWithOpacityAndOffset)
     EXPECT_EQ(pixels.pixelColor(15, 85).alpha(), 0);
     EXPECT_EQ(pixels.pixelColor(25, 75).alpha(), 0);
     EXPECT_EQ(target->gStateDepth(), depth);
+
+    // A scale that is not a number draws nothing rather than somewhere undefined.
+    std::unique_ptr<gfx::Context> untouched = CGContextCreateBitmapContextWithSize(gfx::ColorSpace::deviceRGB(), 100, 100, 8);
+    layer->drawLayerInContext(*untouched, std::nan(""));
+    EXPECT_EQ(untouched->bitmap().pixelColor(25, 85).alpha(), 0);
 }
 
 TEST(IFLayerMask, EmptyFrameDrawsNothing)
