@@ -1,0 +1,7 @@
+#include "appkit/ImageBrowserItem.h"
+
+namespace appkit {
+
+ImageBrowserItem::~ImageBrowserItem() = default;
+
+}  // namespace appkit
