@@ -245,14 +245,12 @@ void ImageBrowserView::contextMenuEvent(QContextMenuEvent* event)
 
 void ImageBrowserView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->source() != this && FileDragData::hasFiles(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 void ImageBrowserView::dragMoveEvent(QDragMoveEvent* event)
 {
+    // Files from elsewhere only; the browser's own items are not dropped back onto it.
     if (event->source() != this && FileDragData::hasFiles(event->mimeData()))
         event->acceptProposedAction();
     else
