@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <algorithm>
+#include <utility>
 
 #include "foundation/Log.h"
 #include "gfx/ParallelRows.h"
@@ -34,18 +35,28 @@ size_t qHash(const TransformKey& k, size_t seed = 0)
 cmsHTRANSFORM cachedTransform(const ColorSpace& from, const ColorSpace& to, cmsUInt32Number inFormat,
                               cmsUInt32Number outFormat, bool copyAlpha = false)
 {
-    static QMutex mutex;
-    static QHash<TransformKey, cmsHTRANSFORM> cache;
+    // The transforms live until the process ends, and are released then.
+    struct Cache {
+        QMutex mutex;
+        QHash<TransformKey, cmsHTRANSFORM> transforms;
+        ~Cache()
+        {
+            for (cmsHTRANSFORM t : std::as_const(transforms))
+                if (t)
+                    cmsDeleteTransform(t);
+        }
+    };
+    static Cache cache;
     TransformKey key{from.iccProfile(), to.iccProfile(), inFormat, copyAlpha, outFormat};
-    QMutexLocker lock(&mutex);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
+    QMutexLocker lock(&cache.mutex);
+    auto it = cache.transforms.constFind(key);
+    if (it != cache.transforms.constEnd())
         return it.value();
     cmsHTRANSFORM t = cmsCreateTransform(from.lcmsProfile(), inFormat, to.lcmsProfile(), outFormat,
                                          INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | (copyAlpha ? cmsFLAGS_COPY_ALPHA : 0));
     if (!t)
         foundation::logMessage("ColorConversion: no transform from %@ to %@", {from.name(), to.name()});
-    cache.insert(key, t);
+    cache.transforms.insert(key, t);
     return t;
 }
 
