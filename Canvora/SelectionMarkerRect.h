@@ -75,6 +75,10 @@ public:
     // floored to whole points.
     void setTransformationScale(double scale, const foundation::Point& translation);
     double transformationScale() const { return m_scale; }
+    // The resolution, relative to full size, at which the canvas renders the image it shows; set by
+    // the canvas when it changes, read by markers that draw at that resolution.
+    void setContentScale(double scale) { m_contentScale = scale; }
+    double contentScale() const { return m_contentScale; }
     // A view point in image coordinates: (p − floor(t)) / s.
     foundation::Point convertPoint(const foundation::Point& viewPoint) const;
     // An image rectangle in view coordinates.
@@ -136,6 +140,7 @@ private:
     std::shared_ptr<IFSelectionGuides> m_guides;
     double m_angle = 0;
     double m_scale = 1;
+    double m_contentScale = 1;
     foundation::Point m_translation;
     int m_trackingMode = trackingModeNone;
     bool m_canMove = true;

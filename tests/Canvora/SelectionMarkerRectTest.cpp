@@ -27,6 +27,11 @@ TEST(SelectionMarkerRect, ZoomAndScrollMapViewAndImageCoordinates)
     EXPECT_EQ(marker->selectedRect(), Rect());
     marker->setOuterBoundsRect(Rect());
     EXPECT_FALSE(marker->hasOuterBounds());
+
+    EXPECT_EQ(marker->contentScale(), 1.0);
+    marker->setContentScale(0.25);
+    EXPECT_EQ(marker->contentScale(), 0.25);
+    EXPECT_EQ(marker->transformationScale(), 2.0);  // the zoom is apart from the content step
 }
 
 TEST(SelectionMarkerRect, ADragMovesTheSelectionWithTheClosedHand)
