@@ -285,11 +285,11 @@ void ImageBrowserView::startDrag(Qt::DropActions)
     } else if (!*written) {
         return;
     }
+    const QImage thumbnail = thumbnailFor(rows.first());
+    const QPixmap picture = thumbnail.isNull() ? QPixmap() : QPixmap::fromImage(thumbnail.scaled(64, 64, Qt::KeepAspectRatio));
     auto* drag = new QDrag(this);
     drag->setMimeData(data.release());
-    const QImage thumbnail = thumbnailFor(rows.first());
-    if (!thumbnail.isNull())
-        drag->setPixmap(QPixmap::fromImage(thumbnail.scaled(64, 64, Qt::KeepAspectRatio)));
+    drag->setPixmap(picture);
     drag->exec(Qt::CopyAction);
 }
 
