@@ -99,7 +99,8 @@ public:
     foundation::Rect layerFrame() const { return m_layerFrame; }
     foundation::Rect frame() const { return m_layerFrame; }
     foundation::Rect selectionFrame() const override { return m_layerFrame; }
-    void setFrame(const foundation::Rect& frame);
+    // Kinds that place a picture in the frame take a new frame their own way.
+    virtual void setFrame(const foundation::Rect& frame);
     // The frame's origin or size only, with no notice.
     foundation::Point layerOrigin() const { return m_layerFrame.origin; }
     void setLayerOrigin(const foundation::Point& origin) { m_layerFrame.origin = origin; }

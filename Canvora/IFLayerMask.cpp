@@ -1,5 +1,6 @@
 #include "IFLayerMask.h"
 
+#include "IFFilterMaking.h"
 #include "IFLayerClassRegistry.h"
 #include "IFLayerMaskRenderState.h"
 #include "IFMaskToColorOverlay.h"
@@ -27,15 +28,12 @@ const ci::Color kBlackOverlay(0, 0, 0, 0.65);
 
 std::unique_ptr<ci::Filter> filterWithDefaults(const char* name)
 {
-    std::unique_ptr<ci::Filter> filter = ci::Filter::filterWithName(QString::fromLatin1(name));
-    if (filter)
-        filter->setDefaults();
-    return filter;
+    return ifFilterWithDefaults(name);
 }
 
-ci::Image outputOf(ci::Filter* filter)
+ci::Image outputOf(const ci::Filter* filter)
 {
-    return filter ? filter->outputImage() : ci::Image();
+    return ifOutputOf(filter);
 }
 
 // A product rounded up in single precision, as the overlay's crop rectangle is.

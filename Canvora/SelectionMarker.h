@@ -23,4 +23,13 @@ public:
     virtual void setContentSize(const foundation::Size& size) = 0;
     // The guides to snap to while moving or resizing; shared with the model object that set them.
     virtual void setSelectionGuides(std::shared_ptr<IFSelectionGuides> guides) = 0;
+
+    // Resizing rules of markers that resize; markers that do not ignore them.
+    virtual void setKeepAspectRatio(bool on) {}
+    // Width over height, kept while resizing when keepAspectRatio is on.
+    virtual void setAspectRatio(double ratio) {}
+    // The largest selection the marker offers (a picture's own pixel size).
+    virtual void setMaximumSize(const foundation::Size& size) {}
+    // The turn of the selected object, in degrees.
+    virtual void setAngle(double degrees) {}
 };

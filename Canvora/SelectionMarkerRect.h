@@ -40,7 +40,7 @@ public:
     void setSelectionGuides(std::shared_ptr<IFSelectionGuides> guides) override { m_guides = std::move(guides); }
     const std::shared_ptr<IFSelectionGuides>& selectionGuides() const { return m_guides; }
     // Degrees, clockwise on screen.
-    void setAngle(double degrees) { m_angle = degrees; }
+    void setAngle(double degrees) override { m_angle = degrees; }
     double angle() const { return m_angle; }
 
     void setCanMove(bool on) { m_canMove = on; }
@@ -59,9 +59,9 @@ public:
     // Dims everything visible outside the selection with the fill colour.
     void setDarkOverlay(bool on) { m_darkOverlay = on; }
     bool darkOverlay() const { return m_darkOverlay; }
-    void setKeepAspectRatio(bool on) { m_keepAspectRatio = on; }
+    void setKeepAspectRatio(bool on) override { m_keepAspectRatio = on; }
     bool keepAspectRatio() const { return m_keepAspectRatio; }
-    void setAspectRatio(double ratio) { m_aspectRatio = ratio; }
+    void setAspectRatio(double ratio) override { m_aspectRatio = ratio; }
     double aspectRatio() const { return m_aspectRatio; }
     void setStrokeColor(const gfx::Color& color) { m_strokeColor = color; }
     const gfx::Color& strokeColor() const { return m_strokeColor; }

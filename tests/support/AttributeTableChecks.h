@@ -29,8 +29,19 @@ struct Subject {
     // Moves every written key away from its default (and from its absent value).
     std::function<void(T&)> change = [](T&) {};
     // The class's own writer and reader; by default `attributes()` and `setAttributes(…)`.
-    std::function<QVariantMap(const T&)> attributes = [](const T& o) { return QVariantMap(o.attributes()); };
-    std::function<void(T&, const QVariantMap&)> setAttributes = [](T& o, const QVariantMap& d) { o.setAttributes(d); };
+    // (Layers name them `layerAttributes` and `setLayerAttributes`.)
+    std::function<QVariantMap(const T&)> attributes = [](const auto& o) -> QVariantMap {
+        if constexpr (requires { o.attributes(); })
+            return o.attributes();
+        else
+            return o.layerAttributes();
+    };
+    std::function<void(T&, const QVariantMap&)> setAttributes = [](auto& o, const QVariantMap& d) {
+        if constexpr (requires { o.setAttributes(d); })
+            o.setAttributes(d);
+        else
+            o.setLayerAttributes(d);
+    };
     // Keys whose values differ between any two objects (fresh identifiers): never compared.
     QStringList unstableKeys;
 
