@@ -854,39 +854,6 @@ void IFBorder::borderDropShadowMenuAction(bool itemStateOn)
 // Attribute dictionary
 
 namespace {
-const char* const kDrawBorder = "kIFAttributeDrawBorder";
-const char* const kStyle = "kIFAttributeBorderStyle";
-const char* const kWidth = "kIFAttributeBorderWidth";
-const char* const kTop = "kIFAttributeBorderTop";
-const char* const kTopRatio = "kIFAttributeBorderTopRatio";
-const char* const kBottom = "kIFAttributeBorderBottom";
-const char* const kBottomRatio = "kIFAttributeBorderBottomRatio";
-const char* const kTransparency = "kIFAttributeBorderTransparency";
-const char* const kColor = "kIFAttributeBorderColor";
-const char* const kForceOutside = "kIFAttributeBorderForceOutside";
-const char* const kDrawEffects = "kIFAttributeDrawBorderEffects";
-const char* const kEffectOpacity = "kIFAttributeBorderEffectOpacity";
-const char* const kEffectBlurEnabled = "kIFAttributeBorderEffectBlurEnabled";
-const char* const kEffectBlurType = "kIFAttributeBorderEffectBlurType";
-const char* const kEffectBlurRadius = "kIFAttributeBorderEffectBlurRadius";
-const char* const kEffectColorEnabled = "kIFAttributeBorderEffectColorEnabled";
-const char* const kEffectSaturation = "kIFAttributeBorderEffectSaturation";
-const char* const kEffectVibrancy = "kIFAttributeBorderEffectVibrancy";
-const char* const kRounded = "kIFAttributeBorderRounded";
-const char* const kRoundedRadius = "kIFAttributeBorderRoundedRadius";
-const char* const kBend = "kIFAttributeBorderBendAmount";
-const char* const kSoftEdge = "kIFAttributeSoftEdge";
-const char* const kSoftEdgeRadius = "kIFAttributeSoftEdgeRadius";
-const char* const kDropShadow = "kIFAttributeBorderDropShadow";
-const char* const kGradient = "kIFAttributeBorderGradient";
-const char* const kBeveled = "kIFAttributeBeveledEdge";
-const char* const kBeveledThickness = "kIFAttributeBeveledEdgeThickness";
-const char* const kBeveledIntensity = "kIFAttributeBeveledIntensity";
-const char* const kBeveledColor = "kIFAttributeBeveledColor";
-const char* const k3DFrame = "kIFAttributeBorder3DFrame";
-// The stored key is spelled so.
-const char* const kStrokes = "kIFAttributeBorderStokes";
-const char* const kTexture = "kIFAttributeBorderTextureLayer";
 
 // Read steps: later steps see what earlier ones did.
 enum ReadStep {
@@ -901,9 +868,11 @@ enum ReadStep {
     StepEffects = 70,
     StepRounded = 80,
     StepRadius = 81,
+    StepRoundingSwitchedOff = 82,
     StepBend = 90,
     StepSoftEdge = 100,
     StepSoftEdgeRadius = 101,
+    StepSoftEdgeSwitchedOff = 102,
     StepDropShadow = 110,
     StepGradient = 120,
     StepBevel = 130,
@@ -913,12 +882,6 @@ enum ReadStep {
     StepTexture = 160,
 };
 
-std::optional<QVariant> colorValue(const gfx::Color& color)
-{
-    if (std::optional<QVariantMap> d = dictionaryWithCGColor(color))
-        return QVariant(*d);
-    return std::nullopt;
-}
 }  // namespace
 
 void IFBorder::newStrokeList(const QVariantList& dictionaries)
@@ -944,118 +907,130 @@ const std::vector<IFAttributeKey<IFBorder>>& IFBorder::attributeTable()
 {
     using namespace IFAttributeValues;
     using K = IFAttributeKind;
+    using A = IFAttributeAbsent;
     using B = IFBorder;
     using Value = const QVariant*;
     using Dict = const QVariantMap&;
-    auto realOr = [](Value v, double absent) { return v ? v->toDouble() : absent; };
-    auto boolOr = [](Value v, bool absent) { return v ? v->toBool() : absent; };
 
     static const std::vector<IFAttributeKey<IFBorder>> table = {
-        {kDrawBorder, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorder)); }, StepDrawFlag,
-         [=](B& b, Value v, Dict) { b.setDrawBorder(boolOr(v, true)); }},
-        {kStyle, K::Integer, [](const B& b) { return std::optional(integer(qint64(b.m_borderStyle))); }, StepStyle,
-         [](B& b, Value v, Dict) { b.setBorderStyle(v ? qulonglong(std::max<qint64>(0, v->toLongLong())) : kStyleNoConstraints); }},
-        // Written as a real, read as an integer: the fraction is dropped before the setter rounds.
-        {kWidth, K::Integer, [](const B& b) { return std::optional(real(b.m_borderThickness)); }, StepWidth,
-         [](B& b, Value v, Dict) { b.setBorderThickness(v ? double(v->toLongLong()) : 0.0); }},
-        {kTop, K::Real, [](const B& b) { return std::optional(real(b.m_borderTopThickness)); }, StepBars,
-         [=](B& b, Value v, Dict) { b.setBorderTopThickness(realOr(v, 0)); }},
+        {kIFAttributeDrawBorder, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorder)); }, StepDrawFlag,
+         [](B& b, Value v, Dict) { b.setDrawBorder(v->toBool()); }, A::Fixed, true},
+        {kIFAttributeBorderStyle, K::Integer, [](const B& b) { return std::optional(integer(qint64(b.m_borderStyle))); },
+         StepStyle, [](B& b, Value v, Dict) { b.setBorderStyle(qulonglong(std::max<qint64>(0, v->toLongLong()))); },
+         A::Fixed, qint64(kStyleNoConstraints)},
+        // The fraction is dropped before the setter rounds.
+        {kIFAttributeBorderWidth, K::RealAsInteger, [](const B& b) { return std::optional(real(b.m_borderThickness)); },
+         StepWidth, [](B& b, Value v, Dict) { b.setBorderThickness(double(v->toLongLong())); }, A::Fixed, qint64(0)},
+        {kIFAttributeBorderTop, K::Real, [](const B& b) { return std::optional(real(b.m_borderTopThickness)); }, StepBars,
+         [](B& b, Value v, Dict) { b.setBorderTopThickness(v->toDouble()); }, A::Fixed, 0.0},
         // Ratios are stored as read, without rounding or limit.
-        {kTopRatio, K::Real, [](const B& b) { return std::optional(real(b.m_borderTopThicknessRatio)); }, StepRatios,
-         [=](B& b, Value v, Dict) {
-             b.m_borderTopThicknessRatio = realOr(v, 1.0);
-             Q_EMIT b.borderTopThicknessRatioChanged();
-         }},
-        {kBottom, K::Real, [](const B& b) { return std::optional(real(b.m_borderBottomThickness)); }, StepBars,
-         [=](B& b, Value v, Dict) { b.setBorderBottomThickness(realOr(v, 0)); }},
-        {kBottomRatio, K::Real, [](const B& b) { return std::optional(real(b.m_borderBottomThicknessRatio)); }, StepRatios,
-         [=](B& b, Value v, Dict) {
-             b.m_borderBottomThicknessRatio = realOr(v, 1.0);
-             Q_EMIT b.borderBottomThicknessRatioChanged();
-         }},
-        {kTransparency, K::Real, [](const B& b) { return std::optional(real(b.m_borderTransparency)); }, StepTransparency,
-         [=](B& b, Value v, Dict) { b.setBorderTransparency(realOr(v, 0)); }},
-        {kColor, K::Dictionary, [](const B& b) { return colorValue(b.m_borderColor); }, StepColor,
+        {kIFAttributeBorderTopRatio, K::Real, [](const B& b) { return std::optional(real(b.m_borderTopThicknessRatio)); },
+         StepRatios,
          [](B& b, Value v, Dict) {
-             if (v)
-                 b.setBorderColor(CGColorCopyWithColorSpace(v->toMap(), b.CGColorSpace()));
-         }},
-        // A switch written as a real 1.0 or 0.0.
-        {kForceOutside, K::Boolean, [](const B& b) { return std::optional(real(b.m_borderForceOutside ? 1.0 : 0.0)); },
-         StepForceOutside, [=](B& b, Value v, Dict) { b.setBorderForceOutside(boolOr(v, false)); }},
-        {kDrawEffects, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorderEffects)); }, StepEffects,
-         [=](B& b, Value v, Dict) {
+             b.m_borderTopThicknessRatio = v->toDouble();
+             Q_EMIT b.borderTopThicknessRatioChanged();
+         },
+         A::Fixed, 1.0},
+        {kIFAttributeBorderBottom, K::Real, [](const B& b) { return std::optional(real(b.m_borderBottomThickness)); },
+         StepBars, [](B& b, Value v, Dict) { b.setBorderBottomThickness(v->toDouble()); }, A::Fixed, 0.0},
+        {kIFAttributeBorderBottomRatio, K::Real,
+         [](const B& b) { return std::optional(real(b.m_borderBottomThicknessRatio)); }, StepRatios,
+         [](B& b, Value v, Dict) {
+             b.m_borderBottomThicknessRatio = v->toDouble();
+             Q_EMIT b.borderBottomThicknessRatioChanged();
+         },
+         A::Fixed, 1.0},
+        {kIFAttributeBorderTransparency, K::Real, [](const B& b) { return std::optional(real(b.m_borderTransparency)); },
+         StepTransparency, [](B& b, Value v, Dict) { b.setBorderTransparency(v->toDouble()); }, A::Fixed, 0.0},
+        {kIFAttributeBorderColor, K::Color, [](const B& b) { return colorAttributeValue(b.m_borderColor); }, StepColor,
+         [](B& b, Value v, Dict) { b.setBorderColor(CGColorCopyWithColorSpace(v->toMap(), b.CGColorSpace())); },
+         A::Unchanged},
+        {kIFAttributeBorderForceOutside, K::RealAsBoolean,
+         [](const B& b) { return std::optional(realAsBoolean(b.m_borderForceOutside)); }, StepForceOutside,
+         [](B& b, Value v, Dict) { b.setBorderForceOutside(v->toBool()); }, A::Fixed, false},
+        {kIFAttributeDrawBorderEffects, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorderEffects)); },
+         StepEffects,
+         [](B& b, Value v, Dict) {
              b.setEffectsImageDirty(true);
-             b.setDrawBorderEffects(boolOr(v, false));
-         }},
-        {kEffectOpacity, K::Real, [](const B& b) { return std::optional(real(b.m_effectsOpacity)); }, StepEffects,
-         [=](B& b, Value v, Dict) { b.setEffectsOpacity(realOr(v, 0.75)); }},
-        {kEffectBlurEnabled, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_effectsBlurEnabled)); }, StepEffects,
-         [=](B& b, Value v, Dict) { b.setEffectsBlurEnabled(boolOr(v, false)); }},
-        {kEffectBlurType, K::Integer, [](const B& b) { return std::optional(integer(b.m_effectsBlurType)); }, StepEffects,
-         [](B& b, Value v, Dict) { b.setEffectsBlurType(v ? int(v->toLongLong()) : 3); }},
-        {kEffectBlurRadius, K::Real, [](const B& b) { return std::optional(real(b.m_effectsBlurRadius)); }, StepEffects,
-         [=](B& b, Value v, Dict) { b.setEffectsBlurRadius(realOr(v, 5)); }},
-        {kEffectColorEnabled, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_effectsColorEnabled)); }, StepEffects,
-         [=](B& b, Value v, Dict) { b.setEffectsColorEnabled(boolOr(v, false)); }},
-        {kEffectSaturation, K::Real, [](const B& b) { return std::optional(real(b.m_effectsSaturation)); }, StepEffects,
-         [=](B& b, Value v, Dict) { b.setEffectsSaturation(realOr(v, 1.0)); }},
-        {kEffectVibrancy, K::Real, [](const B& b) { return std::optional(real(b.m_effectsVibrancy)); }, StepEffects,
-         [=](B& b, Value v, Dict) { b.setEffectsVibrancy(realOr(v, 1.0)); }},
+             b.setDrawBorderEffects(v->toBool());
+         },
+         A::Fixed, false},
+        {kIFAttributeBorderEffectOpacity, K::Real, [](const B& b) { return std::optional(real(b.m_effectsOpacity)); },
+         StepEffects, [](B& b, Value v, Dict) { b.setEffectsOpacity(v->toDouble()); }, A::Fixed, 0.75},
+        {kIFAttributeBorderEffectBlurEnabled, K::Boolean,
+         [](const B& b) { return std::optional(boolean(b.m_effectsBlurEnabled)); }, StepEffects,
+         [](B& b, Value v, Dict) { b.setEffectsBlurEnabled(v->toBool()); }, A::Fixed, false},
+        {kIFAttributeBorderEffectBlurType, K::Integer, [](const B& b) { return std::optional(integer(b.m_effectsBlurType)); },
+         StepEffects, [](B& b, Value v, Dict) { b.setEffectsBlurType(int(v->toLongLong())); }, A::Fixed, qint64(3)},
+        {kIFAttributeBorderEffectBlurRadius, K::Real, [](const B& b) { return std::optional(real(b.m_effectsBlurRadius)); },
+         StepEffects, [](B& b, Value v, Dict) { b.setEffectsBlurRadius(v->toDouble()); }, A::Fixed, 5.0},
+        {kIFAttributeBorderEffectColorEnabled, K::Boolean,
+         [](const B& b) { return std::optional(boolean(b.m_effectsColorEnabled)); }, StepEffects,
+         [](B& b, Value v, Dict) { b.setEffectsColorEnabled(v->toBool()); }, A::Fixed, false},
+        {kIFAttributeBorderEffectSaturation, K::Real, [](const B& b) { return std::optional(real(b.m_effectsSaturation)); },
+         StepEffects, [](B& b, Value v, Dict) { b.setEffectsSaturation(v->toDouble()); }, A::Fixed, 1.0},
+        {kIFAttributeBorderEffectVibrancy, K::Real, [](const B& b) { return std::optional(real(b.m_effectsVibrancy)); },
+         StepEffects, [](B& b, Value v, Dict) { b.setEffectsVibrancy(v->toDouble()); }, A::Fixed, 1.0},
         // Read only: the radius alone decides roundness.
-        {kRounded, K::Boolean, nullptr, StepRounded, [=](B& b, Value v, Dict) { b.setBorderRounded(boolOr(v, false)); }},
-        {kRoundedRadius, K::Real, [](const B& b) { return std::optional(real(b.m_borderRoundedRadius)); }, StepRadius,
-         [](B& b, Value v, Dict dictionary) {
-             if (v)
-                 b.setBorderRoundedRadius(v->toDouble());
-             // A band stored with its rounding switched off is not rounded, whatever its radius.
-             const std::optional<bool> rounded = propertyvalues::readBool(dictionary, QString::fromLatin1(kRounded));
-             if (rounded && !*rounded)
+        {kIFAttributeBorderRounded, K::Boolean, nullptr, StepRounded, [](B& b, Value v, Dict) { b.setBorderRounded(v->toBool()); },
+         A::Fixed, false},
+        {kIFAttributeBorderRoundedRadius, K::Real, [](const B& b) { return std::optional(real(b.m_borderRoundedRadius)); },
+         StepRadius, [](B& b, Value v, Dict) { b.setBorderRoundedRadius(v->toDouble()); }, A::Unchanged},
+        {kIFAttributeBorderRounded, K::Boolean, nullptr, StepRoundingSwitchedOff,
+         [](B& b, Value v, Dict) {
+             if (!v->toBool())
                  b.setBorderRoundedRadius(0);
-         }},
-        {kBend, K::Real, [](const B& b) { return std::optional(real(b.m_barrelAmount)); }, StepBend,
-         [=](B& b, Value v, Dict) { b.setBorderBend(realOr(v, 0)); }},
-        {kSoftEdge, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_softEdge)); }, StepSoftEdge,
-         [=](B& b, Value v, Dict) {
-             b.m_softEdge = boolOr(v, false);
+         },
+         A::Unchanged, {}, "a band stored with its rounding switched off is not rounded, whatever its radius"},
+        {kIFAttributeBorderBendAmount, K::Real, [](const B& b) { return std::optional(real(b.m_barrelAmount)); }, StepBend,
+         [](B& b, Value v, Dict) { b.setBorderBend(v->toDouble()); }, A::Fixed, 0.0},
+        {kIFAttributeSoftEdge, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_softEdge)); }, StepSoftEdge,
+         [](B& b, Value v, Dict) {
+             b.m_softEdge = v->toBool();
              Q_EMIT b.softEdgeChanged();
-         }},
-        {kSoftEdgeRadius, K::Real, [](const B& b) { return std::optional(real(b.m_softEdgeRadius)); }, StepSoftEdgeRadius,
-         [](B& b, Value v, Dict dictionary) {
-             if (v) {
-                 b.m_softEdgeRadius = v->toDouble();
-                 Q_EMIT b.softEdgeRadiusChanged();
-             }
-             // A stored soft edge that was switched off: the edge is on and the radius decides.
-             const std::optional<bool> softEdge = propertyvalues::readBool(dictionary, QString::fromLatin1(kSoftEdge));
-             if (softEdge && !*softEdge) {
-                 b.m_softEdge = true;
-                 b.m_softEdgeRadius = 0;
-                 Q_EMIT b.softEdgeRadiusChanged();
-             }
-         }},
-        {kDropShadow, K::Dictionary, [](const B& b) { return std::optional(QVariant(b.m_dropShadow->attributes())); },
-         StepDropShadow,
+         },
+         A::Fixed, false},
+        {kIFAttributeSoftEdgeRadius, K::Real, [](const B& b) { return std::optional(real(b.m_softEdgeRadius)); },
+         StepSoftEdgeRadius,
+         [](B& b, Value v, Dict) {
+             b.m_softEdgeRadius = v->toDouble();
+             Q_EMIT b.softEdgeRadiusChanged();
+         },
+         A::Unchanged},
+        {kIFAttributeSoftEdge, K::Boolean, nullptr, StepSoftEdgeSwitchedOff,
+         [](B& b, Value v, Dict) {
+             if (v->toBool())
+                 return;
+             b.m_softEdge = true;
+             b.m_softEdgeRadius = 0;
+             Q_EMIT b.softEdgeRadiusChanged();
+         },
+         A::Unchanged, {}, "a soft edge stored switched off is on with no radius: the radius alone decides"},
+        {kIFAttributeBorderDropShadow, K::Dictionary,
+         [](const B& b) { return std::optional(QVariant(b.m_dropShadow->attributes())); }, StepDropShadow,
          [](B& b, Value v, Dict) {
              if (v)
                  b.m_dropShadow->setAttributes(v->toMap());
              else
                  b.m_dropShadow->setDropShadowEnabled(false);
          }},
-        {kGradient, K::Dictionary, [](const B& b) { return std::optional(QVariant(b.m_borderGradient->attributes())); },
-         StepGradient,
+        {kIFAttributeBorderGradient, K::Dictionary,
+         [](const B& b) { return std::optional(QVariant(b.m_borderGradient->attributes())); }, StepGradient,
          [](B& b, Value v, Dict) {
              if (v)
                  b.m_borderGradient->setAttributes(v->toMap());
              else
                  b.m_borderGradient->setDrawGradient(false);
          }},
-        {kBeveled, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorderBeveled)); }, StepBevel,
-         [=](B& b, Value v, Dict) {
-             b.m_drawBorderBeveled = boolOr(v, false);
+        {kIFAttributeBeveledEdge, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorderBeveled)); },
+         StepBevel,
+         [](B& b, Value v, Dict) {
+             b.m_drawBorderBeveled = v->toBool();
              Q_EMIT b.drawBorderBeveledChanged();
-         }},
-        {kBeveledThickness, K::Real,
+         },
+         A::Fixed, false},
+        // The bevel's values are written only while the bevel is drawn.
+        {kIFAttributeBeveledEdgeThickness, K::Real,
          [](const B& b) -> std::optional<QVariant> {
              if (!b.m_drawBorderBeveled)
                  return std::nullopt;
@@ -1063,12 +1038,11 @@ const std::vector<IFAttributeKey<IFBorder>>& IFBorder::attributeTable()
          },
          StepBevel,
          [](B& b, Value v, Dict) {
-             if (v) {
-                 b.m_borderBeveledThickness = v->toDouble();
-                 Q_EMIT b.borderBeveledThicknessChanged();
-             }
-         }},
-        {kBeveledIntensity, K::Real,
+             b.m_borderBeveledThickness = v->toDouble();
+             Q_EMIT b.borderBeveledThicknessChanged();
+         },
+         A::Unchanged},
+        {kIFAttributeBeveledIntensity, K::Real,
          [](const B& b) -> std::optional<QVariant> {
              if (!b.m_drawBorderBeveled)
                  return std::nullopt;
@@ -1076,36 +1050,36 @@ const std::vector<IFAttributeKey<IFBorder>>& IFBorder::attributeTable()
          },
          StepBevel,
          [](B& b, Value v, Dict) {
-             if (v) {
-                 b.m_borderBeveledIntensity = v->toDouble();
-                 Q_EMIT b.borderBeveledIntensityChanged();
-             }
-         }},
-        {kBeveledColor, K::Dictionary,
+             b.m_borderBeveledIntensity = v->toDouble();
+             Q_EMIT b.borderBeveledIntensityChanged();
+         },
+         A::Unchanged},
+        {kIFAttributeBeveledColor, K::Color,
          [](const B& b) -> std::optional<QVariant> {
              if (!b.m_drawBorderBeveled)
                  return std::nullopt;
-             return colorValue(b.m_borderBeveledColor);
+             return colorAttributeValue(b.m_borderBeveledColor);
          },
          StepBevelColor,
+         [](B& b, Value v, Dict) { b.setBorderBeveledColor(CGColorCopyWithColorSpace(v->toMap(), b.CGColorSpace())); },
+         A::Unchanged},
+        {kIFAttributeBorder3DFrame, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorder3DFrame)); },
+         Step3DFrame,
          [](B& b, Value v, Dict) {
-             if (v)
-                 b.setBorderBeveledColor(CGColorCopyWithColorSpace(v->toMap(), b.CGColorSpace()));
-         }},
-        {k3DFrame, K::Boolean, [](const B& b) { return std::optional(boolean(b.m_drawBorder3DFrame)); }, Step3DFrame,
-         [=](B& b, Value v, Dict) {
-             b.m_drawBorder3DFrame = boolOr(v, false);
+             b.m_drawBorder3DFrame = v->toBool();
              Q_EMIT b.drawBorder3DFrameChanged();
-         }},
-        {kStrokes, K::Array,
+         },
+         A::Fixed, false},
+        // A list without a stroke gives one stroke that is not drawn.
+        {kIFAttributeBorderStokes, K::Array,
          [](const B& b) {
              QVariantList strokes;
              for (const auto& stroke : b.m_strokeArray)
                  strokes.append(stroke->attributes());
              return std::optional(QVariant(strokes));
          },
-         StepStrokes, [](B& b, Value v, Dict) { b.newStrokeList(v ? v->toList() : QVariantList()); }},
-        {kTexture, K::Dictionary,
+         StepStrokes, [](B& b, Value v, Dict) { b.newStrokeList(v->toList()); }, A::Fixed, QVariantList()},
+        {kIFAttributeBorderTextureLayer, K::Dictionary,
          [](const B& b) -> std::optional<QVariant> {
              if (b.m_borderTexture)
                  return QVariant(b.m_borderTexture->layerAttributes());

@@ -39,6 +39,41 @@ namespace gfx {
 class Context;
 }
 
+// The keys of the attribute dictionary (see attributeTable()).
+inline constexpr char kIFAttributeDrawBorder[] = "kIFAttributeDrawBorder";
+inline constexpr char kIFAttributeBorderStyle[] = "kIFAttributeBorderStyle";
+inline constexpr char kIFAttributeBorderWidth[] = "kIFAttributeBorderWidth";
+inline constexpr char kIFAttributeBorderTop[] = "kIFAttributeBorderTop";
+inline constexpr char kIFAttributeBorderTopRatio[] = "kIFAttributeBorderTopRatio";
+inline constexpr char kIFAttributeBorderBottom[] = "kIFAttributeBorderBottom";
+inline constexpr char kIFAttributeBorderBottomRatio[] = "kIFAttributeBorderBottomRatio";
+inline constexpr char kIFAttributeBorderTransparency[] = "kIFAttributeBorderTransparency";
+inline constexpr char kIFAttributeBorderColor[] = "kIFAttributeBorderColor";
+inline constexpr char kIFAttributeBorderForceOutside[] = "kIFAttributeBorderForceOutside";
+inline constexpr char kIFAttributeDrawBorderEffects[] = "kIFAttributeDrawBorderEffects";
+inline constexpr char kIFAttributeBorderEffectOpacity[] = "kIFAttributeBorderEffectOpacity";
+inline constexpr char kIFAttributeBorderEffectBlurEnabled[] = "kIFAttributeBorderEffectBlurEnabled";
+inline constexpr char kIFAttributeBorderEffectBlurType[] = "kIFAttributeBorderEffectBlurType";
+inline constexpr char kIFAttributeBorderEffectBlurRadius[] = "kIFAttributeBorderEffectBlurRadius";
+inline constexpr char kIFAttributeBorderEffectColorEnabled[] = "kIFAttributeBorderEffectColorEnabled";
+inline constexpr char kIFAttributeBorderEffectSaturation[] = "kIFAttributeBorderEffectSaturation";
+inline constexpr char kIFAttributeBorderEffectVibrancy[] = "kIFAttributeBorderEffectVibrancy";
+inline constexpr char kIFAttributeBorderRounded[] = "kIFAttributeBorderRounded";
+inline constexpr char kIFAttributeBorderRoundedRadius[] = "kIFAttributeBorderRoundedRadius";
+inline constexpr char kIFAttributeBorderBendAmount[] = "kIFAttributeBorderBendAmount";
+inline constexpr char kIFAttributeSoftEdge[] = "kIFAttributeSoftEdge";
+inline constexpr char kIFAttributeSoftEdgeRadius[] = "kIFAttributeSoftEdgeRadius";
+inline constexpr char kIFAttributeBorderDropShadow[] = "kIFAttributeBorderDropShadow";
+inline constexpr char kIFAttributeBorderGradient[] = "kIFAttributeBorderGradient";
+inline constexpr char kIFAttributeBeveledEdge[] = "kIFAttributeBeveledEdge";
+inline constexpr char kIFAttributeBeveledEdgeThickness[] = "kIFAttributeBeveledEdgeThickness";
+inline constexpr char kIFAttributeBeveledIntensity[] = "kIFAttributeBeveledIntensity";
+inline constexpr char kIFAttributeBeveledColor[] = "kIFAttributeBeveledColor";
+inline constexpr char kIFAttributeBorder3DFrame[] = "kIFAttributeBorder3DFrame";
+// The stored key is spelled so.
+inline constexpr char kIFAttributeBorderStokes[] = "kIFAttributeBorderStokes";
+inline constexpr char kIFAttributeBorderTextureLayer[] = "kIFAttributeBorderTextureLayer";
+
 class IFBorder : public QObject, public IFEngineBorder, public IFObject, public foundation::MenuTarget {
     Q_OBJECT
     Q_PROPERTY(bool drawBorder READ drawBorder WRITE setDrawBorder NOTIFY drawBorderChanged)

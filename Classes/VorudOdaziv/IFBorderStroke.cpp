@@ -16,11 +16,6 @@ using foundation::Point;
 using foundation::Rect;
 
 namespace {
-const char* const kThickness = "kIFAttributeStrokeThickness";
-const char* const kOffset = "kIFAttributeStrokeOffset";
-const char* const kColor = "kIFAttributeStrokeColor";
-const char* const kAlign = "kIFAttributeStrokeAlign";
-const char* const kDrawStroke = "kIFAttributeDrawStroke";
 
 // How far around its outline a stroke can be picked on the canvas.
 constexpr double kHitDistance = 10;
@@ -258,46 +253,45 @@ const std::vector<IFAttributeKey<IFBorderStroke>>& IFBorderStroke::attributeTabl
 {
     using namespace IFAttributeValues;
     using K = IFAttributeKind;
+    using A = IFAttributeAbsent;
     using S = IFBorderStroke;
     using Value = const QVariant*;
     using Dict = const QVariantMap&;
     // Values are stored directly and announced, without a redraw request; absent keys read 0 or NO.
-    static const std::vector<IFAttributeKey<IFBorderStroke>> table = {
-        {kThickness, K::Integer, [](const S& s) { return std::optional(real(s.m_strokeThickness)); }, 1,
+    static const std::vector<IFAttributeKey<S>> table = {
+        {kIFAttributeStrokeThickness, K::RealAsInteger,
+         [](const S& s) { return std::optional(real(s.m_strokeThickness)); }, 1,
          [](S& s, Value v, Dict) {
-             s.m_strokeThickness = v ? double(v->toLongLong()) : 0.0;
+             s.m_strokeThickness = double(v->toLongLong());
              Q_EMIT s.strokeThicknessChanged();
-         }},
-        {kOffset, K::Integer, [](const S& s) { return std::optional(real(s.m_strokeOffset)); }, 0,
-         [](S& s, Value v, Dict) {
-             s.m_strokeOffset = v ? double(v->toLongLong()) : 0.0;
-             Q_EMIT s.strokeOffsetChanged();
-         }},
-        {kColor, K::Dictionary,
-         [](const S& s) -> std::optional<QVariant> {
-             if (std::optional<QVariantMap> d = dictionaryWithCGColor(s.m_strokeColor))
-                 return QVariant(*d);
-             return std::nullopt;
          },
-         2,
+         A::Fixed, qint64(0)},
+        {kIFAttributeStrokeOffset, K::RealAsInteger, [](const S& s) { return std::optional(real(s.m_strokeOffset)); }, 0,
          [](S& s, Value v, Dict) {
-             if (!v)
-                 return;
+             s.m_strokeOffset = double(v->toLongLong());
+             Q_EMIT s.strokeOffsetChanged();
+         },
+         A::Fixed, qint64(0)},
+        {kIFAttributeStrokeColor, K::Color, [](const S& s) { return colorAttributeValue(s.m_strokeColor); }, 2,
+         [](S& s, Value v, Dict) {
              const gfx::ColorSpace space = s.m_parent ? s.m_parent->CGColorSpace() : gfx::ColorSpace::deviceRGB();
              s.m_strokeColor = CGColorCopyWithColorSpace(v->toMap(), space);
              Q_EMIT s.strokeColorChanged();
              Q_EMIT s.strokeNSColorChanged();
-         }},
-        {kAlign, K::Integer, [](const S& s) { return std::optional(integer(qint64(s.m_strokeAlign))); }, 3,
+         },
+         A::Unchanged},
+        {kIFAttributeStrokeAlign, K::Integer, [](const S& s) { return std::optional(integer(qint64(s.m_strokeAlign))); }, 3,
          [](S& s, Value v, Dict) {
-             s.m_strokeAlign = v ? qulonglong(std::max<qint64>(0, v->toLongLong())) : 0;
+             s.m_strokeAlign = qulonglong(std::max<qint64>(0, v->toLongLong()));
              Q_EMIT s.strokeAlignChanged();
-         }},
-        {kDrawStroke, K::Boolean, [](const S& s) { return std::optional(boolean(s.m_drawStroke)); }, 4,
+         },
+         A::Fixed, qint64(0)},
+        {kIFAttributeDrawStroke, K::Boolean, [](const S& s) { return std::optional(boolean(s.m_drawStroke)); }, 4,
          [](S& s, Value v, Dict) {
-             s.m_drawStroke = v ? v->toBool() : false;
+             s.m_drawStroke = v->toBool();
              Q_EMIT s.drawStrokeChanged();
-         }},
+         },
+         A::Fixed, false},
     };
     return table;
 }

@@ -19,6 +19,13 @@ class Context;
 }
 class SelectionMarkerBorder;
 
+// The keys of the attribute dictionary (see attributeTable()).
+inline constexpr char kIFAttributeStrokeThickness[] = "kIFAttributeStrokeThickness";
+inline constexpr char kIFAttributeStrokeOffset[] = "kIFAttributeStrokeOffset";
+inline constexpr char kIFAttributeStrokeColor[] = "kIFAttributeStrokeColor";
+inline constexpr char kIFAttributeStrokeAlign[] = "kIFAttributeStrokeAlign";
+inline constexpr char kIFAttributeDrawStroke[] = "kIFAttributeDrawStroke";
+
 class IFBorderStroke : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool drawStroke READ drawStroke WRITE setDrawStroke NOTIFY drawStrokeChanged)

@@ -5,16 +5,6 @@
 
 #include <cmath>
 
-namespace {
-const char* const kEnabled = "kIFAttributeDropShadowEnabled";
-const char* const kInner = "kIFAttributeDropShadowInner";
-const char* const kAngle = "kIFAttributeDropShadowAngle";
-const char* const kOffset = "kIFAttributeDropShadowOffset";
-const char* const kBlur = "kIFAttributeDropShadowBlur";
-const char* const kColor = "kIFAttributeDropShadowColor";
-const char* const kOpacity = "kIFAttributeDropShadowOpacity";
-}  // namespace
-
 IFDropShadow::IFDropShadow(QObject* qparent)
     // The default alpha is the single-precision 0.85 the colour was made with.
     : QObject(qparent), m_color(gfx::ColorSpace::deviceRGB(), {0, 0, 0, double(0.85f)})
@@ -127,47 +117,28 @@ const std::vector<IFAttributeKey<IFDropShadow>>& IFDropShadow::attributeTable()
 {
     using namespace IFAttributeValues;
     using K = IFAttributeKind;
+    using A = IFAttributeAbsent;
+    using S = IFDropShadow;
+    using Value = const QVariant*;
+    using Dict = const QVariantMap&;
     // Written in table order; read as enabled, inner, offset, blur, opacity, angle, colour, so a
     // colour in the same dictionary overrides an opacity read before it.
-    static const std::vector<IFAttributeKey<IFDropShadow>> table = {
-        {kEnabled, K::Boolean, [](const IFDropShadow& s) { return std::optional(boolean(s.m_enabled)); }, 0,
-         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
-             if (v)
-                 s.setDropShadowEnabled(v->toBool());
-         }},
-        {kInner, K::Boolean, [](const IFDropShadow& s) { return std::optional(boolean(s.m_inner)); }, 1,
-         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) { s.setDropShadowInner(v ? v->toBool() : false); }},
-        {kAngle, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.m_angle)); }, 5,
-         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
-             if (v)
-                 s.setDropShadowAngle(v->toDouble());
-         }},
-        {kOffset, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.m_offset)); }, 2,
-         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
-             if (v)
-                 s.setDropShadowOffset(v->toDouble());
-         }},
-        {kBlur, K::Real, [](const IFDropShadow& s) { return std::optional(real(s.m_blur)); }, 3,
-         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
-             if (v)
-                 s.setDropShadowBlur(v->toDouble());
-         }},
-        {kColor, K::Dictionary,
-         [](const IFDropShadow& s) -> std::optional<QVariant> {
-             if (std::optional<QVariantMap> d = dictionaryWithCGColor(s.m_color))
-                 return QVariant(*d);
-             return std::nullopt;
-         },
-         6,
-         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
-             if (v)
-                 s.setDropShadowColor(CGColorCopy(v->toMap()));
-         }},
-        {kOpacity, K::Real, nullptr, 4,
-         [](IFDropShadow& s, const QVariant* v, const QVariantMap&) {
-             if (v)
-                 s.setDropShadowOpacity(v->toDouble());
-         }},
+    static const std::vector<IFAttributeKey<S>> table = {
+        {kIFAttributeDropShadowEnabled, K::Boolean, [](const S& s) { return std::optional(boolean(s.m_enabled)); }, 0,
+         [](S& s, Value v, Dict) { s.setDropShadowEnabled(v->toBool()); }, A::Unchanged},
+        {kIFAttributeDropShadowInner, K::Boolean, [](const S& s) { return std::optional(boolean(s.m_inner)); }, 1,
+         [](S& s, Value v, Dict) { s.setDropShadowInner(v->toBool()); }, A::Fixed, false},
+        {kIFAttributeDropShadowAngle, K::Real, [](const S& s) { return std::optional(real(s.m_angle)); }, 5,
+         [](S& s, Value v, Dict) { s.setDropShadowAngle(v->toDouble()); }, A::Unchanged},
+        {kIFAttributeDropShadowOffset, K::Real, [](const S& s) { return std::optional(real(s.m_offset)); }, 2,
+         [](S& s, Value v, Dict) { s.setDropShadowOffset(v->toDouble()); }, A::Unchanged},
+        {kIFAttributeDropShadowBlur, K::Real, [](const S& s) { return std::optional(real(s.m_blur)); }, 3,
+         [](S& s, Value v, Dict) { s.setDropShadowBlur(v->toDouble()); }, A::Unchanged},
+        {kIFAttributeDropShadowColor, K::Color, [](const S& s) { return colorAttributeValue(s.m_color); }, 6,
+         [](S& s, Value v, Dict) { s.setDropShadowColor(CGColorCopy(v->toMap())); }, A::Unchanged},
+        // Read only: the colour's alpha is written.
+        {kIFAttributeDropShadowOpacity, K::Real, nullptr, 4, [](S& s, Value v, Dict) { s.setDropShadowOpacity(v->toDouble()); },
+         A::Unchanged},
     };
     return table;
 }

@@ -11,6 +11,15 @@
 #include <QObject>
 #include <QVariantMap>
 
+// The keys of the attribute dictionary (see attributeTable()).
+inline constexpr char kIFAttributeDropShadowEnabled[] = "kIFAttributeDropShadowEnabled";
+inline constexpr char kIFAttributeDropShadowInner[] = "kIFAttributeDropShadowInner";
+inline constexpr char kIFAttributeDropShadowAngle[] = "kIFAttributeDropShadowAngle";
+inline constexpr char kIFAttributeDropShadowOffset[] = "kIFAttributeDropShadowOffset";
+inline constexpr char kIFAttributeDropShadowBlur[] = "kIFAttributeDropShadowBlur";
+inline constexpr char kIFAttributeDropShadowColor[] = "kIFAttributeDropShadowColor";
+inline constexpr char kIFAttributeDropShadowOpacity[] = "kIFAttributeDropShadowOpacity";
+
 class IFDropShadow : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool dropShadowEnabled READ dropShadowEnabled WRITE setDropShadowEnabled NOTIFY dropShadowEnabledChanged)

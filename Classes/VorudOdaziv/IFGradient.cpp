@@ -13,12 +13,6 @@ using foundation::Point;
 using foundation::Rect;
 
 namespace {
-const char* const kEnabled = "kIFAttributeGradientEnabled";
-const char* const kReversed = "kIFAttributeGradientReversed";
-const char* const kType = "kIFAttributeGradientType";
-const char* const kAngle = "kIFAttributeGradientAngle";
-const char* const kColors = "kIFAttributeGradientColors";
-const char* const kLocations = "kIFAttributeGradientLocations";
 const QString kColorKeyPrefix = QStringLiteral("gradientNSColor");
 }  // namespace
 
@@ -283,28 +277,25 @@ const std::vector<IFAttributeKey<IFGradient>>& IFGradient::attributeTable()
 {
     using namespace IFAttributeValues;
     using K = IFAttributeKind;
+    using A = IFAttributeAbsent;
     static const std::vector<IFAttributeKey<IFGradient>> table = {
-        {kEnabled, K::Boolean, [](const IFGradient& g) { return std::optional(boolean(g.m_enabled)); }, 0,
+        {kIFAttributeGradientEnabled, K::Boolean, [](const IFGradient& g) { return std::optional(boolean(g.m_enabled)); }, 0,
+         [](IFGradient& g, const QVariant* v, const QVariantMap&) { g.setDrawGradient(v->toBool()); }, A::Unchanged},
+        {kIFAttributeGradientReversed, K::Boolean, [](const IFGradient& g) { return std::optional(boolean(g.m_reversed)); }, 1,
+         [](IFGradient& g, const QVariant* v, const QVariantMap&) { g.setGradientReversed(v->toBool()); }, A::Fixed, false},
+        {kIFAttributeGradientType, K::RealAsInteger,
+         [](const IFGradient& g) { return std::optional(realAsInteger(qint64(g.m_type))); }, 2,
          [](IFGradient& g, const QVariant* v, const QVariantMap&) {
-             if (v)
-                 g.setDrawGradient(v->toBool());
-         }},
-        {kReversed, K::Boolean, [](const IFGradient& g) { return std::optional(boolean(g.m_reversed)); }, 1,
-         [](IFGradient& g, const QVariant* v, const QVariantMap&) { g.setGradientReversed(v ? v->toBool() : false); }},
-        // The type is written as a real and read back as an integer.
-        {kType, K::Integer, [](const IFGradient& g) { return std::optional(real(double(g.m_type))); }, 2,
+             g.setGradientType(qulonglong(std::max<qint64>(0, v->toLongLong())));
+         },
+         A::Unchanged},
+        {kIFAttributeGradientAngle, K::Real, [](const IFGradient& g) { return std::optional(real(g.m_angle)); }, 3,
          [](IFGradient& g, const QVariant* v, const QVariantMap&) {
-             if (v)
-                 g.setGradientType(qulonglong(std::max<qint64>(0, v->toLongLong())));
-         }},
-        {kAngle, K::Real, [](const IFGradient& g) { return std::optional(real(g.m_angle)); }, 3,
-         [](IFGradient& g, const QVariant* v, const QVariantMap&) {
-             if (v) {
-                 g.m_angle = v->toDouble();
-                 Q_EMIT g.gradientAngleChanged();
-             }
-         }},
-        {kColors, K::Array,
+             g.m_angle = v->toDouble();
+             Q_EMIT g.gradientAngleChanged();
+         },
+         A::Unchanged},
+        {kIFAttributeGradientColors, K::Array,
          [](const IFGradient& g) -> std::optional<QVariant> {
              QVariantList colors;
              for (size_t i = 0; i < g.m_activeCount && i < g.m_colors.size(); ++i) {
@@ -322,17 +313,16 @@ const std::vector<IFAttributeKey<IFGradient>>& IFGradient::attributeTable()
              g.m_colors.clear();
              g.markDirty();
              g.m_platformGradient.reset();
-             if (v) {
-                 for (const QVariant& item : v->toList()) {
-                     if (item.typeId() != QMetaType::QVariantMap)
-                         continue;
-                     g.setGradientCGColor(CGColorCopyWithColorSpace(item.toMap(), g.m_colorSpace), g.m_colors.size());
-                 }
+             for (const QVariant& item : v->toList()) {
+                 if (item.typeId() != QMetaType::QVariantMap)
+                     continue;
+                 g.setGradientCGColor(CGColorCopyWithColorSpace(item.toMap(), g.m_colorSpace), g.m_colors.size());
              }
              --g.m_gradientAnnouncementsHeld;
              Q_EMIT g.gradientChanged();
-         }},
-        {kLocations, K::Array,
+         },
+         A::Fixed, QVariantList()},  // absent: no colours
+        {kIFAttributeGradientLocations, K::Array,
          [](const IFGradient& g) -> std::optional<QVariant> {
              if (g.m_locations.empty())
                  return std::nullopt;
@@ -343,8 +333,6 @@ const std::vector<IFAttributeKey<IFGradient>>& IFGradient::attributeTable()
          },
          4,
          [](IFGradient& g, const QVariant* v, const QVariantMap&) {
-             if (!v)
-                 return;
              std::vector<double> locations;
              for (const QVariant& item : v->toList())
                  if (std::optional<double> location = propertyvalues::toReal(item))
@@ -352,7 +340,8 @@ const std::vector<IFAttributeKey<IFGradient>>& IFGradient::attributeTable()
              g.m_locations = std::move(locations);
              g.markDirty();
              g.m_platformGradient.reset();
-         }},
+         },
+         A::Unchanged},
     };
     return table;
 }

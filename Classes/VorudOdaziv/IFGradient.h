@@ -16,6 +16,14 @@
 #include <optional>
 #include <vector>
 
+// The keys of the attribute dictionary (see attributeTable()).
+inline constexpr char kIFAttributeGradientEnabled[] = "kIFAttributeGradientEnabled";
+inline constexpr char kIFAttributeGradientReversed[] = "kIFAttributeGradientReversed";
+inline constexpr char kIFAttributeGradientType[] = "kIFAttributeGradientType";
+inline constexpr char kIFAttributeGradientAngle[] = "kIFAttributeGradientAngle";
+inline constexpr char kIFAttributeGradientColors[] = "kIFAttributeGradientColors";
+inline constexpr char kIFAttributeGradientLocations[] = "kIFAttributeGradientLocations";
+
 class IFGradient : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool drawGradient READ drawGradient WRITE setDrawGradient NOTIFY drawGradientChanged)

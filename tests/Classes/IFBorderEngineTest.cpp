@@ -17,10 +17,10 @@ TEST(IFBorderInEngine, EngineMakesAndRestoresBands)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->borderStyle(), 4u);  // a new engine's default band
 
-    const QVariantMap letterbox{{"kIFAttributeBorderStyle", 2}, {"kIFAttributeBorderTop", 50.0f}, {"kIFAttributeBorderBottom", 30.0f},
-                                {"kIFAttributeBorderTransparency", 1.0f}};
-    const QVariantMap ratio{{"kIFAttributeBorderStyle", 3}, {"kIFAttributeBorderWidth", 40.0f},
-                            {"kIFAttributeBorderTopRatio", 1.5f}, {"kIFAttributeBorderTransparency", 0.5f}};
+    const QVariantMap letterbox{{kIFAttributeBorderStyle, 2}, {kIFAttributeBorderTop, 50.0f}, {kIFAttributeBorderBottom, 30.0f},
+                                {kIFAttributeBorderTransparency, 1.0f}};
+    const QVariantMap ratio{{kIFAttributeBorderStyle, 3}, {kIFAttributeBorderWidth, 40.0f},
+                            {kIFAttributeBorderTopRatio, 1.5f}, {kIFAttributeBorderTransparency, 0.5f}};
     QVariantMap attributes = engine.attributes();
     attributes.insert(QString::fromLatin1(kIFAttributesBorderObjects), QVariantList{letterbox, ratio});
     engine.setAttributes(attributes);
@@ -40,7 +40,7 @@ TEST(IFBorderInEngine, EngineMakesAndRestoresBands)
     const QVariantList written = engine.attributes().value(QString::fromLatin1(kIFAttributesBorderObjects)).toList();
     ASSERT_EQ(written.size(), 2);
     EXPECT_EQ(written[0].toMap(), outer->attributes());
-    EXPECT_EQ(written[1].toMap().value("kIFAttributeBorderStyle").toLongLong(), 3);
+    EXPECT_EQ(written[1].toMap().value(kIFAttributeBorderStyle).toLongLong(), 3);
 
     // A band's redraw request reaches the engine, which announces its image changed.
     QSignalSpy changed(&engine, &VorudOdaziv::imageChangedChanged);

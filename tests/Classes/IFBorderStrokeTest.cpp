@@ -1,3 +1,4 @@
+#include "AttributeTableChecks.h"
 #include "BorderTestSupport.h"
 #include "IFBorder.h"
 #include "IFBorderStroke.h"
@@ -170,7 +171,7 @@ TEST_F(StrokeFixture, Dictionary)
     stroke->setStrokeOffset(7);
     stroke->setDrawStroke(true);
     engine.resetCounts();
-    stroke->setAttributes({{"kIFAttributeStrokeThickness", 2.6f}});
+    stroke->setAttributes({{kIFAttributeStrokeThickness, 2.6f}});
     EXPECT_EQ(stroke->strokeThickness(), 2);
     EXPECT_EQ(stroke->strokeOffset(), 0);
     EXPECT_EQ(stroke->strokeAlign(), 0u);
@@ -182,9 +183,9 @@ TEST_F(StrokeFixture, Dictionary)
     stroke->setDrawStroke(true);
     stroke->setStrokeColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.5, 0.25, 0, 1}));
     const QVariantMap written = stroke->attributes();
-    EXPECT_EQ(written.value("kIFAttributeStrokeThickness").typeId(), QMetaType::Float);
-    EXPECT_EQ(written.value("kIFAttributeStrokeAlign").typeId(), QMetaType::LongLong);
-    EXPECT_EQ(written.value("kIFAttributeDrawStroke").typeId(), QMetaType::Bool);
+    EXPECT_EQ(written.value(kIFAttributeStrokeThickness).typeId(), QMetaType::Float);
+    EXPECT_EQ(written.value(kIFAttributeStrokeAlign).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(written.value(kIFAttributeDrawStroke).typeId(), QMetaType::Bool);
     EXPECT_EQ(written.size(), 5);
 
     IFBorderStroke copy;
@@ -279,3 +280,20 @@ TEST_F(StrokeDrawing, BentBandFollowsTheBarrel)
 }
 
 }  // namespace
+
+TEST_F(StrokeFixture, TheTableDrivesTheDictionary)
+{
+    attributetable::Subject<IFBorderStroke> subject;
+    subject.make = [this] {
+        auto made = std::make_unique<IFBorderStroke>();
+        made->setParentBorder(&band);
+        return made;
+    };
+    subject.change = [](IFBorderStroke& s) {
+        s.setStrokeThickness(3);
+        s.setStrokeOffset(5);
+        s.setStrokeAlign(IFBorderStroke::AlignCenterOrInwards);
+        s.setStrokeColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.25, 0.5, 0.75, 1}));
+    };
+    attributetable::expectTableDrivesAttributes(IFBorderStroke::attributeTable(), subject);
+}

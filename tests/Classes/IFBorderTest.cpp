@@ -1,3 +1,4 @@
+#include "AttributeTableChecks.h"
 #include "BorderTestSupport.h"
 #include "IFBorder.h"
 #include "IFBorderStroke.h"
@@ -262,9 +263,9 @@ TEST(IFBorderLayers, AVisibleTextureDecidesTransparency)
 
     // The texture dictionary goes to the layer unchanged; absent, the texture is hidden.
     const QVariantMap textureDictionary{{"LayerClassKey", "IFLayerImageMask"}, {"Opacity", 0.5f}};
-    border.setAttributes({{"kIFAttributeBorderTextureLayer", textureDictionary}});
+    border.setAttributes({{kIFAttributeBorderTextureLayer, textureDictionary}});
     EXPECT_EQ(texture->stored, textureDictionary);
-    EXPECT_EQ(border.attributes().value("kIFAttributeBorderTextureLayer").toMap(), textureDictionary);
+    EXPECT_EQ(border.attributes().value(kIFAttributeBorderTextureLayer).toMap(), textureDictionary);
     border.setAttributes({});
     EXPECT_TRUE(texture->hidden);
 }
@@ -306,19 +307,19 @@ TEST_F(BorderFixture, AbsentKeysTakeTheirTableValues)
 
 TEST_F(BorderFixture, RealsReadAsIntegersOrThroughRoundingSetters)
 {
-    border.setAttributes({{"kIFAttributeBorderWidth", 36.7f}, {"kIFAttributeBorderTop", 36.7f}, {"kIFAttributeBorderBottom", 2.5}});
+    border.setAttributes({{kIFAttributeBorderWidth, 36.7f}, {kIFAttributeBorderTop, 36.7f}, {kIFAttributeBorderBottom, 2.5}});
     EXPECT_EQ(border.borderThickness(), 36);
     EXPECT_EQ(border.borderTopThickness(), 37);
     EXPECT_EQ(border.borderBottomThickness(), 3);
 
     // The top and bottom of the dictionary override what the uniform style set from the width.
-    border.setAttributes({{"kIFAttributeBorderStyle", 4}, {"kIFAttributeBorderWidth", 20.0f}, {"kIFAttributeBorderTop", 30.0f}});
+    border.setAttributes({{kIFAttributeBorderStyle, 4}, {kIFAttributeBorderWidth, 20.0f}, {kIFAttributeBorderTop, 30.0f}});
     EXPECT_EQ(border.borderStyle(), 4u);
     EXPECT_EQ(border.borderTopThickness(), 30);
     EXPECT_EQ(border.borderBottomThickness(), 0);
 
     // Ratios are stored as read, without rounding or limit.
-    border.setAttributes({{"kIFAttributeBorderTopRatio", 7.777f}});
+    border.setAttributes({{kIFAttributeBorderTopRatio, 7.777f}});
     EXPECT_FLOAT_EQ(float(border.borderTopThicknessRatio()), 7.777f);
 }
 
@@ -330,11 +331,11 @@ TEST_F(BorderFixture, SwitchesReadFromRealsAndBooleans)
     };
     const Case cases[] = {{1.0f, true}, {0.0f, false}, {true, true}, {qint64(1), true}, {QString("YES"), false}};
     for (const Case& c : cases) {
-        border.setAttributes({{"kIFAttributeBorderForceOutside", c.value}});
+        border.setAttributes({{kIFAttributeBorderForceOutside, c.value}});
         EXPECT_EQ(border.borderForceOutside(), c.expected) << c.value.toString().toStdString();
     }
     border.setBorderForceOutside(true);
-    const QVariant written = border.attributes().value("kIFAttributeBorderForceOutside");
+    const QVariant written = border.attributes().value(kIFAttributeBorderForceOutside);
     EXPECT_EQ(written.typeId(), QMetaType::Float);
     EXPECT_EQ(written.toFloat(), 1.0f);
 }
@@ -348,11 +349,11 @@ TEST_F(BorderFixture, SoftEdgeAndRoundingMigrations)
         double roundRadius;
     };
     const Case cases[] = {
-        {{{"kIFAttributeSoftEdge", false}, {"kIFAttributeSoftEdgeRadius", 12.0f}}, true, 0, 5},
-        {{{"kIFAttributeSoftEdge", true}, {"kIFAttributeSoftEdgeRadius", 12.4f}}, true, double(12.4f), 5},
+        {{{kIFAttributeSoftEdge, false}, {kIFAttributeSoftEdgeRadius, 12.0f}}, true, 0, 5},
+        {{{kIFAttributeSoftEdge, true}, {kIFAttributeSoftEdgeRadius, 12.4f}}, true, double(12.4f), 5},
         {{}, false, 3, 5},
-        {{{"kIFAttributeBorderRounded", false}, {"kIFAttributeBorderRoundedRadius", 20.0f}}, false, 3, 0},
-        {{{"kIFAttributeBorderRoundedRadius", 20.0f}}, false, 3, 20},
+        {{{kIFAttributeBorderRounded, false}, {kIFAttributeBorderRoundedRadius, 20.0f}}, false, 3, 0},
+        {{{kIFAttributeBorderRoundedRadius, 20.0f}}, false, 3, 20},
     };
     for (const Case& c : cases) {
         IFBorder band(&engine);
@@ -368,7 +369,7 @@ TEST_F(BorderFixture, SoftEdgeAndRoundingMigrations)
 
 TEST_F(BorderFixture, StrokesAreRecreatedFromTheArray)
 {
-    const QVariantMap stroke{{"kIFAttributeStrokeThickness", 3.0f}, {"kIFAttributeDrawStroke", true}};
+    const QVariantMap stroke{{kIFAttributeStrokeThickness, 3.0f}, {kIFAttributeDrawStroke, true}};
     struct Case {
         QVariantMap dictionary;
         size_t count;
@@ -376,8 +377,8 @@ TEST_F(BorderFixture, StrokesAreRecreatedFromTheArray)
     };
     const Case cases[] = {
         {{}, 1, false},
-        {{{"kIFAttributeBorderStokes", QVariantList()}}, 1, false},
-        {{{"kIFAttributeBorderStokes", QVariantList{stroke, stroke}}}, 2, true},
+        {{{kIFAttributeBorderStokes, QVariantList()}}, 1, false},
+        {{{kIFAttributeBorderStokes, QVariantList{stroke, stroke}}}, 2, true},
         {{{"kIFAttributeBorderStrokes", QVariantList{stroke, stroke}}}, 1, false},  // only the stored spelling counts
     };
     for (const Case& c : cases) {
@@ -387,6 +388,35 @@ TEST_F(BorderFixture, StrokesAreRecreatedFromTheArray)
         EXPECT_EQ(band.strokeArray()[0]->drawStroke(), c.firstDrawn);
         EXPECT_EQ(band.strokeArray()[0]->parentBorder(), &band);
     }
+}
+
+TEST_F(BorderFixture, TheTableDrivesTheDictionary)
+{
+    attributetable::Subject<IFBorder> subject;
+    subject.make = [this] { return std::make_unique<IFBorder>(&engine); };
+    subject.change = [](IFBorder& b) {
+        b.setBorderStyle(3);
+        b.setBorderThickness(48);
+        b.setBorderTopThicknessRatio(1.37);
+        b.setBorderBottomThicknessRatio(0.5);
+        b.setBorderTransparency(0.8);
+        b.setBorderColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.25, 0.5, 0.75, 1}));
+        b.setBorderForceOutside(true);
+        b.setDrawBorderEffects(true);
+        b.setEffectsBlurType(1);
+        b.setEffectsVibrancy(0.3);
+        b.setBorderRoundedRadius(14);
+        b.setBorderBend(6);
+        b.setSoftEdgeRadius(9);
+        b.setDrawBorderBeveled(true);
+        b.setBorderBeveledIntensity(0.7);
+        b.setDrawBorder3DFrame(true);
+        b.dropShadow().setDropShadowEnabled(true);
+        b.borderGradient().setDrawGradient(true);
+        b.strokeArray()[0]->setDrawStroke(true);
+        b.addStroke(std::make_unique<IFBorderStroke>()).setStrokeOffset(12);
+    };
+    attributetable::expectTableDrivesAttributes(IFBorder::attributeTable(), subject);
 }
 
 TEST_F(BorderFixture, RoundTripKeepsValuesAndWritesTheTableKeys)
@@ -417,19 +447,19 @@ TEST_F(BorderFixture, RoundTripKeepsValuesAndWritesTheTableKeys)
     const QVariantMap written = border.attributes();
     QStringList tableKeys;
     for (const auto& entry : IFBorder::attributeTable())
-        if (entry.write && QString(entry.key) != "kIFAttributeBorderTextureLayer")
+        if (entry.write && QString(entry.key) != kIFAttributeBorderTextureLayer)
             tableKeys.append(entry.key);
     QStringList writtenKeys = written.keys();
     tableKeys.sort();
     writtenKeys.sort();
     EXPECT_EQ(writtenKeys, tableKeys);
-    EXPECT_FALSE(written.contains("kIFAttributeBorderRounded"));
-    EXPECT_TRUE(written.contains("kIFAttributeBorderStokes"));
-    EXPECT_EQ(written.value("kIFAttributeBorderStyle").typeId(), QMetaType::LongLong);
-    EXPECT_EQ(written.value("kIFAttributeBorderWidth").typeId(), QMetaType::Float);
-    EXPECT_EQ(written.value("kIFAttributeBorderTopRatio").typeId(), QMetaType::Float);
-    EXPECT_EQ(written.value("kIFAttributeDrawBorder").typeId(), QMetaType::Bool);
-    EXPECT_EQ(written.value("kIFAttributeBorderEffectBlurType").typeId(), QMetaType::LongLong);
+    EXPECT_FALSE(written.contains(kIFAttributeBorderRounded));
+    EXPECT_TRUE(written.contains(kIFAttributeBorderStokes));
+    EXPECT_EQ(written.value(kIFAttributeBorderStyle).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(written.value(kIFAttributeBorderWidth).typeId(), QMetaType::Float);
+    EXPECT_EQ(written.value(kIFAttributeBorderTopRatio).typeId(), QMetaType::Float);
+    EXPECT_EQ(written.value(kIFAttributeDrawBorder).typeId(), QMetaType::Bool);
+    EXPECT_EQ(written.value(kIFAttributeBorderEffectBlurType).typeId(), QMetaType::LongLong);
 
     IFBorder copy(&engine);
     copy.setAttributes(written);
@@ -444,16 +474,16 @@ TEST_F(BorderFixture, RoundTripKeepsValuesAndWritesTheTableKeys)
     // Bevel settings are written only while the bevel is on.
     border.setDrawBorderBeveled(false);
     const QVariantMap noBevel = border.attributes();
-    for (const char* key : {"kIFAttributeBeveledEdgeThickness", "kIFAttributeBeveledIntensity", "kIFAttributeBeveledColor"})
+    for (const char* key : {kIFAttributeBeveledEdgeThickness, kIFAttributeBeveledIntensity, kIFAttributeBeveledColor})
         EXPECT_FALSE(noBevel.contains(key)) << key;
 }
 
 TEST_F(BorderFixture, WrongTypedValuesCountAsAbsent)
 {
-    border.setAttributes({{"kIFAttributeBorderStyle", QString("3")},
-                          {"kIFAttributeBorderTransparency", QVariantList{1}},
-                          {"kIFAttributeBorderColor", QString("red")},
-                          {"kIFAttributeBorderStokes", QVariantMap()}});
+    border.setAttributes({{kIFAttributeBorderStyle, QString("3")},
+                          {kIFAttributeBorderTransparency, QVariantList{1}},
+                          {kIFAttributeBorderColor, QString("red")},
+                          {kIFAttributeBorderStokes, QVariantMap()}});
     EXPECT_EQ(border.borderStyle(), 5u);
     EXPECT_EQ(border.borderTransparency(), 0);
     EXPECT_EQ(border.borderColor().components(), (std::vector<double>{1, 1, 1, 0}));
@@ -527,7 +557,7 @@ TEST(IFBorderLayout, RatioStyleWritesItsBarsBackWhenAsked)
     EXPECT_EQ(band.borderEffectiveBottom(), 20);
     EXPECT_EQ(band.borderTopThickness(), 60);
     EXPECT_EQ(band.borderBottomThickness(), 20);
-    EXPECT_EQ(band.attributes().value("kIFAttributeBorderTop").toFloat(), 60.0f);
+    EXPECT_EQ(band.attributes().value(kIFAttributeBorderTop).toFloat(), 60.0f);
 }
 
 TEST(IFBorderLayout, BentBandHandsOnAStandardisedRectangle)
@@ -558,8 +588,8 @@ TEST(IFBorderLimits, RatioLimit)
         IFBorder band(&engine);
         band.setBorderStyle(5);
         band.setBorderThickness(c.thickness);
-        band.setAttributes({{"kIFAttributeBorderStyle", 5}, {"kIFAttributeBorderWidth", c.thickness},
-                            {"kIFAttributeBorderTopRatio", c.storedRatio}});
+        band.setAttributes({{kIFAttributeBorderStyle, 5}, {kIFAttributeBorderWidth, c.thickness},
+                            {kIFAttributeBorderTopRatio, c.storedRatio}});
         EXPECT_EQ(band.borderTopThicknessRatio(), c.storedRatio);
         band.setFrameRect(Rect(0, 0, 1000, c.height));
         EXPECT_DOUBLE_EQ(band.maxBorderRatio(), c.maxRatio) << c.height << " " << c.thickness;

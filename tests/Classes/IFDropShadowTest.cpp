@@ -1,3 +1,4 @@
+#include "AttributeTableChecks.h"
 #include "BorderTestSupport.h"
 #include "IFDropShadow.h"
 
@@ -111,10 +112,10 @@ TEST(IFDropShadow, Dictionary)
     const QVariantMap blue{{"Red", 0.0f}, {"Green", 0.0f}, {"Blue", 1.0f}, {"Alpha", 0.25f}};
     const Case cases[] = {
         {"empty", {}, true, false, 135, double(0.85f), 0},  // enabled kept; no "inner" means outer
-        {"opacity only", {{"kIFAttributeDropShadowOpacity", 0.5f}}, true, false, 135, 0.5, 0},
-        {"colour overrides opacity", {{"kIFAttributeDropShadowOpacity", 0.5f}, {"kIFAttributeDropShadowColor", blue}}, true, false, 135, 0.25, 1},
-        {"settings", {{"kIFAttributeDropShadowEnabled", false}, {"kIFAttributeDropShadowInner", true}, {"kIFAttributeDropShadowAngle", 44.6f}}, false, true, 45, double(0.85f), 0},
-        {"not a colour", {{"kIFAttributeDropShadowColor", QString("blue")}}, true, false, 135, double(0.85f), 0},
+        {"opacity only", {{kIFAttributeDropShadowOpacity, 0.5f}}, true, false, 135, 0.5, 0},
+        {"colour overrides opacity", {{kIFAttributeDropShadowOpacity, 0.5f}, {kIFAttributeDropShadowColor, blue}}, true, false, 135, 0.25, 1},
+        {"settings", {{kIFAttributeDropShadowEnabled, false}, {kIFAttributeDropShadowInner, true}, {kIFAttributeDropShadowAngle, 44.6f}}, false, true, 45, double(0.85f), 0},
+        {"not a colour", {{kIFAttributeDropShadowColor, QString("blue")}}, true, false, 135, double(0.85f), 0},
     };
     for (const Case& c : cases) {
         IFDropShadow shadow;
@@ -133,12 +134,27 @@ TEST(IFDropShadow, Dictionary)
     shadow.setDropShadowBlur(6);
     const QVariantMap written = shadow.attributes();
     EXPECT_EQ(written.size(), 6);
-    EXPECT_FALSE(written.contains("kIFAttributeDropShadowOpacity"));
-    EXPECT_EQ(written.value("kIFAttributeDropShadowBlur").typeId(), QMetaType::Float);
-    EXPECT_EQ(written.value("kIFAttributeDropShadowColor").toMap().value("Alpha").toFloat(), 0.85f);
+    EXPECT_FALSE(written.contains(kIFAttributeDropShadowOpacity));
+    EXPECT_EQ(written.value(kIFAttributeDropShadowBlur).typeId(), QMetaType::Float);
+    EXPECT_EQ(written.value(kIFAttributeDropShadowColor).toMap().value("Alpha").toFloat(), 0.85f);
     IFDropShadow copy;
     copy.setAttributes(written);
     EXPECT_EQ(copy.attributes(), written);
 }
 
 }  // namespace
+
+TEST(IFDropShadow, TheTableDrivesTheDictionary)
+{
+    attributetable::Subject<IFDropShadow> subject;
+    subject.make = [] { return std::make_unique<IFDropShadow>(); };
+    subject.change = [](IFDropShadow& s) {
+        s.setDropShadowEnabled(true);
+        s.setDropShadowInner(true);
+        s.setDropShadowAngle(44);
+        s.setDropShadowOffset(7);
+        s.setDropShadowBlur(3);
+        s.setDropShadowColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.25, 0.5, 0.75, 0.5}));
+    };
+    attributetable::expectTableDrivesAttributes(IFDropShadow::attributeTable(), subject);
+}

@@ -1,3 +1,4 @@
+#include "AttributeTableChecks.h"
 #include "BorderTestSupport.h"
 #include "IFBorder.h"
 #include "IFGradient.h"
@@ -42,7 +43,7 @@ TEST(IFGradient, SwitchingOnAddsDefaultStops)
 
     // One stored location keeps its place and gains 1.0.
     IFGradient one;
-    one.setAttributes({{"kIFAttributeGradientLocations", QVariantList{0.3f}}});
+    one.setAttributes({{kIFAttributeGradientLocations, QVariantList{0.3f}}});
     one.setDrawGradient(true);
     EXPECT_EQ(one.gradientLocationArray(), (std::vector<double>{double(0.3f), 1.0}));
 }
@@ -106,7 +107,7 @@ TEST(IFGradient, ThirdColourSwitch)
     EXPECT_FALSE(gradient.gradientEnabledColor2());
     EXPECT_EQ(gradient.numberOfColorStops(), 3u);  // kept in the list
     EXPECT_EQ(gradient.activeColorStopCount(), 2u);
-    EXPECT_EQ(gradient.attributes().value("kIFAttributeGradientColors").toList().size(), 2);
+    EXPECT_EQ(gradient.attributes().value(kIFAttributeGradientColors).toList().size(), 2);
 
     gradient.setGradientCGColor(rgb(0, 1, 0), 2);  // recolour the hidden colour, then show it again
     gradient.setGradientEnabledColor2(false);
@@ -152,8 +153,8 @@ TEST(IFGradient, PlatformGradientPairsLocationsWithColours)
     gradient.setGradientCGColor(rgb(1, 0, 0), 0);
     gradient.setGradientCGColor(rgb(0, 1, 0), 1);
     gradient.setGradientCGColor(rgb(0, 0, 1), 2);
-    gradient.setAttributes({{"kIFAttributeGradientLocations", QVariantList{0.0f, 0.5f}},
-                            {"kIFAttributeGradientColors", QVariantList{QVariantMap{{"Red", 1.0f}, {"Alpha", 1.0f}},
+    gradient.setAttributes({{kIFAttributeGradientLocations, QVariantList{0.0f, 0.5f}},
+                            {kIFAttributeGradientColors, QVariantList{QVariantMap{{"Red", 1.0f}, {"Alpha", 1.0f}},
                                                                         QVariantMap{{"Green", 1.0f}, {"Alpha", 1.0f}},
                                                                         QVariantMap{{"Blue", 1.0f}, {"Alpha", 1.0f}}}}});
     const QGradientStops stops = gradient.gradient();
@@ -214,9 +215,9 @@ TEST(IFGradient, Dictionary)
     gradient.setGradientAngle(33.3);
     gradient.setGradientReversed(true);
     const QVariantMap written = gradient.attributes();
-    EXPECT_EQ(written.value("kIFAttributeGradientType").typeId(), QMetaType::Float);
-    EXPECT_EQ(written.value("kIFAttributeGradientColors").toList().size(), 2);
-    EXPECT_EQ(written.value("kIFAttributeGradientLocations").toList().size(), 2);
+    EXPECT_EQ(written.value(kIFAttributeGradientType).typeId(), QMetaType::Float);
+    EXPECT_EQ(written.value(kIFAttributeGradientColors).toList().size(), 2);
+    EXPECT_EQ(written.value(kIFAttributeGradientLocations).toList().size(), 2);
 
     IFGradient copy;
     copy.setAttributes(written);
@@ -228,12 +229,12 @@ TEST(IFGradient, Dictionary)
     // written for an empty list; colours that are not dictionaries are skipped.
     IFGradient other;
     other.setGradientReversed(true);
-    other.setAttributes({{"kIFAttributeGradientType", 1.0f},
-                         {"kIFAttributeGradientColors", QVariantList{QString("red"), QVariantMap{{"Red", 1.0f}, {"Alpha", 1.0f}}}}});
+    other.setAttributes({{kIFAttributeGradientType, 1.0f},
+                         {kIFAttributeGradientColors, QVariantList{QString("red"), QVariantMap{{"Red", 1.0f}, {"Alpha", 1.0f}}}}});
     EXPECT_EQ(other.gradientType(), 1u);
     EXPECT_FALSE(other.gradientReversed());
     EXPECT_EQ(other.numberOfColorStops(), 1u);
-    EXPECT_FALSE(other.attributes().contains("kIFAttributeGradientLocations"));
+    EXPECT_FALSE(other.attributes().contains(kIFAttributeGradientLocations));
 
     // Colours are read as one change of the platform gradient.
     QSignalSpy changed(&copy, &IFGradient::gradientChanged);
@@ -242,3 +243,16 @@ TEST(IFGradient, Dictionary)
 }
 
 }  // namespace
+
+TEST(IFGradient, TheTableDrivesTheDictionary)
+{
+    attributetable::Subject<IFGradient> subject;
+    subject.make = [] { return std::make_unique<IFGradient>(); };
+    subject.change = [](IFGradient& g) {
+        g.setDrawGradient(true);
+        g.setGradientType(2);
+        g.setGradientAngle(33.3);
+        g.setGradientReversed(true);
+    };
+    attributetable::expectTableDrivesAttributes(IFGradient::attributeTable(), subject);
+}

@@ -5,6 +5,7 @@
 #include "IFArchivedText.h"
 #include "TextObjectTestSupport.h"
 #include "VorudOdaziv.h"
+#include "VorudOdazivKeys.h"
 #include "foundation/ColorDictionary.h"
 
 using namespace texttest;
@@ -315,10 +316,10 @@ TEST_F(IFTextObjectAttributesTest, EngineKeepsOnlyVisibleTextObjects)
     second.insert("ClassName", "Unknown");
 
     QVariantMap attributes = vorudOdaziv.attributes();
-    attributes.insert("kIFAttributesTextObjects", QVariantList{first, hidden, second});
+    attributes.insert(kIFAttributesTextObjects, QVariantList{first, hidden, second});
     vorudOdaziv.setAttributes(attributes);
     ASSERT_EQ(vorudOdaziv.textObjectArray().size(), 2u);
-    const QVariantList written = vorudOdaziv.attributes().value("kIFAttributesTextObjects").toList();
+    const QVariantList written = vorudOdaziv.attributes().value(kIFAttributesTextObjects).toList();
     ASSERT_EQ(written.size(), 2);
     EXPECT_EQ(written[0].toMap().value("FontSize").toFloat(), 40.0f);
     EXPECT_EQ(written[1].toMap().value("ClassName").toString(), "IFTextObject");

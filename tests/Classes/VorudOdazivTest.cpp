@@ -708,17 +708,17 @@ TEST_F(VorudOdazivTest, KeysAreAppliedInTheReadersOrder)
 {
     // The orientation first, then the output size, the engine's own values and the children.
     const QStringList expected = {
-        "kIFAttributeOrientation", "kIFAttributeOutputDimensionID", "kIFAttributeImageFormat",
-        "kIFAttributeScaleToFitInFrame", "kIFAttributeImageScaleFit", "kIFAttributeImageScaleFactor",
-        "kIFAttributeFlipHorizontally", "kIFAttributeFlipVertically", "kIFAttributeImageUnsharpMaskEnabled",
-        "kIFAttributeImageUnsharpMaskIntensity", "kIFAttributeImageUnsharpMaskRadius", "kIFAttributeHorizontalShift",
-        "kIFAttributeVerticalShift", "kIFAttributeBackgroundColor", "kIFAttributeBlurBorder", "kIFAttributeBlurRadius",
-        "kIFAttributeDesaturateBorder", "kIFAttributeBorderSaturation", "kIFAttributeDrawFilmFrame",
-        "kIFAttributeFilmFrameStyle", "kIFAttributeFilmFrameScale", "kIFAttributeFilmFrameColor",
-        "kIFAttributeFilmBackgroundColor", "kIFAttributeFrameOffset", "kIFAttributePhotoStack",
-        "kIFAttributesBorderObjects", "kIFAttributesTextObjects", "kIFAttributeWatermarkObjects",
-        "kIFAttributeWatermarkFilename", "kIFAttributesLayerObjects", "kIFAttributeFakeMiniatureAttributes",
-        "kIFAttributeCenterFocusAttributes", "kIFAttributeFocusAttributes",
+        kIFAttributeOrientation, kIFAttributeOutputDimensionID, kIFAttributeImageFormat,
+        kIFAttributeScaleToFitInFrame, kIFAttributeImageScaleFit, kIFAttributeImageScaleFactor,
+        kIFAttributeFlipHorizontally, kIFAttributeFlipVertically, kIFAttributeImageUnsharpMaskEnabled,
+        kIFAttributeImageUnsharpMaskIntensity, kIFAttributeImageUnsharpMaskRadius, kIFAttributeHorizontalShift,
+        kIFAttributeVerticalShift, kIFAttributeBackgroundColor, kIFAttributeBlurBorder, kIFAttributeBlurRadius,
+        kIFAttributeDesaturateBorder, kIFAttributeBorderSaturation, kIFAttributeDrawFilmFrame,
+        kIFAttributeFilmFrameStyle, kIFAttributeFilmFrameScale, kIFAttributeFilmFrameColor,
+        kIFAttributeFilmBackgroundColor, kIFAttributeFrameOffset, kIFAttributePhotoStack,
+        kIFAttributesBorderObjects, kIFAttributesTextObjects, kIFAttributeWatermarkObjects,
+        kIFAttributeWatermarkFilename, kIFAttributesLayerObjects, kIFAttributeFakeMiniatureAttributes,
+        kIFAttributeCenterFocusAttributes, kIFAttributeFocusAttributes,
     };
     std::vector<const IFAttributeKey<VorudOdaziv>*> rows;
     for (const auto& row : VorudOdaziv::attributeTable())

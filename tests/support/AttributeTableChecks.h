@@ -127,41 +127,71 @@ void expectRoundTrip(const Subject<T>& subject)
     expectSameDictionary(subject.written(*reader), subject.written(*original), "read back");
 }
 
-// Unchanged rows keep a changed object's value; Fixed rows read their absent value.
+// Whether a migration row reads the key too (an explicit value then means more than the absent one).
+template <typename T>
+bool migrationReads(const std::vector<IFAttributeKey<T>>& table, const QString& key)
+{
+    return std::any_of(table.begin(), table.end(),
+                       [&](const IFAttributeKey<T>& r) { return r.migration && r.read && keyOf(r.key) == key; });
+}
+
+// Each key left out of a changed object's dictionary, the others present: an Unchanged row keeps the
+// object's value, a Fixed row reads as its absent value.
 template <typename T>
 void expectAbsentRules(const std::vector<IFAttributeKey<T>>& table, const Subject<T>& subject)
 {
-    const QVariantMap before = subject.written(*subject.changed());
-    const QVariantMap absent = subject.afterReading(QVariantMap());
+    const std::unique_ptr<T> original = subject.changed();
+    const QVariantMap full = subject.attributes(*original);
+    const QVariantMap before = subject.written(*original);
     for (const IFAttributeKey<T>& row : table) {
         if (!row.read || row.migration)
             continue;
         const QString key = keyOf(row.key);
+        QVariantMap without = full;
+        without.remove(key);
         switch (row.absent) {
-        case IFAttributeAbsent::Unchanged:
-            EXPECT_EQ(absent.value(key), before.value(key))
-                << row.key << ": absent, unchanged: " << describe(absent.value(key)) << ", was " << describe(before.value(key));
+        case IFAttributeAbsent::Unchanged: {
+            const QVariantMap after = subject.afterReading(without);
+            EXPECT_EQ(after.value(key), before.value(key))
+                << row.key << ": absent, unchanged: " << describe(after.value(key)) << ", was " << describe(before.value(key));
             break;
-        case IFAttributeAbsent::Fixed:
+        }
+        case IFAttributeAbsent::Fixed: {
             EXPECT_TRUE(IFAttributeValues::normalised(row.absentValue, row.kind)) << row.key << ": absent value of its kind";
-            expectSameDictionary(absent, subject.afterReading(QVariantMap{{key, row.absentValue}}),
+            if (migrationReads(table, key))
+                break;
+            QVariantMap withAbsentValue = full;
+            withAbsentValue.insert(key, row.absentValue);
+            expectSameDictionary(subject.afterReading(without), subject.afterReading(withAbsentValue),
                                  std::string(row.key) + " absent, read as its absent value");
             break;
+        }
         case IFAttributeAbsent::Reader:
             break;  // the reader's own rule: the class's tests check it
         }
     }
 }
 
-// A dictionary whose every key holds a value of the wrong kind reads as an empty one.
+// A wrong-typed value reads as if the key were absent: each key on its own among the others, and
+// every key at once.
 template <typename T>
 void expectWrongTypedValuesCountAsAbsent(const std::vector<IFAttributeKey<T>>& table, const Subject<T>& subject)
 {
+    const QVariantMap full = subject.attributes(*subject.changed());
     QVariantMap wrongTyped;
-    for (const IFAttributeKey<T>& row : table)
-        if (row.read || row.rewrite)
-            wrongTyped.insert(keyOf(row.key), wrongTypedValue(row.kind));
-    expectSameDictionary(subject.afterReading(wrongTyped), subject.afterReading(QVariantMap()), "wrong-typed");
+    QStringList done;
+    for (const IFAttributeKey<T>& row : table) {
+        const QString key = keyOf(row.key);
+        if ((!row.read && !row.rewrite) || done.contains(key))
+            continue;
+        done.append(key);
+        wrongTyped.insert(key, wrongTypedValue(row.kind));
+        QVariantMap one = full, without = full;
+        one.insert(key, wrongTypedValue(row.kind));
+        without.remove(key);
+        expectSameDictionary(subject.afterReading(one), subject.afterReading(without), std::string(row.key) + " wrong-typed");
+    }
+    expectSameDictionary(subject.afterReading(wrongTyped), subject.afterReading(QVariantMap()), "every key wrong-typed");
 }
 
 template <typename T>
