@@ -3,6 +3,7 @@
 #include "AttributeTableChecks.h"
 #include "IFLayerClassRegistry.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using foundation::Size;
@@ -155,12 +156,21 @@ TEST(IFLayerImageMask, ClipMaskOutputRestoresTheColourSpace)
 
 TEST(IFLayerImageMask, UnknownAndAbsentClassNamesComeBackAsImageMaskLayers)
 {
-    QVariantMap stored = maskLayer()->layerAttributes();
-    stored.remove(QString::fromLatin1(IFLayer::kLayerClassKey));
-    // Without a file the layer is valid only with a picture; an image-mask layer is made though.
-    EXPECT_NE(dynamic_cast<IFLayerImageMask*>(IFLayerClassRegistry::makeLayer(
-                  QString::fromLatin1(IFLayerClassRegistry::kFallbackLayerClass), Size(10, 10)).get()),
-              nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("paper.png"));
+    ASSERT_TRUE(QImage(30, 20, QImage::Format_RGB32).save(path));
+    const QString file = QString::fromLatin1(IFLayerImage::kLayerFilename);
+    const QVariantMap cases[] = {
+        {{file, path}},
+        {{file, path}, {QString::fromLatin1(IFLayer::kLayerClassKey), QStringLiteral("IFLayerNoSuchKind")}},
+    };
+    for (const QVariantMap& dictionary : cases) {
+        std::unique_ptr<IFLayer> layer = IFLayerClassRegistry::layerWithAttributes(dictionary, Size(100, 100));
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->layerClassName(), QStringLiteral("IFLayerImageMask"));
+        EXPECT_EQ(static_cast<IFLayerImageMask*>(layer.get())->cgImage().width(), 30);
+    }
     EXPECT_EQ(IFLayerImageMask::colorFromString(QStringLiteral("0.5 0.25 1")), ci::Color(0.5, 0.25, 1, 1));
     EXPECT_EQ(IFLayerImageMask::stringFromColor(ci::Color(0.5, 0.25, 1, 1)), QStringLiteral("0.5 0.25 1 1"));
 }

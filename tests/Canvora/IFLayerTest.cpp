@@ -325,8 +325,9 @@ TEST(IFLayer, ReCreationOnlyMakesClassesOnTheList)
         log.clear();
         std::unique_ptr<IFLayer> layer = IFLayerClassRegistry::layerWithAttributes(dictionary, {100, 100});
         if (fallbackBuilt) {
-            ASSERT_TRUE(layer);
-            EXPECT_EQ(layer->layerClassName(), QString::fromLatin1(IFLayerClassRegistry::kFallbackLayerClass));
+            // The fallback is an image-mask layer; without a picture file it is not valid and is
+            // dropped (tests/Canvora/IFLayerImageMaskTest.cpp re-creates one that has a file).
+            EXPECT_FALSE(layer);
         } else {
             EXPECT_FALSE(layer);
             EXPECT_EQ(log.captured().size(), 1);
