@@ -1,6 +1,7 @@
 #include "IFEngineChildFactory.h"
 
 #include "IFBorder.h"
+#include "IFBorderImageMaskLayer.h"
 #include "IFTextObject.h"
 #include "VorudOdaziv.h"
 
@@ -8,7 +9,8 @@
 
 std::unique_ptr<IFEngineBorder> IFEngineChildFactory::makeBorder(VorudOdaziv& engine) const
 {
-    return IFBorder::makeForEngine(engine);
+    // A band's texture and mask are image-mask layers of the framework.
+    return IFBorder::makeForEngine(engine, IFBorderImageMaskLayer::maker());
 }
 
 std::unique_ptr<IFEngineTextObject> IFEngineChildFactory::makeTextObject(const QVariantMap& propertyList,

@@ -1,4 +1,5 @@
 #include "BorderTestSupport.h"
+#include "IFBorderImageMaskLayer.h"
 #include "CGContextAdditions.h"
 #include "IFBorder.h"
 #include "IFBorderRender.h"
@@ -9,6 +10,7 @@
 #include "ci/BoxConvolution.h"
 #include "gfx/Context.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -208,6 +210,39 @@ TEST_F(RenderFixture, TextureAndMaskLayersDrawThroughTheirInterface)
         for (int x = 0; x < image.width(); ++x)
             strokePixels += image.pixel(x, y) == qRgb(255, 255, 0);
     EXPECT_GT(strokePixels, 100);
+}
+
+TEST_F(RenderFixture, ATextureFileIsDrawnOnTheBand)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("texture.png"));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(picture.save(path));
+
+    IFBorder layered(&engine, IFBorderImageMaskLayer::maker());
+    layered.setBorderThickness(20);
+    layered.setFrameRect(Rect(0, 0, 200, 160));
+    layered.setBorderColor(rgb(1, 0, 0));
+    auto* texture = static_cast<IFBorderImageMaskLayer*>(layered.borderTexture());
+    ASSERT_TRUE(texture);
+    EXPECT_TRUE(texture->isHidden());
+    EXPECT_EQ(texture->layer().imageScaleType(), IFLayerImage::kScaleMirroredTile);
+    texture->setLayerAttributes({{QString::fromLatin1(IFLayerImage::kLayerFilename), path},
+                                 {QString::fromLatin1(IFLayer::kLayerVisible), true}});
+    ASSERT_TRUE(texture->isValidLayer());
+    ASSERT_FALSE(texture->isHidden());
+    // The tiled texture covers the band's whole frame.
+    EXPECT_EQ(texture->layer().layerFrame(), Rect(0, 0, 200, 160));
+
+    layered.drawBorderInContext(*context, 1);
+    expectNear(at(5, 80), 0, 255, 0);
+    expectNear(at(195, 5), 0, 255, 0);
+    EXPECT_EQ(alphaAt(100, 80), 0);
+    // The band's dictionary carries the texture layer with its file.
+    const QVariantMap stored = layered.attributes().value(QString::fromLatin1(kIFAttributeBorderTextureLayer)).toMap();
+    EXPECT_EQ(stored.value(QString::fromLatin1(IFLayerImage::kLayerFilename)).toString(), path);
 }
 
 TEST_F(RenderFixture, SoftEdgedBandFadesIntoTheOpening)
