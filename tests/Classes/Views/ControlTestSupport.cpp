@@ -1,0 +1,7 @@
+#include "ControlTestSupport.h"
+
+void ControlRecorder::changed(QObject*)
+{
+    messages << QStringLiteral("action");
+    modelValueAtAction << (model ? model->property(modelKey) : QVariant());
+}
