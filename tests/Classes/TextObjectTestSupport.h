@@ -120,7 +120,12 @@ struct FakeMarker : IFTextObjectMarker {
     void setContentSize(const foundation::Size& size) override { log.contentSize = size; }
     void setAnchorHandle(int handle) override { log.anchorHandle = handle; }
     void setAnchorPosition(int handle) override { log.anchorPosition = handle; }
-    void setSelectionGuides(const IFSelectionGuides& guides) override { log.verticalGuides = guides.verticalGuides(); }
+    void setSelectionGuides(const IFSelectionGuides& guides) override
+    {
+        log.verticalGuides.clear();
+        for (const auto& guide : guides.verticalGuides())
+            log.verticalGuides.push_back(guide->positionX());
+    }
 };
 
 // Counts the refits the placement code would do.
