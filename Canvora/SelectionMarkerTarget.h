@@ -19,6 +19,8 @@ public:
 
     // The view's bounds in its own coordinates (points, y up).
     virtual foundation::Rect bounds() const = 0;
+    // The part of the view that shows (cursor rectangles are clipped to it); all of it by default.
+    virtual foundation::Rect visibleRect() const { return bounds(); }
     // A point of the view's window (an event's location) in the view's coordinates.
     virtual foundation::Point convertPointFromWindow(const foundation::Point& point) const = 0;
     // Where the pointer is in the window now, outside the event stream.
@@ -27,7 +29,7 @@ public:
     virtual void setNeedsDisplayInRect(const foundation::Rect& rect) = 0;
 
     // Cursor requests. The view drops its cursor rectangles and asks the marker for new ones
-    // (SelectionMarkerRect::resetCursorRectsForView) when it next can.
+    // (SelectionMarker::resetCursorRectsForView) when it next can.
     virtual void invalidateCursorRects() = 0;
     // A rectangle of the view (view coordinates) over which the pointer shows the cursor.
     virtual void addCursorRect(const foundation::Rect& rect, MarkerCursor cursor) = 0;

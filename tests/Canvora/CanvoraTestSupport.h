@@ -18,6 +18,7 @@
 namespace canvoratest {
 
 struct FakeMarker : SelectionMarker {
+    FakeMarker() : SelectionMarker(nullptr) {}
     SelectionMarkerKind kind = SelectionMarkerKind::Image;
     foundation::Rect selected;
     foundation::Rect outerBounds;
