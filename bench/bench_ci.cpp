@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchPhoto.h"
+
 #include "ci/Context.h"
 #include "ci/Filter.h"
 #include "ci/VipsSupport.h"
@@ -24,41 +26,13 @@ constexpr double kIntensity = 0.5;
 const int kOutWidth = int(kWidth * kScale);
 const int kOutHeight = int(kHeight * kScale);
 
-// The photo, generated once with libvips: smooth gradients with fine detail, opaque.
 const QImage& photo()
 {
-    static const QImage image = [] {
-        ci::VipsSupport::initialise();
-        const vips::VImage xy = vips::VImage::xyz(kWidth, kHeight);
-        const vips::VImage x = xy.extract_band(0), y = xy.extract_band(1);
-        const vips::VImage r = (x * (255.0 / kWidth));
-        const vips::VImage g = (y * (255.0 / kHeight));
-        const vips::VImage b = ((x + y) % 64) * 4.0;
-        const vips::VImage rgba = vips::VImage::bandjoin({r, g, b}).bandjoin_const({255}).cast(VIPS_FORMAT_UCHAR);
-        // Written straight into the QImage, so the photo exists once.
-        QImage out(kWidth, kHeight, QImage::Format_RGBA8888_Premultiplied);
-        uchar* bits = out.bits();
-        vips_sink_disc(
-            rgba.get_image(),
-            [](VipsRegion* region, VipsRect* area, void* a) {
-                auto* target = static_cast<uchar*>(a);
-                for (int row = 0; row < area->height; ++row)
-                    std::memcpy(target + (size_t(area->top + row) * kWidth + size_t(area->left)) * 4,
-                                VIPS_REGION_ADDR(region, area->left, area->top + row), size_t(area->width) * 4);
-                return 0;
-            },
-            bits);
-        return out;
-    }();
+    static const QImage image = benchphoto::generatedPhoto(kWidth, kHeight);
     return image;
 }
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+using benchphoto::peakMegabytes;
 
 void BM_PhotoChainThroughFilters(benchmark::State& state)
 {
