@@ -324,8 +324,8 @@ void IFStepperTextField::mouseUp(const appkit::InputEvent&)
 
 void IFStepperTextField::updateHover(foundation::Point point)
 {
-    if (m_hoverAreas.empty())
-        resetCursorRects();
+    // Rebuilds the cursor rectangles, and with them the hover areas, when they are out of date.
+    cursorForPoint(point);
     const bool inLeft = m_hoverAreas.size() > 0 && m_hoverAreas[0].contains(point);
     const bool inRight = !inLeft && m_hoverAreas.size() > 1 && m_hoverAreas[1].contains(point);
     if (inLeft == m_cell.mouseHoveredInLeftButton() && inRight == m_cell.mouseHoveredInRightButton())

@@ -18,6 +18,8 @@ class TestField : public IFStepperTextField {
 public:
     using IFStepperTextField::mouseDown;
     using IFStepperTextField::mouseDragged;
+    using IFStepperTextField::mouseExited;
+    using IFStepperTextField::mouseMoved;
     using IFStepperTextField::mouseUp;
     using IFStepperTextField::resetCursorRects;
     using IFStepperTextField::scrollWheel;
@@ -277,6 +279,33 @@ TEST_F(StepperGesture, BoundMaximumIgnoresMarkers)
     EXPECT_DOUBLE_EQ(field->minValue(), 0);
     field->setNilValueForKey(QStringLiteral("maxValue"));
     EXPECT_DOUBLE_EQ(field->maxValue(), 12);
+}
+
+TEST_F(StepperGesture, InfoActionFollowsEveryStep)
+{
+    field->cell().setInfoButtonAction("info");
+    field->cell().incrementAction();
+    EXPECT_EQ(recorder.messages, (QStringList{"action", "info"}));
+}
+
+TEST_F(StepperGesture, HoverMarksTheArrowUnderTheMouse)
+{
+    field->mouseMoved(mouse(InputEvent::Type::MouseMoved, 5, 11));
+    EXPECT_TRUE(field->cell().mouseHoveredInLeftButton());
+    field->mouseMoved(mouse(InputEvent::Type::MouseMoved, 90, 11));
+    EXPECT_FALSE(field->cell().mouseHoveredInLeftButton());
+    EXPECT_TRUE(field->cell().mouseHoveredInRightButton());
+    field->mouseExited(mouse(InputEvent::Type::MouseExited, 120, 11));
+    EXPECT_FALSE(field->cell().mouseHoveredInRightButton());
+    // When the cursor rectangles are rebuilt (as after a resize) the areas follow the new bounds.
+    field->resize(200, 22);
+    field->invalidateCursorRects();
+    field->mouseMoved(mouse(InputEvent::Type::MouseMoved, 190, 11));
+    EXPECT_TRUE(field->cell().mouseHoveredInRightButton());
+    // A disabled field shows no hover.
+    field->setEnabledCell(false);
+    field->mouseMoved(mouse(InputEvent::Type::MouseMoved, 5, 11));
+    EXPECT_FALSE(field->cell().mouseHoveredInLeftButton());
 }
 
 TEST_F(StepperGesture, HoverAreasAreReplacedWhenRebuilt)
