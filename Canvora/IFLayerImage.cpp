@@ -548,7 +548,12 @@ SelectionMarker* IFLayerImage::selectionMarkerWithView(IFCanvasView& view)
         return nullptr;
     setSelectionMarker(std::move(made));
     SelectionMarker* marker = selectionMarker();
+    marker->setStrokeColor(gfx::Color::rgb(0.255, 0.549, 0.898, 1.0));
     marker->setSelectedRect(layerTranslatedFrame());
+    marker->setHideHUDOnMouseUp(false);
+    marker->setCanSelect(false);
+    marker->setCanMove(true);
+    marker->setCanResize(true);
     marker->setKeepAspectRatio(m_keepAspectRatio);
     const Size turned = turnedImageSize();
     marker->setAspectRatio(turned.height > 0 ? turned.width / turned.height : 1.0);

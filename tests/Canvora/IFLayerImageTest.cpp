@@ -301,6 +301,10 @@ TEST(IFLayerImage, MarkerTakesThePictureGeometry)
     auto* fake = static_cast<canvoratest::FakeMarker*>(marker);
     EXPECT_EQ(fake->selected, layer->layerTranslatedFrame());
     EXPECT_EQ(fake->contentSize, Size(1000, 1000));
+    EXPECT_TRUE(fake->canMove());
+    EXPECT_TRUE(fake->canResize());
+    EXPECT_FALSE(fake->canSelect());
+    EXPECT_TRUE(fake->keepAspectRatio());
     ASSERT_TRUE(fake->guides);
     EXPECT_EQ(fake->guides->verticalGuides().size(), 3u);
     fake->selected = Rect(100, 100, 300, 150);
