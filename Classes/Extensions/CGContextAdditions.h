@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "CanvoraRoundedRect.h"
 #include "foundation/Geometry.h"
 #include "gfx/Color.h"
 #include "gfx/ColorSpace.h"
@@ -15,14 +16,6 @@ namespace gfx {
 class Context;
 }
 
-// Corner bits of CGContextAddRoundedRectOptions.
-enum : uint32_t {
-    kRoundedCornerMinXMinY = 1,
-    kRoundedCornerMinXMaxY = 2,
-    kRoundedCornerMaxXMaxY = 4,
-    kRoundedCornerMaxXMinY = 8,
-    kRoundedCornerAll = 15,
-};
 
 // A rectangle to stroke with a line of that width: for an odd width (exactly 1, or an odd whole
 // part, so 1.5 is odd and 2.5 or 0.5 are not) it shrinks by half a pixel on every side, so the
