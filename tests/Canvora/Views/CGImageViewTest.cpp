@@ -3,6 +3,7 @@
 #include "ViewsTestSupport.h"
 #include "appkit/Layer.h"
 #include "appkit/widgets/MenuBuilder.h"
+#include "imageio/ImageSource.h"
 
 #include <QMenu>
 #include <QSet>
@@ -52,6 +53,14 @@ TEST(CGImageViewTest, FilesThatDoNotOpenKeepThePictureAndFilesWithoutAPictureEmp
     view.setImageWithFilename(dir.filePath("missing.png"));
     EXPECT_EQ(view.imageSize(), Size(20, 10));
     view.setImageWithFilename(QString());
+    EXPECT_EQ(view.imageSize(), Size(0, 0));
+
+    // A picture over the image source's pixel limit opens but gives no image: the well empties.
+    view.setImageWithFilename(writePicture(dir, "b.png", 20, 10, Qt::blue));
+    const qint64 limit = imageio::ImageSource::maximumPixelCount();
+    imageio::ImageSource::setMaximumPixelCount(100);
+    view.setImageWithFilename(writePicture(dir, "big.png", 20, 10, Qt::red));
+    imageio::ImageSource::setMaximumPixelCount(limit);
     EXPECT_EQ(view.imageSize(), Size(0, 0));
 }
 
