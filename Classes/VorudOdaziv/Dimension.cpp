@@ -4,25 +4,8 @@
 #include <QMutex>
 #include <cmath>
 
-#include "PropertyValues.h"
 
 namespace {
-
-const QString kDimensionID = QStringLiteral("DimensionID");
-const QString kDimensionWidth = QStringLiteral("DimensionWidth");
-const QString kDimensionHeight = QStringLiteral("DimensionHeight");
-const QString kDimensionImageFormat = QStringLiteral("DimensionImageFormat");
-const QString kDimensionIncludeMetadata = QStringLiteral("DimensionIncludeMetadata");
-const QString kDimensionUnits = QStringLiteral("DimensionUnits");
-const QString kDimensionDPI = QStringLiteral("DimensionDPI");
-const QString kDimensionEditable = QStringLiteral("DimensionEditable");
-const QString kDimensionFitWithin = QStringLiteral("DimensionFitWithin");
-const QString kDimensionUseOriginalSize = QStringLiteral("DimensionUseOriginalSize");
-const QString kDimensionOutputQuality = QStringLiteral("DimensionOutputQuality");
-const QString kDimensionSharpenLuminance = QStringLiteral("DimensionSharpenLuminance");
-const QString kDimensionSharpness = QStringLiteral("DimensionSharpness");
-const QString kDimensionLabel = QStringLiteral("DimensionLabel");
-const QString kDimensionColorSpaceName = QStringLiteral("DimensionColorSpaceName");
 
 // Identifiers drawn within one second count up from the time, so they stay unique in a process.
 QString newDimensionID()
@@ -82,49 +65,73 @@ void Dimension::assignNewDimensionID()
     m_dimensionID = newDimensionID();
 }
 
-std::shared_ptr<Dimension> Dimension::makeWithDictionary(const QVariantMap& d)
+const std::vector<IFAttributeKey<Dimension>>& Dimension::attributeTable()
 {
-    using namespace propertyvalues;
-    auto dimension = std::make_shared<Dimension>(readReal(d, kDimensionWidth).value_or(0),
-                                                 readReal(d, kDimensionHeight).value_or(0),
-                                                 quint64(readInteger(d, kDimensionUnits).value_or(0)));
-    if (auto id = readString(d, kDimensionID))
-        dimension->m_dimensionID = *id;
-    dimension->m_label = readString(d, kDimensionLabel).value_or(QString());
-    dimension->setDpi(readInteger(d, kDimensionDPI).value_or(72));
-    dimension->m_imageFormat = quint64(readInteger(d, kDimensionImageFormat).value_or(0));
-    dimension->m_includeMetadata = readBool(d, kDimensionIncludeMetadata).value_or(true);
-    dimension->m_isEditable = readBool(d, kDimensionEditable).value_or(false);
-    dimension->m_fitWithinDimensions = readBool(d, kDimensionFitWithin).value_or(false);
-    dimension->m_useOriginalSize = readBool(d, kDimensionUseOriginalSize).value_or(false);
-    dimension->m_outputQuality = readReal(d, kDimensionOutputQuality).value_or(0.9);
-    dimension->m_sharpenLuminance = readBool(d, kDimensionSharpenLuminance).value_or(false);
-    dimension->m_sharpness = readReal(d, kDimensionSharpness).value_or(0.4);
-    dimension->m_colorSpaceName = readString(d, kDimensionColorSpaceName).value_or(QString());
+    using namespace IFAttributeValues;
+    using K = IFAttributeKind;
+    using A = IFAttributeAbsent;
+    using D = Dimension;
+    using Value = const QVariant*;
+    using Dict = const QVariantMap&;
+    // Read into a new preset: an absent identifier keeps its fresh one, every other absent key gives
+    // the preset's default.
+    static const std::vector<IFAttributeKey<D>> table = {
+        {kDimensionID, K::String, [](const D& d) { return std::optional(QVariant(d.m_dimensionID)); }, 0,
+         [](D& d, Value v, Dict) { d.m_dimensionID = v->toString(); }, A::Unchanged},
+        {kDimensionWidth, K::Real, [](const D& d) { return std::optional(real(d.m_width)); }, 0,
+         [](D& d, Value v, Dict) { d.m_width = v->toDouble(); }, A::Fixed, 0.0},
+        {kDimensionHeight, K::Real, [](const D& d) { return std::optional(real(d.m_height)); }, 0,
+         [](D& d, Value v, Dict) { d.m_height = v->toDouble(); }, A::Fixed, 0.0},
+        {kDimensionImageFormat, K::Integer, [](const D& d) { return std::optional(integer(qint64(d.m_imageFormat))); }, 0,
+         [](D& d, Value v, Dict) { d.m_imageFormat = quint64(v->toLongLong()); }, A::Fixed, qint64(0)},
+        {kDimensionIncludeMetadata, K::Boolean, [](const D& d) { return std::optional(boolean(d.m_includeMetadata)); }, 0,
+         [](D& d, Value v, Dict) { d.m_includeMetadata = v->toBool(); }, A::Fixed, true},
+        {kDimensionUnits, K::Integer, [](const D& d) { return std::optional(integer(qint64(d.m_units))); }, 0,
+         [](D& d, Value v, Dict) { d.m_units = quint64(v->toLongLong()); }, A::Fixed, qint64(Pixels)},
+        // Not above zero: 72.
+        {kDimensionDPI, K::Integer, [](const D& d) { return std::optional(integer(d.m_dpi)); }, 0,
+         [](D& d, Value v, Dict) { d.setDpi(v->toLongLong()); }, A::Fixed, qint64(72)},
+        {kDimensionEditable, K::Boolean, [](const D& d) { return std::optional(boolean(d.m_isEditable)); }, 0,
+         [](D& d, Value v, Dict) { d.m_isEditable = v->toBool(); }, A::Fixed, false},
+        {kDimensionFitWithin, K::Boolean, [](const D& d) { return std::optional(boolean(d.m_fitWithinDimensions)); }, 0,
+         [](D& d, Value v, Dict) { d.m_fitWithinDimensions = v->toBool(); }, A::Fixed, false},
+        {kDimensionUseOriginalSize, K::Boolean, [](const D& d) { return std::optional(boolean(d.m_useOriginalSize)); }, 0,
+         [](D& d, Value v, Dict) { d.m_useOriginalSize = v->toBool(); }, A::Fixed, false},
+        {kDimensionOutputQuality, K::Real, [](const D& d) { return std::optional(real(d.m_outputQuality)); }, 0,
+         [](D& d, Value v, Dict) { d.m_outputQuality = v->toDouble(); }, A::Fixed, 0.9},
+        {kDimensionSharpenLuminance, K::Boolean, [](const D& d) { return std::optional(boolean(d.m_sharpenLuminance)); }, 0,
+         [](D& d, Value v, Dict) { d.m_sharpenLuminance = v->toBool(); }, A::Fixed, false},
+        {kDimensionSharpness, K::Real, [](const D& d) { return std::optional(real(d.m_sharpness)); }, 0,
+         [](D& d, Value v, Dict) { d.m_sharpness = v->toDouble(); }, A::Fixed, 0.4},
+        // The label and the colour-space name are written only when there are some.
+        {kDimensionLabel, K::String,
+         [](const D& d) -> std::optional<QVariant> {
+             if (d.m_label.isEmpty())
+                 return std::nullopt;
+             return QVariant(d.m_label);
+         },
+         0, [](D& d, Value v, Dict) { d.m_label = v->toString(); }, A::Fixed, QString()},
+        {kDimensionColorSpaceName, K::String,
+         [](const D& d) -> std::optional<QVariant> {
+             if (d.m_colorSpaceName.isEmpty())
+                 return std::nullopt;
+             return QVariant(d.m_colorSpaceName);
+         },
+         0, [](D& d, Value v, Dict) { d.m_colorSpaceName = v->toString(); }, A::Fixed, QString()},
+    };
+    return table;
+}
+
+std::shared_ptr<Dimension> Dimension::makeWithDictionary(const QVariantMap& dictionary)
+{
+    auto dimension = std::make_shared<Dimension>(0, 0);
+    IFApplyAttributesFromTable(attributeTable(), *dimension, dictionary);
     return dimension;
 }
 
 QVariantMap Dimension::dictionary() const
 {
-    QVariantMap d;
-    d.insert(kDimensionID, m_dimensionID);
-    d.insert(kDimensionWidth, float(m_width));
-    d.insert(kDimensionHeight, float(m_height));
-    d.insert(kDimensionImageFormat, qint64(m_imageFormat));
-    d.insert(kDimensionIncludeMetadata, m_includeMetadata);
-    d.insert(kDimensionUnits, qint64(m_units));
-    d.insert(kDimensionDPI, qint64(m_dpi));
-    d.insert(kDimensionEditable, m_isEditable);
-    d.insert(kDimensionFitWithin, m_fitWithinDimensions);
-    d.insert(kDimensionUseOriginalSize, m_useOriginalSize);
-    d.insert(kDimensionOutputQuality, float(m_outputQuality));
-    d.insert(kDimensionSharpenLuminance, m_sharpenLuminance);
-    d.insert(kDimensionSharpness, float(m_sharpness));
-    if (!m_label.isEmpty())
-        d.insert(kDimensionLabel, m_label);
-    if (!m_colorSpaceName.isEmpty())
-        d.insert(kDimensionColorSpaceName, m_colorSpaceName);
-    return d;
+    return IFAttributesFromTable(attributeTable(), *this);
 }
 
 foundation::Size Dimension::dimensionWithDPI(qint64 dpi) const

@@ -8,7 +8,25 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "IFAttributeTable.h"
 #include "foundation/Geometry.h"
+
+// The keys of a preset's dictionary (see attributeTable()).
+inline constexpr char kDimensionID[] = "DimensionID";
+inline constexpr char kDimensionWidth[] = "DimensionWidth";
+inline constexpr char kDimensionHeight[] = "DimensionHeight";
+inline constexpr char kDimensionImageFormat[] = "DimensionImageFormat";
+inline constexpr char kDimensionIncludeMetadata[] = "DimensionIncludeMetadata";
+inline constexpr char kDimensionUnits[] = "DimensionUnits";
+inline constexpr char kDimensionDPI[] = "DimensionDPI";
+inline constexpr char kDimensionEditable[] = "DimensionEditable";
+inline constexpr char kDimensionFitWithin[] = "DimensionFitWithin";
+inline constexpr char kDimensionUseOriginalSize[] = "DimensionUseOriginalSize";
+inline constexpr char kDimensionOutputQuality[] = "DimensionOutputQuality";
+inline constexpr char kDimensionSharpenLuminance[] = "DimensionSharpenLuminance";
+inline constexpr char kDimensionSharpness[] = "DimensionSharpness";
+inline constexpr char kDimensionLabel[] = "DimensionLabel";
+inline constexpr char kDimensionColorSpaceName[] = "DimensionColorSpaceName";
 
 class Dimension {
 public:
@@ -23,6 +41,7 @@ public:
     static std::shared_ptr<Dimension> makeWithDictionary(const QVariantMap& dictionary);
 
     QVariantMap dictionary() const;
+    static const std::vector<IFAttributeKey<Dimension>>& attributeTable();
 
     const QString& dimensionID() const { return m_dimensionID; }
     void assignNewDimensionID();

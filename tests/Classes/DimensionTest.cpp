@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Dimension.h"
+
+#include "AttributeTableChecks.h"
 #include "IFDimensionManager.h"
 
 using foundation::Size;
@@ -69,8 +71,8 @@ TEST(Dimension, DictionaryRoundTripAndAbsentKeys)
     d.setOutputQuality(0.75);  // exact in single precision, so content compares equal
     d.setColorSpaceName(QStringLiteral("sRGB"));
     const QVariantMap dict = d.dictionary();
-    EXPECT_EQ(dict.value(QStringLiteral("DimensionWidth")).typeId(), QMetaType::Float);
-    EXPECT_EQ(dict.value(QStringLiteral("DimensionDPI")).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(dict.value(kDimensionWidth).typeId(), QMetaType::Float);
+    EXPECT_EQ(dict.value(kDimensionDPI).typeId(), QMetaType::LongLong);
 
     const auto back = Dimension::makeWithDictionary(dict);
     EXPECT_EQ(back->dimensionID(), d.dimensionID());
@@ -80,7 +82,7 @@ TEST(Dimension, DictionaryRoundTripAndAbsentKeys)
     EXPECT_DOUBLE_EQ(back->outputQuality(), 0.75);
     EXPECT_TRUE(back->isEqualToDimension(d));
 
-    const auto empty = Dimension::makeWithDictionary({{QStringLiteral("DimensionDPI"), 0}});
+    const auto empty = Dimension::makeWithDictionary({{kDimensionDPI, 0}});
     EXPECT_EQ(empty->dpi(), 72);
     EXPECT_TRUE(empty->includeMetadata());
     EXPECT_DOUBLE_EQ(empty->outputQuality(), 0.9);
@@ -91,8 +93,8 @@ TEST(Dimension, DictionaryRoundTripAndAbsentKeys)
     EXPECT_FALSE(empty->isEqualToDimension(*Dimension::makeWithDictionary({})));
 
     // Wrong-typed values count as absent.
-    const auto odd = Dimension::makeWithDictionary({{QStringLiteral("DimensionWidth"), QStringLiteral("wide")},
-                                                    {QStringLiteral("DimensionDPI"), QVariantList{1}}});
+    const auto odd = Dimension::makeWithDictionary({{kDimensionWidth, QStringLiteral("wide")},
+                                                    {kDimensionDPI, QVariantList{1}}});
     EXPECT_EQ(odd->width(), 0);
     EXPECT_EQ(odd->dpi(), 72);
 }
@@ -129,4 +131,30 @@ TEST(IFDimensionManager, Lookups)
     EXPECT_EQ(manager.dimensionIDWithAttributes(probe.dictionary()), a->dimensionID());
     EXPECT_TRUE(manager.dimensionIDWithAttributes({}).isEmpty());
     manager.setDimensions({});
+}
+
+TEST(Dimension, TheTableDrivesTheDictionary)
+{
+    attributetable::Subject<Dimension> subject;
+    subject.make = [] { return std::make_unique<Dimension>(0, 0); };
+    subject.change = [](Dimension& d) {
+        d.setWidth(13.5);
+        d.setHeight(18);
+        d.setUnits(Dimension::Centimetres);
+        d.setDpi(300);
+        d.setImageFormat(3);
+        d.setIncludeMetadata(false);
+        d.setEditable(true);
+        d.setFitWithinDimensions(true);
+        d.setUseOriginalSize(true);
+        d.setOutputQuality(0.75);
+        d.setSharpenLuminance(true);
+        d.setSharpness(0.6);
+        d.setLabel(QStringLiteral("Print"));
+        d.setColorSpaceName(QStringLiteral("sRGB IEC61966-2.1"));
+    };
+    subject.attributes = [](const Dimension& d) { return d.dictionary(); };
+    subject.setAttributes = [](Dimension& d, const QVariantMap& dictionary) { d = *Dimension::makeWithDictionary(dictionary); };
+    subject.unstableKeys = {kDimensionID};
+    attributetable::expectTableDrivesAttributes(Dimension::attributeTable(), subject);
 }

@@ -33,13 +33,15 @@ struct Subject {
     std::function<QVariantMap(const T&)> attributes = [](const auto& o) -> QVariantMap {
         if constexpr (requires { o.attributes(); })
             return o.attributes();
-        else
+        else if constexpr (requires { o.layerAttributes(); })
             return o.layerAttributes();
+        else
+            return QVariantMap();  // a class with other names: its test supplies the writer
     };
     std::function<void(T&, const QVariantMap&)> setAttributes = [](auto& o, const QVariantMap& d) {
         if constexpr (requires { o.setAttributes(d); })
             o.setAttributes(d);
-        else
+        else if constexpr (requires { o.setLayerAttributes(d); })
             o.setLayerAttributes(d);
     };
     // Keys whose values differ between any two objects (fresh identifiers): never compared.
