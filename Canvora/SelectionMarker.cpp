@@ -179,7 +179,7 @@ void SelectionMarker::setTrackingMode(int mode)
         view->invalidateCursorRects();
 }
 
-void SelectionMarker::pushCursor(MarkerCursor cursor)
+void SelectionMarker::pushCursor(const appkit::Cursor& cursor)
 {
     ++m_pushedCursors;
     if (SelectionMarkerTarget* view = target())
@@ -322,7 +322,7 @@ void SelectionMarker::startSelectingAtPoint(const Point& point)
 {
     setTrackingMode(trackingModeSelecting);
     m_lastLocation = point;
-    pushCursor(MarkerCursor::Crosshair);
+    pushCursor(appkit::Cursor::Shape::Crosshair);
 }
 
 void SelectionMarker::continueSelectingAtPoint(const Point& point)
@@ -350,7 +350,7 @@ void SelectionMarker::startMovingAtPoint(const Point& point)
 {
     setTrackingMode(trackingModeMoving);
     m_lastLocation = rounded(point);
-    pushCursor(MarkerCursor::ClosedHand);
+    pushCursor(appkit::Cursor::Shape::ClosedHand);
 }
 
 void SelectionMarker::continueMovingAtPoint(const Point& point)
@@ -638,20 +638,20 @@ Rect SelectionMarker::visibleCursorRect(const SelectionMarkerTarget& view, const
 
 void SelectionMarker::resetCursorRectsForView(SelectionMarkerTarget& view)
 {
-    auto add = [&view](const Rect& rect, MarkerCursor cursor) {
+    auto add = [&view](const Rect& rect, const appkit::Cursor& cursor) {
         const Rect visible = visibleCursorRect(view, rect);
         if (!visible.isEmpty())
             view.addCursorRect(visible, cursor);
     };
     if (m_trackingMode == trackingModeSelecting)
-        add(view.visibleRect(), MarkerCursor::Crosshair);
+        add(view.visibleRect(), appkit::Cursor::Shape::Crosshair);
     if (m_canMove)
-        add(adjustRectToView(m_selectedRect), MarkerCursor::OpenHand);
+        add(adjustRectToView(m_selectedRect), appkit::Cursor::Shape::OpenHand);
     const float k = grabberScale();
     for (int h = 1; h <= kGrabLastHandle; ++h) {
         const Rect square = grabHandleRect(h, m_selectedRect, k);
         if (!square.isEmpty())
-            add(adjustRectToView(square), MarkerCursor::Crosshair);
+            add(adjustRectToView(square), appkit::Cursor::Shape::Crosshair);
     }
 }
 

@@ -260,7 +260,7 @@ protected:
     foundation::Point flooredTranslation() const;
     // Image units per view point (1/s), in single precision.
     float grabberScale() const;
-    void pushCursor(MarkerCursor cursor);
+    void pushCursor(const appkit::Cursor& cursor);
     void popCursor();
 
     // Per-drag state, and the selection as the subclasses edit it.

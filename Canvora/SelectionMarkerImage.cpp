@@ -134,7 +134,7 @@ void SelectionMarkerImage::resetCursorRectsForView(SelectionMarkerTarget& view)
 {
     const Rect visible = visibleCursorRect(view, adjustRectToView(selectedRect()));
     if (!visible.isEmpty())
-        view.addCursorRect(visible, MarkerCursor::OpenHand);
+        view.addCursorRect(visible, appkit::Cursor::Shape::OpenHand);
 }
 
 void SelectionMarkerImage::drawSelectionMarker(gfx::Context& context)

@@ -3,12 +3,11 @@
 // lies in it, redraw and cursor requests. The canvas implements it; markers hold no widget, so
 // model objects make and keep their markers with Qt Core and Gui alone. A marker keeps only a
 // weak reference (see lifetime), so a marker that outlives its view sees no view.
+#include "appkit/Cursor.h"
+#include "appkit/CursorStack.h"
 #include "foundation/Geometry.h"
 
 #include <memory>
-
-// The cursors markers ask for.
-enum class MarkerCursor { Arrow, Crosshair, OpenHand, ClosedHand };
 
 class SelectionMarkerTarget {
 public:
@@ -32,10 +31,11 @@ public:
     // (SelectionMarker::resetCursorRectsForView) when it next can.
     virtual void invalidateCursorRects() = 0;
     // A rectangle of the view (view coordinates) over which the pointer shows the cursor.
-    virtual void addCursorRect(const foundation::Rect& rect, MarkerCursor cursor) = 0;
-    // The cursor stack: a drag sets its cursor and puts back the one before when it ends.
-    virtual void pushCursor(MarkerCursor cursor) = 0;
-    virtual void popCursor() = 0;
+    virtual void addCursorRect(const foundation::Rect& rect, const appkit::Cursor& cursor) = 0;
+    // The cursor stack: a drag sets its cursor and puts back the one before when it ends. The
+    // application's stack unless the view keeps its own.
+    virtual void pushCursor(const appkit::Cursor& cursor) { appkit::CursorStack::shared().push(cursor); }
+    virtual void popCursor() { appkit::CursorStack::shared().pop(); }
 
     // Expires when the view goes; markers hold it next to their plain pointer to the view.
     std::weak_ptr<void> lifetime() const { return m_lifetime; }

@@ -14,8 +14,8 @@ struct FakeTargetView : SelectionMarkerTarget {
     foundation::Point windowOffset{-5, -10};
     foundation::Point pointer;
     std::vector<foundation::Rect> redraws;
-    std::vector<std::pair<foundation::Rect, MarkerCursor>> cursorRects;
-    std::vector<MarkerCursor> cursorStack;
+    std::vector<std::pair<foundation::Rect, appkit::Cursor>> cursorRects;
+    std::vector<appkit::Cursor> cursorStack;
     int cursorInvalidations = 0;
 
     foundation::Rect bounds() const override { return viewBounds; }
@@ -26,8 +26,8 @@ struct FakeTargetView : SelectionMarkerTarget {
     foundation::Point mouseLocationInWindow() const override { return pointer; }
     void setNeedsDisplayInRect(const foundation::Rect& rect) override { redraws.push_back(rect); }
     void invalidateCursorRects() override { ++cursorInvalidations; }
-    void addCursorRect(const foundation::Rect& rect, MarkerCursor cursor) override { cursorRects.emplace_back(rect, cursor); }
-    void pushCursor(MarkerCursor cursor) override { cursorStack.push_back(cursor); }
+    void addCursorRect(const foundation::Rect& rect, const appkit::Cursor& cursor) override { cursorRects.emplace_back(rect, cursor); }
+    void pushCursor(const appkit::Cursor& cursor) override { cursorStack.push_back(cursor); }
     void popCursor() override
     {
         if (!cursorStack.empty())

@@ -115,7 +115,7 @@ TEST(SelectionMarkerImage, OneOpenHandOverThePictureInsideTheView)
     marker->resetCursorRectsForView(view);
     ASSERT_EQ(view.cursorRects.size(), 1u);
     EXPECT_EQ(view.cursorRects[0].first, Rect(20, 10, 200, 150));
-    EXPECT_EQ(view.cursorRects[0].second, MarkerCursor::OpenHand);
+    EXPECT_EQ(view.cursorRects[0].second, appkit::Cursor::Shape::OpenHand);
 }
 
 TEST(SelectionMarkerImage, DrawsTheOpeningFrameOnlyWithFocusAndAPicture)

@@ -49,7 +49,7 @@ TEST(SelectionMarkerRect, ADragMovesTheSelectionWithTheClosedHand)
 
     marker->mouseDown(view.mouse(InputEvent::Type::LeftMouseDown, Point(20, 20)));  // image (10, 10)
     EXPECT_EQ(marker->trackingMode(), SelectionMarkerRect::trackingModeMoving);
-    EXPECT_EQ(view.cursorStack, std::vector<MarkerCursor>{MarkerCursor::ClosedHand});
+    EXPECT_EQ(view.cursorStack, std::vector<appkit::Cursor>{appkit::Cursor::Shape::ClosedHand});
     EXPECT_EQ(view.cursorInvalidations, 1);
     marker->mouseDragged(view.mouse(InputEvent::Type::LeftMouseDragged, Point(41, 29)));  // image (20.5, 14.5)
     EXPECT_EQ(marker->selectedRect(), Rect(11, 5, 100, 100));  // whole pixels

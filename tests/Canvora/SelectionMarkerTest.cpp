@@ -257,7 +257,7 @@ TEST(SelectionMarker, MovingByWholePixelsAndEscapeRestores)
     Fixture f(2, Point(0, 0), Rect(0, 0, 100, 100));
     f.press(Point(10, 10));
     EXPECT_EQ(f.marker.trackingMode(), SelectionMarker::trackingModeMoving);
-    EXPECT_EQ(f.view.cursorStack, std::vector<MarkerCursor>{MarkerCursor::ClosedHand});
+    EXPECT_EQ(f.view.cursorStack, std::vector<appkit::Cursor>{appkit::Cursor::Shape::ClosedHand});
     f.drag(Point(20.5, 14.5), 0, 0);
     EXPECT_EQ(f.marker.selectedRect(), Rect(11, 5, 100, 100));
     // Escape ends the move with the rectangle of the press and the closed hand gone.
@@ -267,9 +267,9 @@ TEST(SelectionMarker, MovingByWholePixelsAndEscapeRestores)
     EXPECT_TRUE(f.view.cursorStack.empty());
     EXPECT_FALSE(f.marker.showGuides() || f.marker.drawsMetrics());
     // A second Escape pops nothing more.
-    f.view.cursorStack.push_back(MarkerCursor::Arrow);
+    f.view.cursorStack.push_back(appkit::Cursor::Shape::Arrow);
     EXPECT_TRUE(f.key(appkit::KeyCharacter::Escape));
-    EXPECT_EQ(f.view.cursorStack, std::vector<MarkerCursor>{MarkerCursor::Arrow});
+    EXPECT_EQ(f.view.cursorStack, std::vector<appkit::Cursor>{appkit::Cursor::Shape::Arrow});
 }
 
 TEST(SelectionMarker, ArrowKeysNudgeWithoutClampingAndLettersToggle)
@@ -320,7 +320,7 @@ TEST(SelectionMarker, RubberBandRecordsTheCornerUnderThePointerAndAClickLeavesAn
     Fixture f(1, Point(0, 0), Rect(0, 0, 20, 20));
     f.press(Point(100.25, 200.5));
     EXPECT_EQ(f.marker.trackingMode(), SelectionMarker::trackingModeSelecting);
-    EXPECT_EQ(f.view.cursorStack, std::vector<MarkerCursor>{MarkerCursor::Crosshair});
+    EXPECT_EQ(f.view.cursorStack, std::vector<appkit::Cursor>{appkit::Cursor::Shape::Crosshair});
     struct Step {
         Point pointer;
         int corner;
@@ -404,8 +404,8 @@ TEST(SelectionMarker, CursorRectanglesAreClippedToTheVisibleView)
     Fixture f(1, Point(0, 0), Rect(100, 100, 200, 100));
     f.marker.resetCursorRectsForView(f.view);
     ASSERT_EQ(f.view.cursorRects.size(), 9u);
-    EXPECT_EQ(f.view.cursorRects[0], std::make_pair(Rect(100, 100, 200, 100), MarkerCursor::OpenHand));
-    EXPECT_EQ(f.view.cursorRects[1], std::make_pair(Rect(94, 94, 12, 12), MarkerCursor::Crosshair));
+    EXPECT_EQ(f.view.cursorRects[0], std::make_pair(Rect(100, 100, 200, 100), appkit::Cursor(appkit::Cursor::Shape::OpenHand)));
+    EXPECT_EQ(f.view.cursorRects[1], std::make_pair(Rect(94, 94, 12, 12), appkit::Cursor(appkit::Cursor::Shape::Crosshair)));
 
     // While drawing out a rectangle the whole visible view shows the crosshair.
     f.view.cursorRects.clear();
@@ -414,7 +414,7 @@ TEST(SelectionMarker, CursorRectanglesAreClippedToTheVisibleView)
     f.marker.setTrackingMode(SelectionMarker::trackingModeSelecting);
     EXPECT_EQ(f.view.cursorInvalidations, 1);
     f.marker.resetCursorRectsForView(f.view);
-    EXPECT_EQ(f.view.cursorRects[0], std::make_pair(Rect(0, 0, 250, 250), MarkerCursor::Crosshair));
+    EXPECT_EQ(f.view.cursorRects[0], std::make_pair(Rect(0, 0, 250, 250), appkit::Cursor(appkit::Cursor::Shape::Crosshair)));
     // Squares past the view's edge are cut or left out.
     for (const auto& [rect, cursor] : f.view.cursorRects)
         EXPECT_TRUE(Rect(0, 0, 250, 250).contains(rect)) << foundation::toString(rect).toStdString();
