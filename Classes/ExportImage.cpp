@@ -86,32 +86,27 @@ bool ExportImage::hasImageProperties() const
 
 void ExportImage::setImageProperties(std::optional<QVariantMap> properties)
 {
-    std::lock_guard lock(m_mutex);
-    m_imageProperties = std::move(properties);
+    setLocked(m_imageProperties, std::move(properties));
 }
 
 std::optional<QVariantMap> ExportImage::propertiesCopy() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_imageProperties;
+    return locked(m_imageProperties);
 }
 
 std::optional<QVariantMap> ExportImage::imageAttributes() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_imageAttributes;
+    return locked(m_imageAttributes);
 }
 
 void ExportImage::setImageAttributes(std::optional<QVariantMap> attributes)
 {
-    std::lock_guard lock(m_mutex);
-    m_imageAttributes = std::move(attributes);
+    setLocked(m_imageAttributes, std::move(attributes));
 }
 
 QImage ExportImage::NSImage() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_image;
+    return locked(m_image);
 }
 
 void ExportImage::setNSImage(const QImage& image)
@@ -124,110 +119,92 @@ void ExportImage::setNSImage(const QImage& image)
 
 gfx::Image ExportImage::CGImage() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_cgImage;
+    return locked(m_cgImage);
 }
 
 void ExportImage::setCGImage(const gfx::Image& image)
 {
-    std::lock_guard lock(m_mutex);
-    m_cgImage = image;
+    setLocked(m_cgImage, image);
 }
 
 QString ExportImage::versionID() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_versionID;
+    return locked(m_versionID);
 }
 
 void ExportImage::setVersionID(const QString& identifier)
 {
-    std::lock_guard lock(m_mutex);
-    m_versionID = identifier;
+    setLocked(m_versionID, identifier);
 }
 
 QString ExportImage::editableVersionID() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_editableVersionID;
+    return locked(m_editableVersionID);
 }
 
 void ExportImage::setEditableVersionID(const QString& identifier)
 {
-    std::lock_guard lock(m_mutex);
-    m_editableVersionID = identifier;
+    setLocked(m_editableVersionID, identifier);
 }
 
 QString ExportImage::filename() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_filename;
+    return locked(m_filename);
 }
 
 void ExportImage::setFilename(const QString& path)
 {
-    std::lock_guard lock(m_mutex);
-    m_filename = path;
+    setLocked(m_filename, path);
 }
 
 QString ExportImage::title() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_title;
+    return locked(m_title);
 }
 
 void ExportImage::setTitle(const QString& title)
 {
-    std::lock_guard lock(m_mutex);
-    m_title = title;
+    setLocked(m_title, title);
 }
 
 QString ExportImage::imageType() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_imageType;
+    return locked(m_imageType);
 }
 
 void ExportImage::setImageType(const QString& type)
 {
-    std::lock_guard lock(m_mutex);
-    m_imageType = type;
+    setLocked(m_imageType, type);
 }
 
 quint64 ExportImage::index() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_index;
+    return locked(m_index);
 }
 
 void ExportImage::setIndex(quint64 index)
 {
-    std::lock_guard lock(m_mutex);
-    m_index = index;
+    setLocked(m_index, index);
 }
 
 qint64 ExportImage::hostProgram() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_hostProgram;
+    return locked(m_hostProgram);
 }
 
 void ExportImage::setHostProgram(unsigned hostProgram)
 {
-    std::lock_guard lock(m_mutex);
-    m_hostProgram = hostProgram;
+    setLocked(m_hostProgram, hostProgram);
 }
 
 foundation::Size ExportImage::imageSize() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_imageSize;
+    return locked(m_imageSize);
 }
 
 void ExportImage::setImageSize(const foundation::Size& size)
 {
-    std::lock_guard lock(m_mutex);
-    m_imageSize = size;
+    setLocked(m_imageSize, size);
 }
 
 QString ExportImage::versionName() const

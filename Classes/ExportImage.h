@@ -142,6 +142,18 @@ public:
 
 private:
     std::optional<QVariantMap> propertiesCopy() const;
+    template <class T>
+    T locked(const T& field) const
+    {
+        std::lock_guard lock(m_mutex);
+        return field;
+    }
+    template <class T, class U>
+    void setLocked(T& field, U&& value)
+    {
+        std::lock_guard lock(m_mutex);
+        field = std::forward<U>(value);
+    }
 
     mutable std::mutex m_mutex;
     std::optional<QVariantMap> m_imageProperties;

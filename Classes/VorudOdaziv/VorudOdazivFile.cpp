@@ -109,9 +109,14 @@ QString VorudOdazivFile::uniqueFilename(const QString& base, const QString& exte
 QString VorudOdazivFile::writeImage(const gfx::Image& image, const QString& folder, const QString& name,
                                     const Settings& settings)
 {
+    return writeImage(image, folder, name, fileTypeForOutputFormat(settings.outputFormat), imageProperties(settings));
+}
+
+QString VorudOdazivFile::writeImage(const gfx::Image& image, const QString& folder, const QString& name,
+                                    const FileType& type, const QVariantMap& properties)
+{
     if (image.isNull())
         return {};
-    const FileType type = fileTypeForOutputFormat(settings.outputFormat);
     QString base = safeBaseName(name);
     if (base.isEmpty())
         base = stripExtension(QString::fromLatin1(kDefaultName));
@@ -127,7 +132,7 @@ QString VorudOdazivFile::writeImage(const gfx::Image& image, const QString& fold
     auto destination = imageio::ImageDestination::createWithUniqueFileName(folder, fileName, type.typeIdentifier);
     if (!destination)
         return {};
-    destination->addImage(image, imageProperties(settings));
+    destination->addImage(image, properties);
     if (!destination->finalize())
         return {};
     return destination->path();

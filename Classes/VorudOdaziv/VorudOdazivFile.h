@@ -56,4 +56,7 @@ public:
     // empty string (with a log line, and no file left behind) on failure.
     static QString writeImage(const gfx::Image& image, const QString& folder, const QString& name,
                               const Settings& settings);
+    // The same with the file type and the destination properties given whole.
+    static QString writeImage(const gfx::Image& image, const QString& folder, const QString& name,
+                              const FileType& type, const QVariantMap& properties);
 };

@@ -131,7 +131,13 @@ std::optional<QVariantMap> SourceMetadata::carry(const QString& path, Exiv2::Ima
         if (describesFileStructure(datum) &&
             !(newFileIsJpeg && datum.key() == "Exif.Photo.ComponentsConfiguration"))
             continue;
-        exif.add(datum);
+        // A tag the new file already holds (a TIFF's orientation, written by its encoder) takes the
+        // source's value: a second entry would make the directory invalid.
+        const auto existing = exif.findKey(Exiv2::ExifKey(datum.key()));
+        if (existing != exif.end())
+            existing->setValue(&datum.value());
+        else
+            exif.add(datum);
     }
     image.iptcData() = source->iptcData();
     keepTimesWithoutZone(path, image.iptcData());
