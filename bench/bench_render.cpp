@@ -1,8 +1,8 @@
 // The engine's render of one framed photo, as an export runs it but without the file: the scaled
 // photo through the accurate filter chain, then the pass that draws it with a white band, a thin
 // black stroke and a grey exposure caption into the output bitmap. The photo is a camera-sized
-// picture already decoded at the output's size (3000 × 2000) or at full size (6000 × 4000), either
-// fitted inside the band (resampled and sharpened) or covered at its edges by the band (drawn as it is).
+// picture already decoded at the output's size (3000 × 2000) or at full size (6000 × 4000) and fitted
+// inside the band (resampled and sharpened), or one the fit leaves at its own size (drawn as it is).
 #include <benchmark/benchmark.h>
 
 #include "IFFactoryFrame.h"
@@ -51,26 +51,34 @@ gfx::Image makePhoto(int width, int height)
     return gfx::Image(pixels, gfx::ColorSpace::sRGB());
 }
 
-// range(0): the photo's long side; range(1): 1 = fitted inside the band, 0 = under the band.
-void BM_FrameRender(benchmark::State& state)
+// The photo of the frame set up for `size`: the whole size, fitted inside the band (resampled), or
+// under the band: the size the fit leaves as it is (the band's opening and one pixel more at its
+// long sides), drawn without resampling.
+gfx::Image photoFor(const VorudOdaziv& engine, const foundation::Size& size, bool fitted)
+{
+    if (fitted)
+        return makePhoto(int(size.width), int(size.height));
+    const int height = int(size.height - engine.borderOpaqueTotalHeight()) + 2;
+    return makePhoto(height * 3 / 2, height);
+}
+
+// The factory frame of an output whose long side is range(0), with its photo fitted inside the band
+// (range(1) = 1) or under the band (0), set up by `prepare` and timed as `render` makes it over and over.
+template <typename Prepare, typename Render>
+void timeFrames(benchmark::State& state, const Prepare& prepare, const Render& render)
 {
     const int width = int(state.range(0));
-    const int height = width * 2 / 3;
     const bool fitted = state.range(1) != 0;
-    const foundation::Size size(width, height);
+    const foundation::Size size(width, width * 2 / 3);
     CaptionSource captions;
     VorudOdaziv engine;
     engine.setMasterImageSize(size);
     engine.setImageTextDelegate(&captions);
     IFFactoryFrame::apply(engine, size);
-    engine.setCGImage(makePhoto(width, height));
-    if (fitted)
-        engine.setNeedsLayout();  // the fit then leaves room for the band
-    engine.setColorSpace(gfx::ColorSpace::sRGB());
-    engine.setUseSoftwareRenderer(true);
+    engine.setCGImage(photoFor(engine, size, fitted));
+    prepare(engine);
     for (auto _ : state) {
-        engine.setScaledImageDirty();  // every export makes its scaled photo afresh
-        const gfx::Image frame = engine.CGImageCopy();
+        const gfx::Image frame = render(engine);
         if (frame.isNull()) {
             state.SkipWithError("no frame");
             break;
@@ -79,7 +87,31 @@ void BM_FrameRender(benchmark::State& state)
     }
     state.SetLabel(fitted ? "fitted inside the band" : "under the band");
 }
+
+// The live output switched to the accurate renderer in sRGB, as an export once did.
+void BM_FrameRender(benchmark::State& state)
+{
+    const auto prepare = [](VorudOdaziv& engine) {
+        engine.setNeedsLayout();  // the fit leaves room for the band
+        engine.setColorSpace(gfx::ColorSpace::sRGB());
+        engine.setUseSoftwareRenderer(true);
+    };
+    timeFrames(state, prepare, [](VorudOdaziv& engine) {
+        engine.setScaledImageDirty();  // every export makes its scaled photo afresh
+        return engine.CGImageCopy();
+    });
+}
 BENCHMARK(BM_FrameRender)->Args({3000, 1})->Args({3000, 0})->Args({6000, 1})->Args({6000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame as an export renders it: one render request (sRGB, accurate) into a bitmap of its own,
+// the engine's live output left as it is; the first one pays the layout the photo owes.
+void BM_RenderRequest(benchmark::State& state)
+{
+    VorudOdaziv::RenderRequest request;
+    request.colorSpace = gfx::ColorSpace::sRGB();
+    timeFrames(state, [](VorudOdaziv&) {}, [&request](VorudOdaziv& engine) { return engine.renderImage(request); });
+}
+BENCHMARK(BM_RenderRequest)->Args({3000, 1})->Args({3000, 0})->Args({6000, 1})->Args({6000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The scaled photo alone: reduced to 0.901 and sharpened (radius 1, intensity 0.5), as the
 // export of the frame above makes it.

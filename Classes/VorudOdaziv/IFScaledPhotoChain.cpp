@@ -4,7 +4,6 @@
 
 #include "CGGeometryAdditions.h"
 #include "IFEnginePhotoEffect.h"
-#include "ci/PhotoResampler.h"
 #include "foundation/Log.h"
 
 using foundation::AffineTransform;
@@ -57,48 +56,6 @@ AffineTransform IFScaledPhotoChain::clampTransform(const Settings& s, double sca
         t = t.translated(s.flipHorizontally ? -w : 0, s.flipVertically ? -h : 0);
     }
     return t;
-}
-
-std::optional<ci::PhotoResampler::Settings> IFScaledPhotoChain::directSettings(const gfx::Image& input, const Settings& s)
-{
-    if (!s.accurate || input.isNull() || input.bitsPerComponent() != 8 || s.flipHorizontally || s.flipVertically)
-        return std::nullopt;
-    for (const IFEnginePhotoEffect* effect : s.effects)
-        if (effect && effect->isEnabled())
-            return std::nullopt;
-    // The enlargement refused by the chain is logged there.
-    const double t = double(float(std::min(s.scaleFactor * s.imageFitScale * s.outputScale, kMaximumScale)));
-    if (!ci::PhotoResampler::coversScale(t))
-        return std::nullopt;
-    ci::PhotoResampler::Settings settings;
-    settings.scale = t;  // single precision, as the chain's filter takes it
-    if (s.unsharpMaskEnabled) {
-        settings.unsharpRadius = double(float(s.unsharpMaskRadius));
-        settings.unsharpIntensity = double(float(s.unsharpMaskIntensity));
-    } else if (s.sharpenLuminance) {
-        return std::nullopt;
-    }
-    return settings;
-}
-
-Rect IFScaledPhotoChain::directRect(const Settings& s)
-{
-    const Size size = CGSizeIntegralScale(s.imageScaledSize, s.outputScale);
-    return Rect(0, 0, size.width, size.height);
-}
-
-gfx::Image IFScaledPhotoChain::renderDirect(const gfx::Image& input, const Settings& s, const ci::Context& context,
-                                             const gfx::ColorSpace& space)
-{
-    const auto settings = directSettings(input, s);
-    return settings ? ci::PhotoResampler::render(input, *settings, directRect(s), context, space) : gfx::Image();
-}
-
-bool IFScaledPhotoChain::drawDirect(const gfx::Image& input, const Settings& s, const ci::Context& context,
-                                    gfx::Context& target, const Rect& into)
-{
-    const auto settings = directSettings(input, s);
-    return settings && ci::PhotoResampler::draw(input, *settings, directRect(s), context, target, into);
 }
 
 IFScaledPhotoChain::Result IFScaledPhotoChain::build(const Filters& f, const ci::Image& input, const Settings& s)

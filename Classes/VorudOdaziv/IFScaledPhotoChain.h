@@ -7,14 +7,13 @@
 // Two forms: the interactive one folds the resampling into the clamp's transform (one pass, nothing
 // sharpened); the accurate one (software renderer: exports and the accurate preview) resamples with a
 // Lanczos filter and then sharpens, with the engine's unsharp mask or else the output size's
-// luminance sharpening.
+// luminance sharpening. Whoever renders the chain gets the fast resampler where the chain allows it:
+// the rendering context recognises the chain (ci::PhotoResampler), the builder does not choose.
 #include <array>
 #include <memory>
-#include <optional>
 
 #include "ci/Context.h"
 #include "ci/Filter.h"
-#include "ci/PhotoResampler.h"
 #include "ci/Image.h"
 #include "foundation/Geometry.h"
 
@@ -63,30 +62,9 @@ public:
     // The scaled photo as a lazy image over (0, 0, w, h); nothing is rendered here.
     static Result build(const Filters& filters, const ci::Image& input, const Settings& settings);
 
-    // The accurate form's picture made directly, for an 8-bit photo going to an 8-bit bitmap in
-    // `space`: the same pixels within one level, without the float pipeline. Null when the settings
-    // ask for what only the chain does (no reduction or one of a half or more, mirroring, luminance
-    // sharpening, photo effects, colour matching); the caller then builds and renders the chain.
-    static gfx::Image renderDirect(const gfx::Image& input, const Settings& settings, const ci::Context& context,
-                                   const gfx::ColorSpace& space);
-    // The same picture drawn straight into `target`'s bitmap at `into` (user space), without
-    // making it first; false (nothing drawn) when it cannot be made directly or would not land
-    // pixel for pixel.
-    static bool drawDirect(const gfx::Image& input, const Settings& settings, const ci::Context& context,
-                           gfx::Context& target, const foundation::Rect& into);
-    // Whether the settings allow the direct picture (checked without making anything).
-    static bool allowsDirect(const gfx::Image& input, const Settings& settings)
-    {
-        return directSettings(input, settings).has_value();
-    }
-
     // The resampling factor of the settings, with the log line of a refused enlargement.
     static double resamplingScale(const Settings& settings);
     // Mirrors about the photo's own centre, keeping it at the origin; then, when `scale` is not 1,
     // scales (a point is first moved, then mirrored, then scaled).
     static foundation::AffineTransform clampTransform(const Settings& settings, double scale);
-
-private:
-    static std::optional<ci::PhotoResampler::Settings> directSettings(const gfx::Image& input, const Settings& settings);
-    static foundation::Rect directRect(const Settings& settings);
 };

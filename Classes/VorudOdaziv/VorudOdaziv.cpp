@@ -406,6 +406,7 @@ void VorudOdaziv::setNeedsDisplay()
 
 void VorudOdaziv::setNeedsLayout()
 {
+    m_layoutOwed = false;
     if (m_inLiveUpdate) {
         m_liveUpdateNeedsLayout = true;
     } else {
@@ -615,6 +616,7 @@ void VorudOdaziv::setContentSize(const Size& requested)
     // Also ends the chain content size -> frame -> layout -> content size.
     if (Size(w, h) == m_contentSize)
         return;
+    ++m_counters.contentSizes;
     m_contentSize = Size(w, h);
     adjustFrameRectWithDelay(false);
     announce("outputWidth");
@@ -716,7 +718,18 @@ void VorudOdaziv::makeImageContext()
 {
     m_imageContext.reset();
     m_ciImageContext.reset();  // made again on demand for the new size or space
-    m_imageContext = CGBitmapContextCreateWithSize(m_imageColorSpace, unsigned(m_outputColorDepth), m_contentSize);
+    m_imageContextDepth = m_outputColorDepth;
+}
+
+gfx::Context* VorudOdaziv::imageContext() const
+{
+    if (m_imageContextDepth) {
+        m_imageContext = CGBitmapContextCreateWithSize(m_imageColorSpace, unsigned(*m_imageContextDepth), m_contentSize);
+        m_imageContextDepth.reset();
+        if (m_imageContext)
+            ++m_counters.bitmapsMade;
+    }
+    return m_imageContext.get();
 }
 
 quint64 VorudOdaziv::outputImageFormat() const
@@ -1184,8 +1197,15 @@ std::optional<Rect> VorudOdaziv::boundsRectForBorderAtIndex(quint64 index) const
     return bounds;
 }
 
+void VorudOdaziv::layoutIfNeeded()
+{
+    if (m_layoutOwed)
+        setNeedsLayout();
+}
+
 void VorudOdaziv::updateBorderLayout()
 {
+    ++m_counters.layouts;
     Rect rect = m_frameRect;
     for (const auto& border : m_borderObjectArray) {
         border->setFrameRect(rect);
@@ -1268,6 +1288,10 @@ double VorudOdaziv::combinedScaleFactor() const
 
 void VorudOdaziv::setCurrentOutputScale(double scale)
 {
+    if (m_request) {
+        m_request->outputScale = scale;  // the request's own; its bands' copies are made afresh anyway
+        return;
+    }
     if (scale == m_currentOutputScale)
         return;
     m_currentOutputScale = scale;
@@ -1492,6 +1516,8 @@ void VorudOdaziv::setCGImage(const gfx::Image& image)
     m_scaledImageCache = gfx::Image();
     if (image.isNull())
         return;
+    // The photo is fitted into the bands by a layout, owed until the next render (or setNeedsLayout).
+    m_layoutOwed = true;
     m_ciImage = ci::Image(image);
     setScaledImageDirty();
     backgroundImageDirty();
@@ -1577,6 +1603,15 @@ bool VorudOdaziv::hasImageEffects() const
 
 ci::Context* VorudOdaziv::ciContext()
 {
+    if (m_request) {
+        if (!m_request->ciContext) {
+            ci::Context::Options options;
+            options.useSoftwareRenderer = m_request->accurate || m_forceSoftwareRenderer;
+            options.outputColorSpace = m_request->colorSpace;
+            m_request->ciContext = std::make_unique<ci::Context>(options);
+        }
+        return m_request->ciContext.get();
+    }
     if (!m_ciImageContext) {
         ci::Context::Options options;
         options.useSoftwareRenderer = m_useSoftwareRenderer || m_forceSoftwareRenderer;
@@ -1586,29 +1621,72 @@ ci::Context* VorudOdaziv::ciContext()
     return m_ciImageContext.get();
 }
 
+bool VorudOdaziv::photoIsScaled() const
+{
+    return !(m_scaleFactor == 1 && m_imageFitScale == 1 && renderOutputScale() == 1 && !hasImageEffects());
+}
+
 gfx::Image VorudOdaziv::currentImageCopy()
 {
-    if (m_scaleFactor == 1 && m_imageFitScale == 1 && m_currentOutputScale == 1 && !hasImageEffects())
+    if (!photoIsScaled())
         return inputImageCopy();
     return scaledImage();
 }
 
 gfx::Image VorudOdaziv::CGImageCopy()
 {
-    if (!m_imageContext) {
+    layoutIfNeeded();
+    gfx::Context* bitmap = imageContext();
+    if (!bitmap) {
         foundation::logMessage("%@ imageContext is nil, must not have been initialized\n",
                                {QString::fromLatin1(metaObject()->className())});
         return {};
     }
     m_scaleImage = false;
-    drawRect(Rect(0, 0, m_contentSize.width, m_contentSize.height), *m_imageContext);
+    drawRect(Rect(0, 0, m_contentSize.width, m_contentSize.height), *bitmap);
     // The image shares the kept bitmap's pixels: the next render into the bitmap detaches it first
     // (every write goes through a detaching access), so this image stays as it is without a copy.
-    return m_imageContext->makeImage();
+    return bitmap->makeImage();
+}
+
+gfx::Image VorudOdaziv::renderImage(const RenderRequest& request)
+{
+    // What the live output still owes (a delayed update, a new photo's layout) is done first, so the
+    // frame rendered is the one the engine stands for.
+    if (hasPendingPreviewDelay()) {
+        cancelPreviewDelayTimer();
+        previewDelayTimerFired();
+    }
+    layoutIfNeeded();
+
+    RequestPass pass;
+    pass.colorSpace = request.colorSpace.isNull() ? m_imageColorSpace : request.colorSpace;
+    pass.accurate = request.accurate;
+    const std::unique_ptr<gfx::Context> bitmap =
+        CGBitmapContextCreateWithSize(pass.colorSpace, unsigned(m_outputColorDepth), m_contentSize);
+    if (!bitmap) {
+        foundation::logMessage("%@ imageContext is nil, must not have been initialized\n",
+                               {QString::fromLatin1(metaObject()->className())});
+        return {};
+    }
+    ++m_counters.bitmapsMade;
+    // The bands' frosted-glass copies of the photo are made for the render that draws them: the
+    // request makes its own, and the live output makes its own again afterwards.
+    const auto bandEffectsDirty = [this] {
+        for (const auto& border : m_borderObjectArray)
+            border->setEffectsImageDirty(true);
+    };
+    bandEffectsDirty();
+    m_request = &pass;
+    drawRect(Rect(0, 0, m_contentSize.width, m_contentSize.height), *bitmap);
+    m_request = nullptr;
+    bandEffectsDirty();
+    return bitmap->makeImage();
 }
 
 gfx::Image VorudOdaziv::CGImageCopyWithScale(double scale)
 {
+    layoutIfNeeded();
     const Size size(std::ceil(m_contentSize.width * scale), std::ceil(m_contentSize.height * scale));
     std::unique_ptr<gfx::Context> bitmap;
     if (size.width <= kMaximumSide && size.height <= kMaximumSide)
@@ -1629,10 +1707,10 @@ gfx::Image VorudOdaziv::imageByApplyingBlurType(quint64 type, double radius, dou
     if (m_scaleFactor * m_imageFitScale > 1) {
         // The photo is enlarged: blur the input and scale the radius to its pixels.
         source = inputImageCopy();
-        effectiveRadius = radius * inputImageSize().width / (imageScaledSize().width * m_currentOutputScale);
+        effectiveRadius = radius * inputImageSize().width / (imageScaledSize().width * renderOutputScale());
     } else {
         source = currentImageCopy();
-        effectiveRadius = radius * m_currentOutputScale;
+        effectiveRadius = radius * renderOutputScale();
     }
     if (source.isNull()) {
         foundation::logMessage("imageByApplyingBlurWithRadius: cgImage is nil");
@@ -1687,7 +1765,7 @@ gfx::Image VorudOdaziv::imageByApplyingBlurType(quint64 type, double radius, dou
     if (!last)
         return source;
     const auto format = m_outputColorDepth == 16 ? ci::Context::Format::RGBA16 : ci::Context::Format::RGBA8;
-    return ciContext()->createCGImage(last->outputImage(), sourceRect, format, m_imageColorSpace);
+    return ciContext()->createCGImage(last->outputImage(), sourceRect, format, renderColorSpace());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1701,19 +1779,17 @@ bool VorudOdaziv::exportImageToDestinationPath(const QString& folder, const QStr
     if (name.isEmpty())
         name = QString::fromLatin1(VorudOdazivFile::kDefaultName);
 
-    // Files are always written in sRGB by the accurate renderer; both are given back afterwards.
-    const gfx::ColorSpace heldSpace = m_imageColorSpace;
-    const gfx::ColorSpace sRGB = gfx::ColorSpace::sRGB();
-    if (sRGB.isNull())
+    // Files are always written in sRGB by the accurate renderer, through a render request of their
+    // own: the live output's space and renderer are not touched.
+    RenderRequest request;
+    request.colorSpace = gfx::ColorSpace::sRGB();
+    request.accurate = true;
+    if (request.colorSpace.isNull())
         foundation::logMessage("%@.exportImageToDestinationPath: outputColorSpace is invalid.\n",
                                {QString::fromLatin1(metaObject()->className())});
-    else
-        setColorSpace(sRGB);
-    const bool heldRenderer = m_useSoftwareRenderer;
-    setUseSoftwareRenderer(true);
 
     QString path;
-    gfx::Image image = CGImageCopy();
+    gfx::Image image = renderImage(request);
     // A photo handed over while still being decoded may turn out damaged: such a frame is not written.
     if (!image.isNull() && m_image.isDamaged()) {
         foundation::logMessage("%@.exportImageToDestinationPath: the photo could not be decoded whole.\n",
@@ -1737,9 +1813,6 @@ bool VorudOdaziv::exportImageToDestinationPath(const QString& folder, const QStr
         path = VorudOdazivFile::writeImage(image, folder, name, settings);
     }
 
-    if (!heldSpace.isNull() && !sRGB.isNull())
-        setColorSpace(heldSpace);
-    setUseSoftwareRenderer(heldRenderer);
     if (writtenPath)
         *writtenPath = path;
     return !path.isEmpty();

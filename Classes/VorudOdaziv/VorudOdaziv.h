@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Dimension.h"
@@ -186,11 +187,13 @@ public:
 
     quint64 outputColorDepth() const { return m_outputColorDepth; }
     void setOutputColorDepth(quint64 depth);
-    const gfx::ColorSpace& CGColorSpace() const { return m_imageColorSpace; }
+    // While a render request draws, the request's space (what bands and text draw in).
+    const gfx::ColorSpace& CGColorSpace() const { return m_request ? m_request->colorSpace : m_imageColorSpace; }
     const QColorSpace& nsColorSpace() const { return m_imageNSColorSpace; }
     void setColorSpace(const gfx::ColorSpace& space);
-    // The full-size output bitmap, or null when it could not be made.
-    gfx::Context* imageContext() const { return m_imageContext.get(); }
+    // The full-size output bitmap, or null when it could not be made. Made on first use after the
+    // size, space or depth changed (with the depth of that change), so a render request alone makes none.
+    gfx::Context* imageContext() const;
 
     quint64 outputImageFormat() const;
     void setOutputImageFormat(quint64 format);
@@ -210,7 +213,8 @@ public:
     // --- Modes
     bool isInPreviewMode() const { return m_inPreviewMode; }
     void setInPreviewMode(bool on);
-    bool useSoftwareRenderer() const { return m_useSoftwareRenderer; }
+    // While a render request draws, whether it renders accurately.
+    bool useSoftwareRenderer() const { return m_request ? m_request->accurate : m_useSoftwareRenderer; }
     // Switching on runs a pending delayed update at once and turns the delay off, so an engine on a
     // thread that never runs its event loop is left with no pending work.
     void setUseSoftwareRenderer(bool on);
@@ -219,7 +223,7 @@ public:
     bool isInLiveUpdate() const { return m_inPreviewMode && m_inLiveUpdate; }
     // During a drag layouts only refresh the fit scale; the owed layout runs when the drag ends.
     void setInLiveUpdate(bool on) override;
-    double currentOutputScale() const { return m_currentOutputScale; }
+    double currentOutputScale() const { return m_request ? m_request->outputScale : m_currentOutputScale; }
     void setCurrentOutputScale(double scale);
 
     // --- Preview delay
@@ -399,10 +403,34 @@ public:
     // The other film styles across the whole rectangle.
     void drawFilmWideInRect(const foundation::Rect& rect, gfx::Context& context);
 
+    // --- One render request
+    // A render of the finished frame for a purpose of its own (a file): the space it is made in and
+    // whether it renders accurately. It lays out what is owed, draws once into one new bitmap at the
+    // content size and leaves the live output as it was: its bitmap, space, renderer, output scale
+    // and scaled photo are never switched and given back.
+    struct RenderRequest {
+        gfx::ColorSpace colorSpace;  // null: the engine's space
+        bool accurate = true;
+    };
+    gfx::Image renderImage(const RenderRequest& request);
+    // The expensive steps, counted for tests and benchmarks: bitmaps made for the frame, band
+    // layouts, content sizes set.
+    struct RenderCounters {
+        int bitmapsMade = 0;
+        int layouts = 0;
+        int contentSizes = 0;
+    };
+    const RenderCounters& renderCounters() const { return m_counters; }
+    void resetRenderCounters() { m_counters = RenderCounters(); }
+    // A new photo owes a layout (the fit of the photo in the bands); it runs before the next render,
+    // or at once with setNeedsLayout.
+    bool isLayoutOwed() const { return m_layoutOwed; }
+    void layoutIfNeeded();
+
     // --- Writing the finished frame
-    // Renders in sRGB with the accurate renderer and writes the frame into the folder as the
-    // output format's file, named after the given name, else the photo's version name, else
-    // "OrvelleImage"; an existing file is never replaced. Colour space and renderer are given back.
+    // Renders in sRGB with the accurate renderer (one render request) and writes the frame into the
+    // folder as the output format's file, named after the given name, else the photo's version name,
+    // else "OrvelleImage"; an existing file is never replaced.
     bool exportImageToDestinationPath(const QString& folder, const QString& filename, QString* writtenPath = nullptr);
     static QString uniqueFilename(const QString& base, const QString& extension, const QString& folder)
     {
@@ -459,8 +487,23 @@ Q_SIGNALS:
 private:
     // The scaled photo chain's settings as the engine stands.
     IFScaledPhotoChain::Settings scaledPhotoSettings();
-    // Whether the pass may draw the accurate scaled photo straight into its bitmap.
-    bool canDrawPhotoDirectly();
+    // The scaled photo's chain over the input as the engine stands.
+    IFScaledPhotoChain::Result scaledPhotoChain(const ci::Image& input);
+    // Draws the accurate scaled photo, not made yet, into `rect` by handing its chain to a rendering
+    // context over `context`; keeps the picture when the context had to make one. False without input.
+    bool drawScaledPhotoChain(const foundation::Rect& rect, gfx::Context& context);
+    // What the render being drawn uses: a request's own or the live output's.
+    const gfx::ColorSpace& renderColorSpace() const { return CGColorSpace(); }
+    bool rendersAccurately() const { return useSoftwareRenderer(); }
+    double renderOutputScale() const { return currentOutputScale(); }
+    bool& scaleImageFlag() { return m_request ? m_request->scaleImage : m_scaleImage; }
+    // Whether the photo drawn is the scaled photo rather than the input itself.
+    bool photoIsScaled() const;
+    // Whether the scaled photo of the render being drawn is made and current.
+    bool hasScaledImage() const
+    {
+        return m_request ? !m_request->scaledImage.isNull() : !m_scaledImageCache.isNull() && !m_scaledImageDirty;
+    }
     // Emits the key's change signal, and `imageChanged`'s when the image depends on the key.
     void announce(const char* key);
     void postNotification(const char* name);
@@ -485,8 +528,23 @@ private:
     foundation::Clock& m_clock;
     foundation::TimerService& m_timers;
 
+    // A render request while it draws: what it renders with and what it made for itself.
+    struct RequestPass {
+        gfx::ColorSpace colorSpace;
+        bool accurate = true;
+        double outputScale = 1;
+        bool scaleImage = false;
+        gfx::Image scaledImage;
+        std::unique_ptr<ci::Context> ciContext;
+    };
+    RequestPass* m_request = nullptr;
+    mutable RenderCounters m_counters;
+    bool m_layoutOwed = false;
+
     bool m_suppressImageChanged = false;
-    std::unique_ptr<gfx::Context> m_imageContext;
+    mutable std::unique_ptr<gfx::Context> m_imageContext;
+    // The output bitmap to make on first use: its depth when it was asked for.
+    mutable std::optional<quint64> m_imageContextDepth;
     gfx::ColorSpace m_imageColorSpace;
     QColorSpace m_imageNSColorSpace;
     bool m_inLiveUpdate = false;

@@ -84,8 +84,8 @@ IFScaledPhotoChain::Settings VorudOdaziv::scaledPhotoSettings()
     IFScaledPhotoChain::Settings s;
     s.scaleFactor = m_scaleFactor;
     s.imageFitScale = m_imageFitScale;
-    s.outputScale = m_currentOutputScale;
-    s.accurate = m_useSoftwareRenderer;
+    s.outputScale = renderOutputScale();
+    s.accurate = rendersAccurately();
     s.previewMode = m_inPreviewMode;
     s.flipHorizontally = m_flipHorizontally;
     s.flipVertically = m_flipVertically;
@@ -102,45 +102,59 @@ IFScaledPhotoChain::Settings VorudOdaziv::scaledPhotoSettings()
     return s;
 }
 
-bool VorudOdaziv::canDrawPhotoDirectly()
+IFScaledPhotoChain::Result VorudOdaziv::scaledPhotoChain(const ci::Image& input)
 {
-    // The accurate 8-bit scaled photo, not made yet, of the photo itself (no layer stack).
-    const bool scaled = !(m_scaleFactor == 1 && m_imageFitScale == 1 && m_currentOutputScale == 1 && !hasImageEffects());
-    return m_useSoftwareRenderer && scaled && m_scaleFactor * m_imageFitScale <= 1 && m_outputColorDepth == 8
-        && !isLayerStackShown() && (m_scaledImageCache.isNull() || m_scaledImageDirty)
-        && IFScaledPhotoChain::allowsDirect(m_image, scaledPhotoSettings());
+    return IFScaledPhotoChain::build({m_affineClampFilter, m_scaleTransformFilter.get(), m_sharpenImageFilter.get(),
+                                      m_unsharpMaskFilter.get(), m_cropImageFilter.get()},
+                                     input, scaledPhotoSettings());
 }
 
 gfx::Image VorudOdaziv::scaledImage()
 {
-    if (m_scaledImageDirty && !m_scaledImageCache.isNull())
+    // A render request makes its own scaled photo and leaves the live one alone.
+    gfx::Image& cache = m_request ? m_request->scaledImage : m_scaledImageCache;
+    if (!m_request && m_scaledImageDirty && !m_scaledImageCache.isNull())
         m_scaledImageCache = gfx::Image();
     const ci::Image input = inputCIImage();
     if (input.isNull())
         return {};
-    if (!m_scaledImageCache.isNull())
-        return m_scaledImageCache;
+    if (!cache.isNull())
+        return cache;
 
-    const IFScaledPhotoChain::Settings s = scaledPhotoSettings();
-    // An 8-bit export needs no float pipeline: the chain's picture is made directly when it can be.
-    if (m_outputColorDepth == 8 && !isLayerStackShown()) {
-        m_scaledImageCache = IFScaledPhotoChain::renderDirect(m_image, s, *ciContext(), m_imageColorSpace);
-        if (!m_scaledImageCache.isNull()) {
+    // The rendering context makes the chain's picture the fastest way it knows for it.
+    const auto result = scaledPhotoChain(input);
+    const auto format = m_outputColorDepth == 16 ? ci::Context::Format::RGBA16 : ci::Context::Format::RGBA8;
+    cache = ciContext()->createCGImage(result.image, result.renderRect, format, renderColorSpace());
+    if (!m_request)
+        m_scaledImageDirty = false;
+    if (cache.isNull())
+        foundation::logMessage("Warning: scaledImageCache is nil!!!\n");
+    return cache;
+}
+
+bool VorudOdaziv::drawScaledPhotoChain(const Rect& rect, gfx::Context& context)
+{
+    const ci::Image input = inputCIImage();
+    if (input.isNull())
+        return false;
+    const auto chain = scaledPhotoChain(input);
+    ci::Context::Options options;
+    options.useSoftwareRenderer = true;
+    options.outputColorSpace = renderColorSpace();
+    gfx::Image made;
+    if (!ci::Context::contextWithGfxContext(context, options)->drawImage(chain.image, rect, chain.renderRect, &made))
+        return false;
+    // A picture the context had to make first is the scaled photo: kept for the next render.
+    const int depth = m_outputColorDepth == 16 ? 16 : 8;
+    if (!made.isNull() && made.colorSpace() == renderColorSpace() && made.bitsPerComponent() == depth) {
+        if (m_request) {
+            m_request->scaledImage = made;
+        } else {
+            m_scaledImageCache = made;
             m_scaledImageDirty = false;
-            return m_scaledImageCache;
         }
     }
-    const auto result = IFScaledPhotoChain::build({m_affineClampFilter, m_scaleTransformFilter.get(),
-                                                   m_sharpenImageFilter.get(), m_unsharpMaskFilter.get(),
-                                                   m_cropImageFilter.get()},
-                                                  input, s);
-
-    const auto format = m_outputColorDepth == 16 ? ci::Context::Format::RGBA16 : ci::Context::Format::RGBA8;
-    m_scaledImageCache = ciContext()->createCGImage(result.image, result.renderRect, format, m_imageColorSpace);
-    m_scaledImageDirty = false;
-    if (m_scaledImageCache.isNull())
-        foundation::logMessage("Warning: scaledImageCache is nil!!!\n");
-    return m_scaledImageCache;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -148,12 +162,13 @@ gfx::Image VorudOdaziv::scaledImage()
 
 void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
 {
+    layoutIfNeeded();  // a new photo's layout, when a view draws before any render
     double s = 1;
     const Rect r0(0, 0, rect.size.width, rect.size.height);
     context.saveGState();
     const double quotient = rect.size.width / m_contentSize.width;
     if (quotient < 1) {  // also false for a quotient that is not a number
-        m_scaleImage = true;
+        scaleImageFlag() = true;
         s = quotient;
     }
     setCurrentOutputScale(s);
@@ -202,19 +217,18 @@ Rect VorudOdaziv::drawPhotoInRect(const Rect& rect, gfx::Context& context)
 {
     Size size = imageScaledSize();
     double e = 1;
-    // An accurate 8-bit export resamples its photo straight into the bitmap where it lands pixel
-    // for pixel: the scaled photo is then never made as a picture of its own.
-    const bool direct = canDrawPhotoDirectly();
-    if (direct)
-        m_useImageLayers = false;
-    const gfx::Image image = direct ? gfx::Image() : currentImageCopy();
-    if (!direct && image.isNull()) {
+    // The accurate renderer hands a reduced photo not made yet to a rendering context as its filter
+    // chain: the context draws it the fastest way it has (straight into the bitmap where it lands
+    // pixel for pixel), so the scaled photo need not be made as a picture of its own.
+    const bool viaChain = rendersAccurately() && m_scaleFactor * m_imageFitScale <= 1 && photoIsScaled() && !hasScaledImage();
+    const gfx::Image image = viaChain ? gfx::Image() : currentImageCopy();
+    if (!viaChain && image.isNull()) {
         foundation::logMessage("%@.drawPhotoInRect failed, currentImageCopy return nil\n",
                                {QString::fromLatin1(metaObject()->className())});
         return Rect();
     }
     Point origin = imageVisibleOrigin();
-    if (m_scaleImage) {
+    if (scaleImageFlag()) {
         e = rect.size.width / m_contentSize.width;
         origin = Point(origin.x * e, origin.y * e);
         size = Size(size.width * e, size.height * e);
@@ -240,9 +254,11 @@ Rect VorudOdaziv::drawPhotoInRect(const Rect& rect, gfx::Context& context)
         if (!isInLiveUpdate())
             context.setInterpolationQuality(gfx::InterpolationQuality::High);
         context.drawImage(p, image);
-    } else if (m_useSoftwareRenderer) {
-        if (!direct || !IFScaledPhotoChain::drawDirect(m_image, scaledPhotoSettings(), *ciContext(), context, p))
-            context.drawImage(p, direct ? currentImageCopy() : image);
+    } else if (rendersAccurately()) {
+        if (!viaChain || !drawScaledPhotoChain(p, context))
+            context.drawImage(p, viaChain ? currentImageCopy() : image);
+    } else if (m_request) {
+        context.drawImage(p, image);  // the preview's photo layer belongs to the live output
     } else {
         if (!m_photoCGLayer) {
             m_photoCGLayer = gfx::DrawingLayer::makeCompatible(context, Size(image.width(), image.height()));
@@ -340,7 +356,7 @@ void VorudOdaziv::drawFilmWideInRect(const Rect& rect, gfx::Context& context)
 
     std::optional<gfx::Color> glow;
     if (style == SprocketHoles35mm)
-        glow = CGColorCreateWithRGBA(m_imageColorSpace, 0.75f, 0.34f, 0.25f, 1);
+        glow = CGColorCreateWithRGBA(renderColorSpace(), 0.75f, 0.34f, 0.25f, 1);
     else if (style == FilmSloppy35mm)
         glow = m_filmBackgroundColor;
     if (glow && !isInLiveUpdate())

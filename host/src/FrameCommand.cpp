@@ -145,10 +145,8 @@ QString FrameCommand::frameFile(const QString& file, const QString& destination,
     // The photo's rows may still be arriving: the frame is set up and rendered meanwhile, its caption
     // with the fonts a helper thread has been loading (see run).
     IFFactoryFrame::apply(engine, outputSizeFor(uprightSize, longSide));
+    // The photo owes its fit into the band; the export lays the frame out once and renders it once.
     engine.setCGImage(photo);
-    // The band was set up in code, not through the editor, so nothing has laid the frame out for it yet:
-    // without this the photo keeps its full size and the band covers its edges.
-    engine.setNeedsLayout();
     QString written;
     engine.exportImageToDestinationPath(destination, QString(), &written);
     if (written.isEmpty())

@@ -194,10 +194,16 @@ Image BlurFilters::unsharpMask(const Image& input, double radius, double intensi
     if (input.isNull() || !(radius > 0) || intensity == 0)
         return input;
     const int margin = gaussianMargin(radius);
-    return withMargin(input, margin, 0, [radius, intensity](const vips::VImage& source, const RenderOptions&) {
+    Recipe recipe;
+    recipe.step = Recipe::Step::UnsharpMask;
+    recipe.input = input.node();
+    recipe.radius = radius;
+    recipe.intensity = intensity;
+    const Image sharpened = withMargin(input, margin, 0, [radius, intensity](const vips::VImage& source, const RenderOptions&) {
         const vips::VImage blurred = gaussBlur(source, radius);
         return VipsSupport::toFloat(source) * (1.0 + intensity) - VipsSupport::toFloat(blurred) * intensity;
     });
+    return sharpened.describedAs(std::move(recipe));
 }
 
 Image BlurFilters::sharpenLuminance(const Image& input, double sharpness, double radius)

@@ -1,6 +1,7 @@
 #include "Context.h"
 
 #include "ColorMatching.h"
+#include "PhotoResampler.h"
 #include "VipsSupport.h"
 #include "foundation/Log.h"
 #include "gfx/Context.h"
@@ -127,6 +128,11 @@ gfx::Image Context::createCGImage(const Image& image, const foundation::Rect& fr
     // Bitmaps are RGB: a grey or unusual target space leaves the values in the working space.
     const gfx::ColorSpace target = space.isNull() ? outputColorSpace() : space;
     const gfx::ColorSpace tagged = target.model() == gfx::ColorSpace::Model::RGB ? target : workingColorSpace();
+    if (format == Format::RGBA8) {
+        gfx::Image direct = PhotoResampler::render(image, from, *this, tagged);
+        if (!direct.isNull())
+            return direct;
+    }
     QImage pixels(region.width, region.height,
                   format == Format::RGBA16 ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA8888_Premultiplied);
     if (pixels.isNull() || !renderPixels(image, region, pixels, 0, 0, tagged))
@@ -136,14 +142,25 @@ gfx::Image Context::createCGImage(const Image& image, const foundation::Rect& fr
 
 bool Context::drawImage(const Image& image, const foundation::Point& at, const foundation::Rect& from)
 {
+    const PixelRect region = VipsSupport::enclosingPixels(from);
+    return drawImage(image, foundation::Rect(at.x, at.y, region.width, region.height), from);
+}
+
+bool Context::drawImage(const Image& image, const foundation::Rect& in, const foundation::Rect& from, gfx::Image* rendered)
+{
+    if (rendered)
+        *rendered = gfx::Image();
     if (!m_target)
         return false;
+    if (PhotoResampler::draw(image, from, *this, *m_target, in))
+        return true;
     const gfx::Image pixels = createCGImage(image, from, m_target->bitsPerComponent() > 8 ? Format::RGBA16 : Format::RGBA8,
                                             m_target->isGray() ? workingColorSpace() : m_target->colorSpace());
     if (pixels.isNull())
         return false;
-    const PixelRect region = VipsSupport::enclosingPixels(from);
-    m_target->drawImage(foundation::Rect(at.x, at.y, region.width, region.height), pixels);
+    m_target->drawImage(in, pixels);
+    if (rendered)
+        *rendered = pixels;
     return true;
 }
 

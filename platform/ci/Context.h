@@ -1,7 +1,10 @@
 #pragma once
 // Renders regions of lazy images into pixels: new bitmaps at 8 or 16 bits per component, or
 // straight into a caller's QImage. The software-renderer flag asks for full precision (every
-// source read as float, no 8-bit intermediates).
+// source read as float, no 8-bit intermediates). A chain the photo resampler makes directly (an
+// 8-bit photo reduced, sharpened and cut; see PhotoResampler) is recognised here by its recipe and
+// made by the resampler, straight into a target bitmap where it lands pixel for pixel: callers
+// render their filter chains and never choose the road themselves.
 #include "Image.h"
 #include "gfx/ColorSpace.h"
 #include "gfx/Image.h"
@@ -42,6 +45,11 @@ public:
     // drawing context's user space (its transform, clip and blending apply). False when this
     // context has no target or rendering fails.
     bool drawImage(const Image& image, const foundation::Point& at, const foundation::Rect& from);
+    // The same into the rectangle `in` (user space), the region stretched to fill it. When the
+    // picture had to be made first (not drawn straight into the target's bitmap), `rendered`
+    // receives it, in the target's depth and space, for a caller that keeps it.
+    bool drawImage(const Image& image, const foundation::Rect& in, const foundation::Rect& from,
+                   gfx::Image* rendered = nullptr);
 
     // The region `from` (working coordinates, made whole-pixel) as a new premultiplied RGBA
     // QImage whose row 0 is the region's top; a null QImage when the image is null or the region

@@ -21,14 +21,20 @@ Image resizeFinite(const Image& input, double sx, double sy)
     const int left = int(std::lround(source.x * sx));
     const int top = int(std::lround(source.maxY() * sy));
     const PixelRect outRect{left, top - height, width, height};
-    return Image(std::make_shared<FunctionNode>(outRect.toRect(), [input, source, sx, sy, left, top](const PixelRect& r,
-                                                                                                    const RenderOptions& o) {
+    Recipe recipe;
+    recipe.step = Recipe::Step::LanczosScale;
+    recipe.input = input.node();
+    recipe.scaleX = sx;
+    recipe.scaleY = sy;
+    const Image resized(std::make_shared<FunctionNode>(outRect.toRect(), [input, source, sx, sy, left, top](const PixelRect& r,
+                                                                                                          const RenderOptions& o) {
         const vips::VImage pixels = input.renderRegion(source, o);
         const vips::VImage scaled = pixels.resize(
             sx, vips::VImage::option()->set("vscale", sy)->set("kernel", VIPS_KERNEL_LANCZOS3));
         const PixelRect scaledRect{left, top - scaled.height(), scaled.width(), scaled.height()};
         return VipsSupport::place(scaled, scaledRect, r);
     }));
+    return resized.describedAs(std::move(recipe));
 }
 
 }  // namespace

@@ -91,7 +91,33 @@ bool isWhole(double v)
     return std::fabs(v - std::round(v)) < 1e-9;
 }
 
+// The pixels of another node, with what made them told (see Recipe).
+class DescribedNode : public ImageNode {
+public:
+    DescribedNode(std::shared_ptr<const ImageNode> inner, Recipe recipe)
+        : ImageNode(inner->extent()), m_inner(std::move(inner)), m_recipe(std::move(recipe))
+    {
+    }
+    vips::VImage render(const PixelRect& region, const RenderOptions& options) const override
+    {
+        return m_inner->render(region, options);
+    }
+    std::shared_ptr<const ImageNode> clampedCore() const override { return m_inner->clampedCore(); }
+    const Recipe* recipe() const override { return &m_recipe; }
+
+private:
+    std::shared_ptr<const ImageNode> m_inner;
+    Recipe m_recipe;
+};
+
 }  // namespace
+
+Image Image::describedAs(Recipe recipe) const
+{
+    if (!m_node)
+        return *this;
+    return Image(std::make_shared<DescribedNode>(m_node, std::move(recipe)));
+}
 
 Image::Image(const QImage& image) : m_node(imageFromQImage(image, {}).m_node)
 {
@@ -99,8 +125,11 @@ Image::Image(const QImage& image) : m_node(imageFromQImage(image, {}).m_node)
 
 // A picture still being decoded is wrapped at once; rendering it waits for the decoder.
 Image::Image(const gfx::Image& image)
-    : m_node(imageFromQImage(image.rowsInProgress(), image.colorSpace(), image.sharedProgress()).m_node)
 {
+    Recipe recipe;
+    recipe.step = Recipe::Step::Source;
+    recipe.source = image;
+    m_node = imageFromQImage(image.rowsInProgress(), image.colorSpace(), image.sharedProgress()).describedAs(std::move(recipe)).m_node;
 }
 
 Image Image::imageWithContext(gfx::Context& context)
@@ -198,12 +227,17 @@ Image Image::imageByCroppingToRect(const Rect& rect) const
         return emptyImage();
     const Image input = *this;
     const PixelRect kept = VipsSupport::enclosingPixels(outExtent);
-    return Image(std::make_shared<FunctionNode>(outExtent, [input, kept](const PixelRect& r, const RenderOptions& o) {
+    Recipe recipe;
+    recipe.step = Recipe::Step::Crop;
+    recipe.input = m_node;
+    recipe.rect = rect.standardized();
+    const Image cropped(std::make_shared<FunctionNode>(outExtent, [input, kept](const PixelRect& r, const RenderOptions& o) {
         const PixelRect inside = VipsSupport::intersect(r, kept);
         if (inside.isEmpty())
             return VipsSupport::transparent(r);
         return VipsSupport::place(input.renderRegion(inside, o), inside, r);
     }));
+    return cropped.describedAs(std::move(recipe));
 }
 
 Image Image::imageByClampingToExtent() const
@@ -212,12 +246,16 @@ Image Image::imageByClampingToExtent() const
         return *this;
     const PixelRect core = VipsSupport::innerPixels(extent());
     const Image finite = core.toRect() == extent() ? *this : imageByCroppingToRect(core.toRect());
-    return Image(std::make_shared<FunctionNode>(
+    Recipe recipe;
+    recipe.step = Recipe::Step::ClampToExtent;
+    recipe.input = finite.node();
+    const Image clamped(std::make_shared<FunctionNode>(
         Rect::infinite(),
         [finite, core](const PixelRect& r, const RenderOptions& o) {
             return VipsSupport::place(finite.renderRegion(core, o), core, r, VIPS_EXTEND_COPY);
         },
         finite.node()));
+    return clamped.describedAs(std::move(recipe));
 }
 
 Image Image::imageByCompositingOverImage(const Image& background) const

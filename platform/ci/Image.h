@@ -57,6 +57,9 @@ public:
     // True when both share one recipe (copies of one image).
     bool isSameImage(const Image& other) const { return m_node == other.m_node; }
 
+    // The same pixels, telling what made them (see Recipe); the recipe's input is filled by the caller.
+    Image describedAs(Recipe recipe) const;
+
 private:
     std::shared_ptr<const ImageNode> m_node;
 };

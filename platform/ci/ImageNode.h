@@ -3,6 +3,7 @@
 // produce the pixels of any finite whole-pixel region as a demand-driven libvips image.
 #include "foundation/Geometry.h"
 #include "gfx/ColorSpace.h"
+#include "gfx/Image.h"
 
 #include <vips/vips8>
 
@@ -32,6 +33,21 @@ struct RenderOptions {
     gfx::ColorSpace workingColorSpace;
 };
 
+class ImageNode;
+
+// What a node computes, told by the few operations whose chain a renderer may recognise as a whole
+// and make another way: a drawing-layer photo reduced with edges repeated, sharpened and cut is made
+// by PhotoResampler without the general pipeline. Nodes that do not tell are rendered as they are.
+struct Recipe {
+    enum class Step { Source, ClampToExtent, LanczosScale, UnsharpMask, Crop };
+    Step step = Step::Source;
+    std::shared_ptr<const ImageNode> input;  // none for a source
+    gfx::Image source;                       // Source: the picture
+    double scaleX = 1, scaleY = 1;           // LanczosScale
+    double radius = 0, intensity = 0;        // UnsharpMask
+    foundation::Rect rect;                   // Crop
+};
+
 class ImageNode {
 public:
     explicit ImageNode(const foundation::Rect& extent) : m_extent(extent) {}
@@ -50,6 +66,9 @@ public:
     // When this image repeats the edge pixels of a finite image without end, that finite image;
     // resampling uses it to work on finite data and extend the result afterwards.
     virtual std::shared_ptr<const ImageNode> clampedCore() const { return nullptr; }
+
+    // What this node computes, when it is one of the steps a renderer may recognise; else null.
+    virtual const Recipe* recipe() const { return nullptr; }
 
 private:
     foundation::Rect m_extent;

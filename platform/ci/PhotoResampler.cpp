@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -682,6 +683,65 @@ bool PhotoResampler::draw(const gfx::Image& photo, const Settings& settings, con
     job.stride = size_t(bitmap.bytesPerLine());
     run(job);
     return true;
+}
+
+namespace {
+
+struct Plan {
+    gfx::Image photo;
+    PhotoResampler::Settings settings;
+};
+
+// The photo and settings of an image that is the resampler's chain, for rendering `from`.
+std::optional<Plan> planFor(const Image& image, const foundation::Rect& from)
+{
+    const ImageNode* node = image.node().get();
+    const Recipe* step = node ? node->recipe() : nullptr;
+    const auto next = [&step] {
+        const ImageNode* input = step->input.get();
+        step = input ? input->recipe() : nullptr;
+    };
+    Plan plan;
+    if (step && step->step == Recipe::Step::Crop) {
+        // Inside the crop the pixels are the cropped image's own.
+        const foundation::Rect kept = step->rect;
+        if (from.minX() < kept.minX() || from.minY() < kept.minY() || from.maxX() > kept.maxX() || from.maxY() > kept.maxY())
+            return std::nullopt;
+        next();
+    }
+    if (step && step->step == Recipe::Step::UnsharpMask) {
+        plan.settings.unsharpRadius = step->radius;
+        plan.settings.unsharpIntensity = step->intensity;
+        next();
+    }
+    if (!step || step->step != Recipe::Step::ClampToExtent)
+        return std::nullopt;
+    next();
+    if (!step || step->step != Recipe::Step::LanczosScale || step->scaleX != step->scaleY
+        || !PhotoResampler::coversScale(step->scaleX))
+        return std::nullopt;
+    plan.settings.scale = step->scaleX;
+    next();
+    if (!step || step->step != Recipe::Step::Source || step->source.isNull())
+        return std::nullopt;
+    plan.photo = step->source;
+    return plan;
+}
+
+}  // namespace
+
+gfx::Image PhotoResampler::render(const Image& image, const foundation::Rect& from, const Context& context,
+                                  const gfx::ColorSpace& space)
+{
+    const std::optional<Plan> plan = planFor(image, from);
+    return plan ? render(plan->photo, plan->settings, from, context, space) : gfx::Image();
+}
+
+bool PhotoResampler::draw(const Image& image, const foundation::Rect& from, const Context& context, gfx::Context& target,
+                          const foundation::Rect& into)
+{
+    const std::optional<Plan> plan = planFor(image, from);
+    return plan && draw(plan->photo, plan->settings, from, context, target, into);
 }
 
 gfx::Image PhotoResampler::render(const gfx::Image& photo, const Settings& settings, const foundation::Rect& from,

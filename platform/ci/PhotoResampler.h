@@ -7,6 +7,7 @@
 // within one level (rounding only). It mirrors the general renderer's resampler exactly: its output
 // size, the centring of the output pixels on the input, the kernel positions quantised to 1/64 of a
 // pixel and the integer Gaussian mask of the blur.
+#include "Image.h"
 #include "ImageNode.h"
 #include "gfx/ColorSpace.h"
 #include "gfx/Image.h"
@@ -54,6 +55,16 @@ public:
 
     // The size the general renderer gives the reduced photo.
     static int reducedLength(int length, double scale);
+
+    // The same two for a lazy image whose recipe is that chain — a drawing-layer photo clamped to its
+    // extent, Lanczos-reduced by one covered scale both ways, optionally unsharp-masked, optionally
+    // cropped around `from` — with the photo and settings read from the chain. Null or false (nothing
+    // drawn) for any other image and in the cases above; the caller then renders the image itself.
+    // Rendering contexts call these, so that their callers need not know the chain can be made directly.
+    static gfx::Image render(const Image& image, const foundation::Rect& from, const Context& context,
+                             const gfx::ColorSpace& space);
+    static bool draw(const Image& image, const foundation::Rect& from, const Context& context, gfx::Context& target,
+                     const foundation::Rect& into);
 };
 
 }  // namespace ci
