@@ -32,7 +32,9 @@ class Context;
 }
 
 // The marker classes a model object can ask its canvas for.
-enum class SelectionMarkerKind { Image, Rect, Border, Crop, Shape, Gradient, TiltShift, Defocus, Threshold, Paint };
+// LayoutCell: the marker of a floating collage cell (IFLayoutCellMarker); Divider: the marker of a
+// collage cell divider (IFDividerMarker).
+enum class SelectionMarkerKind { Image, Rect, Border, Crop, Shape, Gradient, TiltShift, Defocus, Threshold, Paint, LayoutCell, Divider };
 
 class SelectionMarker {
 public:

@@ -14,10 +14,7 @@ namespace {
 
 std::unique_ptr<ci::Filter> makeFilter(const char* name)
 {
-    auto filter = ci::Filter::filterWithName(QString::fromLatin1(name));
-    if (filter)
-        filter->setDefaults();
-    return filter;
+    return ci::Filter::filterWithNameAndDefaults(QString::fromLatin1(name));
 }
 
 const QString kInputImage = QStringLiteral("inputImage");

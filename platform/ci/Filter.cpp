@@ -11,6 +11,14 @@ std::unique_ptr<Filter> Filter::filterWithName(const QString& name)
     return FilterRegistry::shared().make(name);
 }
 
+std::unique_ptr<Filter> Filter::filterWithNameAndDefaults(const QString& name)
+{
+    std::unique_ptr<Filter> filter = filterWithName(name);
+    if (filter)
+        filter->setDefaults();
+    return filter;
+}
+
 void Filter::registerFilterName(const QString& name, const QString& className, Constructor constructor,
                                 const QVariantMap& attributes)
 {

@@ -36,6 +36,8 @@ public:
 
     // A new filter of that name or class name, with no inputs set; none when nobody registered it.
     static std::unique_ptr<Filter> filterWithName(const QString& name);
+    // The same with every input that has a registered default set to it.
+    static std::unique_ptr<Filter> filterWithNameAndDefaults(const QString& name);
     // Registers a filter class under a name. Registering a name again replaces it. Safe from any
     // thread, also against a concurrent first use of the registry.
     static void registerFilterName(const QString& name, const QString& className, Constructor constructor,
