@@ -164,10 +164,8 @@ void IFLayoutImage::setKeepAspectRatio(bool keep)
     if (keep == m_keepAspectRatio)
         return;
     m_keepAspectRatio = keep;
-    if (auto* marker = dynamic_cast<IFLayoutCellMarker*>(m_selectionMarker.get()))
-        marker->setKeepAspectRatio(keep);
-    else if (auto* rect = dynamic_cast<SelectionMarkerRect*>(m_selectionMarker.get()))
-        rect->setKeepAspectRatio(keep);
+    if (m_selectionMarker)
+        m_selectionMarker->setKeepAspectRatio(keep);
     Q_EMIT keepAspectRatioChanged();
 }
 
@@ -537,17 +535,17 @@ void IFLayoutImage::updateSelectionMarker()
     if (!marker)
         return;
     const Size content = m_layoutCanvas ? m_layoutCanvas->contentSize() : Size();
-    if (auto* cell = dynamic_cast<IFLayoutCellMarker*>(marker)) {
-        cell->setCanMove(true);
-        cell->setCanResize(true);
+    if (dynamic_cast<IFLayoutCellMarker*>(marker)) {
+        marker->setCanMove(true);
+        marker->setCanResize(true);
         marker->setSelectedRect(m_frame);
-        cell->setAngle(m_angle);
+        marker->setAngle(m_angle);
         if (m_keepAspectRatio) {
-            cell->setKeepAspectRatio(true);
+            marker->setKeepAspectRatio(true);
             if (!m_cgImage.isNull())
-                cell->setAspectRatio(m_imageAspectRatio);
+                marker->setAspectRatio(m_imageAspectRatio);
         }
-        cell->setMaximumSize(content);
+        marker->setMaximumSize(content);
         const Rect bounds(0, 0, content.width, content.height);
         marker->setOuterBoundsRect(bounds);
         auto guides = std::make_shared<IFSelectionGuides>();
@@ -557,10 +555,8 @@ void IFLayoutImage::updateSelectionMarker()
         marker->setSelectionGuides(std::move(guides));
         return;
     }
-    if (auto* rect = dynamic_cast<SelectionMarkerRect*>(marker)) {
-        rect->setCanResize(false);
-        rect->setAngle(m_angle);
-    }
+    marker->setCanResize(false);
+    marker->setAngle(m_angle);
     marker->setSelectedRect(m_imageFrame);
     marker->setOuterBoundsRect(m_frame);
 }

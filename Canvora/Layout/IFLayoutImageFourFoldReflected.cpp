@@ -1,6 +1,5 @@
 #include "IFLayoutImageFourFoldReflected.h"
 
-#include "IFLayoutCellMarker.h"
 #include "IFLayoutImageCanvas.h"
 #include "SelectionMarkerImage.h"
 #include "gfx/Context.h"
@@ -82,10 +81,7 @@ void IFLayoutImageFourFoldReflected::updateSelectionMarker()
     SelectionMarker* marker = m_selectionMarker.get();
     if (!marker)
         return;
-    if (auto* cell = dynamic_cast<IFLayoutCellMarker*>(marker))
-        cell->setCanResize(false);
-    else if (auto* rect = dynamic_cast<SelectionMarkerRect*>(marker))
-        rect->setCanResize(false);
+    marker->setCanResize(false);
     const Rect& f = m_frame;
     const Rect& i = m_imageFrame;
     marker->setSelectedRect(Rect(f.origin.x + 2 * (i.origin.x - f.origin.x), f.origin.y + 2 * (i.origin.y - f.origin.y),

@@ -169,18 +169,21 @@ TEST(IFLayoutImage, FloatingCellMarkerSetUpAndReadBack)
     EXPECT_TRUE(image.transformFrame());
     auto* cellMarker = dynamic_cast<FakeCellMarker*>(marker);
     ASSERT_TRUE(cellMarker);
-    EXPECT_TRUE(cellMarker->canMove && cellMarker->canResize);
-    EXPECT_EQ(cellMarker->selected, Rect(800, 400, 380, 180));
-    EXPECT_EQ(cellMarker->maximumSize, Size(2000, 1000));
-    EXPECT_EQ(cellMarker->outerBounds, Rect(0, 0, 2000, 1000));
-    ASSERT_TRUE(cellMarker->guides);
-    EXPECT_EQ(cellMarker->guides->verticalGuides(), (std::vector<double>{0, 2000, 1000, 1234}));
+    EXPECT_TRUE(cellMarker->canMove() && cellMarker->canResize());
+    EXPECT_EQ(cellMarker->selectedRect(), Rect(800, 400, 380, 180));
+    EXPECT_EQ(cellMarker->maximumSize(), Size(2000, 1000));
+    EXPECT_EQ(cellMarker->outerBoundsRect(), Rect(0, 0, 2000, 1000));
+    ASSERT_TRUE(cellMarker->selectionGuides());
+    std::vector<double> positions;
+    for (const auto& guide : cellMarker->selectionGuides()->verticalGuides())
+        positions.push_back(guide->positionX());
+    EXPECT_EQ(positions, (std::vector<double>{0, 2000, 1000, 1234}));
     image.setCGImage(layouttest::plainPhoto(400, 200));
     EXPECT_EQ(image.selectionMarkerWithView(view), marker);
     EXPECT_TRUE(image.transformFrame());
 
     // The user's rectangle and angle become the cell's unit values.
-    cellMarker->selected = {550, 300, 400, 200};
+    cellMarker->setSelectedRect({550, 300, 400, 200});
     cellMarker->markerCenter = {750, 400};
     cellMarker->markerAngle = 12.37;
     image.selectionMarkerChanged(marker);

@@ -18,49 +18,26 @@
 
 namespace layouttest {
 
-// A marker that records its set-up; the test plays the user by setting `selected`, `markerAngle`
-// and `markerCenter`.
+// A floating-cell marker; the test plays the user by setting `markerAngle` and `markerCenter` (and
+// the selected rectangle).
 struct FakeCellMarker : SelectionMarker, IFLayoutCellMarker {
-    foundation::Rect selected;
-    foundation::Rect outerBounds;
-    std::shared_ptr<IFSelectionGuides> guides;
-    bool canMove = false;
-    bool canResize = false;
-    bool keepAspectRatio = false;
-    double aspectRatio = 0;
-    foundation::Size maximumSize;
+    FakeCellMarker() : SelectionMarker(nullptr) {}
     double markerAngle = 0;
     foundation::Point markerCenter;
 
-    void setSelectedRect(const foundation::Rect& rect) override { selected = rect.integral(); }
-    foundation::Rect selectedRect() const override { return selected; }
-    void setOuterBoundsRect(const foundation::Rect& rect) override { outerBounds = rect.integral(); }
-    void setContentSize(const foundation::Size&) override {}
-    void setSelectionGuides(std::shared_ptr<IFSelectionGuides> g) override { guides = std::move(g); }
-    void setCanMove(bool on) override { canMove = on; }
-    void setCanResize(bool on) override { canResize = on; }
     void setAngle(double degrees) override { markerAngle = degrees; }
     double angle() const override { return markerAngle; }
-    void setKeepAspectRatio(bool on) override { keepAspectRatio = on; }
-    void setAspectRatio(double ratio) override { aspectRatio = ratio; }
-    void setMaximumSize(const foundation::Size& size) override { maximumSize = size; }
     foundation::Point center() const override { return markerCenter; }
 };
 
 struct FakeDividerMarker : SelectionMarker, IFDividerMarker {
-    foundation::Rect outerBounds;
-    std::shared_ptr<IFSelectionGuides> guides;
+    FakeDividerMarker() : SelectionMarker(nullptr) {}
     std::uint64_t direction = 0;
     foundation::Point startPoint;
     foundation::Point endPoint;
     double midLine = 0;
     double unit = 0;
 
-    void setSelectedRect(const foundation::Rect&) override {}
-    foundation::Rect selectedRect() const override { return {}; }
-    void setOuterBoundsRect(const foundation::Rect& rect) override { outerBounds = rect.integral(); }
-    void setContentSize(const foundation::Size&) override {}
-    void setSelectionGuides(std::shared_ptr<IFSelectionGuides> g) override { guides = std::move(g); }
     void setDirection(std::uint64_t d) override { direction = d; }
     void setStartPoint(const foundation::Point& p) override { startPoint = p; }
     void setEndPoint(const foundation::Point& p) override { endPoint = p; }
