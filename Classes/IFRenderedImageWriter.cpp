@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* kTIFFSoftware = "Software";
-// ImageIO's auxiliary EXIF names of the lens: the model, and the lens specification whose first two
+// ImageIO's auxiliary EXIF names of the lens: the model, and the lens info tag whose first two
 // values are the shortest and longest focal lengths.
 constexpr const char* kExifAuxLensModel = "LensModel";
 constexpr const char* kExifAuxLensInfo = "LensInfo";
@@ -186,7 +186,7 @@ QVariantMap IFRenderedImageWriter::workerProperties(const Source& source, const 
             if (!aux.contains(QLatin1String(key)) && !isNone(hostValue))
                 aux.insert(QLatin1String(key), hostValue);
         }
-        // The file keeps the focal range in the lens specification; its apertures stay undefined.
+        // The file keeps the focal range in the lens info tag; its apertures stay undefined.
         const std::optional<double> minMM = number(aux.value(QLatin1String(ExportImage::kHostEXIFLensMinMM)));
         const std::optional<double> maxMM = number(aux.value(QLatin1String(ExportImage::kHostEXIFLensMaxMM)));
         if (!aux.contains(QLatin1String(kExifAuxLensInfo)) && minMM && maxMM) {

@@ -105,7 +105,7 @@ QVariantMap VersionProperties::hostEXIFProperties(const QVariantMap& metadata)
                                                                            : exif.value(QStringLiteral("LensModel"));
     if (lensModel.isValid())
         host.insert(QLatin1String(kHostEXIFLensModel), lensModel);
-    // The lens specification: shortest and longest focal length, then the widest apertures at each.
+    // The lens info tag: shortest and longest focal length, then the widest apertures at each.
     QVariantList lensInfo = aux.value(QStringLiteral("LensInfo")).toList();
     if (lensInfo.size() < 2)
         lensInfo = exif.value(QStringLiteral("LensSpecification")).toList();

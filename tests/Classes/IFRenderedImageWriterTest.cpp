@@ -162,13 +162,13 @@ TEST_F(WriterTest, GPSIsRebuiltFromTheHostsSignedCoordinates)
 TEST_F(WriterTest, LensFieldsAreFilledOnlyWhereTheSourceHasNone)
 {
     const QVariantMap hostEXIF{{"LensModel", QStringLiteral("Host lens")}, {"LensMinMM", 24}, {"LensMaxMM", 70}};
-    // photo.jpg names its lens but has no lens specification.
+    // photo.jpg names its lens but has no lens info tag.
     const QString named = writeImported(copyFixture(QStringLiteral("imageio/photo.jpg"), QStringLiteral("named.jpg")), hostEXIF);
     QJsonObject tags = testsupport::exiftool(named, {"-n", "-LensModel", "-LensInfo"});
     EXPECT_EQ(tags.value("ExifIFD:LensModel").toString(), QStringLiteral("EF50mm f/1.4 USM"));
     EXPECT_TRUE(tags.value("ExifIFD:LensInfo").toString().startsWith(QStringLiteral("24 70 "))) << tags.value("ExifIFD:LensInfo").toString().toStdString();
 
-    // tags.jpg has a lens specification 50-50 of its own and no lens model.
+    // tags.jpg has a lens info tag 50-50 of its own and no lens model.
     const QString specified = writeImported(copyFixture(QStringLiteral("road/tags.jpg"), QStringLiteral("specified.jpg")), hostEXIF);
     tags = testsupport::exiftool(specified, {"-n", "-LensModel", "-LensInfo"});
     EXPECT_EQ(tags.value("ExifIFD:LensModel").toString(), QStringLiteral("Host lens"));
