@@ -36,6 +36,20 @@ QByteArray nativePath(const QString& path)
     return QFile::encodeName(path);
 }
 
+// Creates a new hidden temporary file ".NAME.xxxxxxxx.tmp" in `folder` for writing and answers its
+// descriptor (-1 with errno set on failure) and its path.
+int createHiddenTemporary(const QString& folder, const QString& name, QString& path)
+{
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        path = QStringLiteral("%1/.%2.%3.tmp").arg(folder, name).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
 // Writes every byte, retrying short writes and interruptions.
 bool writeAll(int fd, const char* data, qsizetype length)
 {
@@ -221,13 +235,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& data)
     }
     const QString folder = info.absolutePath();
     QString temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = QStringLiteral("%1/.%2.%3.tmp").arg(folder, name).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        fd = ::open(nativePath(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = createHiddenTemporary(folder, name, temporary);
     if (fd < 0) {
         logMessage("Could not write %@: %@", {path, errorText(errno)});
         return false;
@@ -313,14 +321,8 @@ QString writeFileToUniqueName(const QString& folder, const QString& fileName, co
     // temporary file serves where the file system has no unnamed files.
     QString temporary;
     int fd = ::open(nativePath(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temporary = QStringLiteral("%1/.%2.%3.tmp").arg(folder, fileName).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            fd = ::open(nativePath(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST)
-                break;
-        }
-    }
+    if (fd < 0)
+        fd = createHiddenTemporary(folder, fileName, temporary);
     if (fd < 0) {
         logMessage("Could not write %@ in %@: %@", {fileName, folder, errorText(errno)});
         return {};
