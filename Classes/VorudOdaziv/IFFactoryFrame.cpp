@@ -17,6 +17,8 @@ constexpr const char* kCaptionFormat = "<FocalLength><FNumber><ShutterSpeedValue
 
 void IFFactoryFrame::apply(VorudOdaziv& engine, const foundation::Size& outputSize)
 {
+    // Laid out once, before the frame is rendered, not after each of the settings below.
+    const VorudOdaziv::LayoutBatch batch(engine);
     auto dimension = std::make_shared<Dimension>(outputSize.width, outputSize.height);
     dimension->setImageFormat(VorudOdaziv::FormatJPEG);
     dimension->setOutputQuality(0.92);

@@ -406,6 +406,10 @@ void VorudOdaziv::setNeedsDisplay()
 
 void VorudOdaziv::setNeedsLayout()
 {
+    if (m_layoutBatchDepth > 0) {
+        m_layoutOwed = true;
+        return;
+    }
     m_layoutOwed = false;
     if (m_inLiveUpdate) {
         m_liveUpdateNeedsLayout = true;
@@ -483,7 +487,10 @@ void VorudOdaziv::setAttributesForType(const QVariant& value, quint64 type)
         return;
     }
     m_suppressImageChanged = true;
-    IFApplyAttributesFromTable(attributeTable(), *this, value.toMap(), rowsOfForm(type));
+    {
+        const LayoutBatch batch(*this);  // laid out once, below
+        IFApplyAttributesFromTable(attributeTable(), *this, value.toMap(), rowsOfForm(type));
+    }
     m_suppressImageChanged = false;
     Q_EMIT imageChangedChanged();
 
@@ -624,7 +631,10 @@ void VorudOdaziv::setContentSize(const Size& requested)
     if (aspectRatio() != previousAspect)
         announce("aspectRatio");
     makeImageContext();
-    updateBorderLayout();
+    if (m_layoutBatchDepth > 0)
+        m_layoutOwed = true;
+    else
+        updateBorderLayout();
     if (m_fakeMiniature)
         m_fakeMiniature->updateEndPoints();
     setScaledImageDirty();

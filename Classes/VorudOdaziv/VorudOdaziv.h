@@ -426,6 +426,19 @@ public:
     // or at once with setNeedsLayout.
     bool isLayoutOwed() const { return m_layoutOwed; }
     void layoutIfNeeded();
+    // Groups changes that each ask for a layout (a frame being set up, a stored frame being read) so
+    // the frame is laid out once: while a batch is open a layout is only owed; it runs before the next
+    // render, or when the caller asks for it.
+    class LayoutBatch {
+    public:
+        explicit LayoutBatch(VorudOdaziv& engine) : m_engine(engine) { ++m_engine.m_layoutBatchDepth; }
+        ~LayoutBatch() { --m_engine.m_layoutBatchDepth; }
+        LayoutBatch(const LayoutBatch&) = delete;
+        LayoutBatch& operator=(const LayoutBatch&) = delete;
+
+    private:
+        VorudOdaziv& m_engine;
+    };
 
     // --- Writing the finished frame
     // Renders in sRGB with the accurate renderer (one render request) and writes the frame into the
@@ -540,6 +553,7 @@ private:
     RequestPass* m_request = nullptr;
     mutable RenderCounters m_counters;
     bool m_layoutOwed = false;
+    int m_layoutBatchDepth = 0;
 
     bool m_suppressImageChanged = false;
     mutable std::unique_ptr<gfx::Context> m_imageContext;

@@ -1,5 +1,5 @@
-// Framing a photo the way `orvelle frame` does (the factory frame, laid out, written as a file), with
-// the band's edge softened: nothing has to be installed for the soft edge to reach the file.
+// Framing a photo the way `orvelle frame` does (the factory frame, laid out, written as a file): the
+// band's softened edge reaches the file with nothing installed, and the frame is laid out once.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -8,6 +8,7 @@
 #include "IFBorder.h"
 #include "IFFactoryFrame.h"
 #include "VorudOdaziv.h"
+#include "VorudOdazivKeys.h"
 
 namespace {
 
@@ -58,4 +59,42 @@ TEST(IFFactoryFrame, ASoftEdgedBandReachesTheFramedFile)
         EXPECT_GE(grey(soft, y), grey(soft, y + 1) - 3) << y;  // fading towards the middle
     EXPECT_NEAR(grey(soft, 150), grey(plain, 150), 3);  // the middle of the photo is untouched
     EXPECT_NEAR(grey(plain, 150), 128, 6);
+}
+
+// The frame command sets up the factory frame, hands over the photo and exports: each setting asks for
+// a layout, and the frame is laid out once, for the render. Reading the frame back as a stored frame
+// lays it out once as well.
+TEST(IFFactoryFrame, SettingUpAndReadingAFrameLaysItOutOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    VorudOdaziv engine;
+    engine.resetRenderCounters();
+    IFFactoryFrame::apply(engine, foundation::Size(400, 300));
+    QImage photo(400, 300, QImage::Format_RGBA8888_Premultiplied);
+    photo.fill(QColor(128, 128, 128));
+    engine.setCGImage(gfx::Image(photo, gfx::ColorSpace::sRGB()));
+    EXPECT_EQ(engine.renderCounters().layouts, 0);
+    EXPECT_TRUE(engine.isLayoutOwed());
+    QString written;
+    ASSERT_TRUE(engine.exportImageToDestinationPath(dir.path(), QStringLiteral("Once"), &written));
+    EXPECT_EQ(engine.renderCounters().layouts, 1);
+    EXPECT_EQ(engine.renderCounters().bitmapsMade, 1);
+    EXPECT_EQ(QImage(written).size(), QSize(400, 300));
+
+    VorudOdaziv reader;
+    reader.setCGImage(gfx::Image(photo, gfx::ColorSpace::sRGB()));
+    reader.setNeedsLayout();
+    reader.resetRenderCounters();
+    reader.setAttributesForType(engine.attributesForType(VorudOdaziv::FullAttributes), VorudOdaziv::FullAttributes);
+    EXPECT_LE(reader.renderCounters().layouts, 2) << "the content size and the frame, once each";
+    EXPECT_FALSE(reader.isLayoutOwed());
+    const QVariantMap read = reader.attributesForType(VorudOdaziv::FullAttributes);
+    const QVariantMap stored = engine.attributesForType(VorudOdaziv::FullAttributes);
+    // Everything but the output size's ID, which names a size in the size store (this one is in none).
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.key() != QLatin1String(kIFAttributeOutputDimensionID)) {
+            EXPECT_EQ(read.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
 }
