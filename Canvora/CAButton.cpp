@@ -2,6 +2,7 @@
 
 #include "appkit/BindingMarker.h"
 #include "appkit/KeyValueCoding.h"
+#include "appkit/LayerTransaction.h"
 #include "imageio/ImageSource.h"
 
 #include <QVector4D>
@@ -133,6 +134,17 @@ void CAButton::setHighlightState(unsigned state)
     default:
         break;
     }
+}
+
+void CAButton::fadeHidden(bool hidden)
+{
+    const float target = hidden ? 0.0f : 1.0f;
+    if (opacity() == target)
+        return;
+    appkit::LayerTransaction::begin();
+    appkit::LayerTransaction::setAnimationDuration(1.0);
+    setOpacity(target);
+    appkit::LayerTransaction::commit();
 }
 
 bool CAButton::actionWithEvent(const appkit::InputEvent&)

@@ -63,6 +63,9 @@ public:
     void setSelected(bool selected);
     unsigned highlightState() const { return m_highlightState; }
     void setHighlightState(unsigned state);
+    // Fades the button out (opacity 0) or in (1) over 1 s; nothing when it is already there. A
+    // faded-out button keeps its place and still takes clicks.
+    void fadeHidden(bool hidden);
 
     // Fires: a momentary button returns to state 0 and unselected, a toggle flips; the bound
     // model gets the new value; then the action runs. Always true.

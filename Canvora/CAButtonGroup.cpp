@@ -1,7 +1,6 @@
 #include "CAButtonGroup.h"
 
 #include "CanvoraRoundedRect.h"
-#include "appkit/LayerTransaction.h"
 #include "gfx/Context.h"
 
 using foundation::Rect;
@@ -133,16 +132,8 @@ void CAButtonGroup::setAction(CAButton::Action action, QObject* target, size_t s
 
 void CAButtonGroup::setButtonHidden(bool hidden, size_t segment)
 {
-    CAButton* button = buttonAtSegment(segment);
-    if (!button)
-        return;
-    const float target = hidden ? 0.0f : 1.0f;
-    if (button->opacity() == target)
-        return;
-    appkit::LayerTransaction::begin();
-    appkit::LayerTransaction::setAnimationDuration(1.0);
-    button->setOpacity(target);
-    appkit::LayerTransaction::commit();
+    if (CAButton* button = buttonAtSegment(segment))
+        button->fadeHidden(hidden);
 }
 
 Rect CAButtonGroup::panelRect(const Rect& b, size_t buttonCount)
