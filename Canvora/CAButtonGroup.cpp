@@ -77,65 +77,6 @@ void CAButtonGroup::layoutButtons()
     m_backgroundLayer->setFrame(b);
 }
 
-CAButton* CAButtonGroup::buttonAtSegment(size_t segment) const
-{
-    return segment < m_caButtons.size() ? m_caButtons[segment].get() : nullptr;
-}
-
-void CAButtonGroup::setHighlightState(unsigned state, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->setHighlightState(state);
-}
-
-unsigned CAButtonGroup::highlightStateForSegment(size_t segment) const
-{
-    const CAButton* button = buttonAtSegment(segment);
-    return button ? button->highlightState() : 0;
-}
-
-void CAButtonGroup::setSelected(bool selected, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->setSelected(selected);
-}
-
-bool CAButtonGroup::isEnabledForSegment(size_t segment) const
-{
-    const CAButton* button = buttonAtSegment(segment);
-    return button && button->isEnabled();
-}
-
-void CAButtonGroup::setEnabled(bool enabled, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->setEnabled(enabled);
-}
-
-void CAButtonGroup::setButtonType(unsigned type, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->setButtonType(type);
-}
-
-void CAButtonGroup::setButtonAlignment(unsigned alignment, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->setButtonAlignment(alignment);
-}
-
-void CAButtonGroup::setAction(CAButton::Action action, QObject* target, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->setAction(std::move(action), target);
-}
-
-void CAButtonGroup::setButtonHidden(bool hidden, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->fadeHidden(hidden);
-}
-
 Rect CAButtonGroup::panelRect(const Rect& b, size_t buttonCount)
 {
     const double height = kPanelCellHeight * double(buttonCount);

@@ -5,12 +5,13 @@
 // of a button is its place in the list. The editor tools hand a group to the canvas button strip.
 // Widget-free.
 #include "CAButton.h"
+#include "CAButtonSegments.h"
 #include "appkit/Layer.h"
 
 #include <memory>
 #include <vector>
 
-class CAButtonGroup : public appkit::Layer {
+class CAButtonGroup : public appkit::Layer, public CAButtonSegments {
 public:
     enum Orientation : unsigned { Vertical = 1 };
 
@@ -28,20 +29,9 @@ public:
     void addButtonWithImagePath(const QString& path);
     // Takes the button out; the others close up, keeping to the column.
     void removeButtonAtSegment(size_t segment);
-    // Null when the index is not below the count; the other segment operations ignore such an
-    // index (reads answer 0 or false).
-    CAButton* buttonAtSegment(size_t segment) const;
-    size_t count() const { return m_caButtons.size(); }
-    void setHighlightState(unsigned state, size_t segment);
-    unsigned highlightStateForSegment(size_t segment) const;
-    void setSelected(bool selected, size_t segment);
-    bool isEnabledForSegment(size_t segment) const;
-    void setEnabled(bool enabled, size_t segment);
-    void setButtonType(unsigned type, size_t segment);
-    void setButtonAlignment(unsigned alignment, size_t segment);
-    void setAction(CAButton::Action action, QObject* target, size_t segment);
-    // Fades the button out or in over 1 s; a hidden button keeps its place and still takes clicks.
-    void setButtonHidden(bool hidden, size_t segment);
+    // The per-segment operations come from CAButtonSegments.
+    using appkit::Layer::setAction;
+    using CAButtonSegments::setAction;
     unsigned buttonOrientation() const { return m_buttonOrientation; }
 
     appkit::Layer& backgroundLayer() { return *m_backgroundLayer; }
@@ -56,6 +46,5 @@ protected:
 
 private:
     std::shared_ptr<appkit::Layer> m_backgroundLayer;
-    std::vector<std::shared_ptr<CAButton>> m_caButtons;
     unsigned m_buttonOrientation = Vertical;
 };

@@ -48,61 +48,6 @@ void CASegmentButton::addButtonWithImage(const QImage& image)
     m_backgroundLayer->layoutSublayers();
 }
 
-CAButton* CASegmentButton::buttonAtSegment(size_t segment) const
-{
-    return segment < m_caButtons.size() ? m_caButtons[segment].get() : nullptr;
-}
-
-unsigned CASegmentButton::highlightStateForSegment(size_t segment) const
-{
-    const CAButton* button = buttonAtSegment(segment);
-    return button ? button->highlightState() : 0;
-}
-
-void CASegmentButton::setHighlightState(unsigned state, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->setHighlightState(state);
-}
-
-bool CASegmentButton::isEnabledForSegment(size_t segment) const
-{
-    const CAButton* button = buttonAtSegment(segment);
-    return button && button->isEnabled();
-}
-
-void CASegmentButton::setEnabled(bool enabled, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->setEnabled(enabled);
-}
-
-void CASegmentButton::setButtonType(unsigned type, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->setButtonType(type);
-}
-
-void CASegmentButton::setButtonAlignment(unsigned alignment, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment)) {
-        button->setButtonAlignment(alignment);
-        m_backgroundLayer->layoutSublayers();
-    }
-}
-
-void CASegmentButton::setAction(CAButton::Action action, QObject* target, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->setAction(std::move(action), target);
-}
-
-void CASegmentButton::setButtonHidden(bool hidden, size_t segment)
-{
-    if (CAButton* button = buttonAtSegment(segment))
-        button->fadeHidden(hidden);
-}
-
 void CASegmentButton::removeButtonAtSegment(size_t segment)
 {
     if (segment >= m_caButtons.size())

@@ -6,13 +6,14 @@
 // it. A segment faded out with setButtonHidden keeps its place and still takes clicks.
 #include "CABackgroundLayer.h"
 #include "CAButton.h"
+#include "CAButtonSegments.h"
 
 #include "appkit/widgets/LayerHostView.h"
 
 #include <memory>
 #include <vector>
 
-class CASegmentButton : public appkit::LayerHostView {
+class CASegmentButton : public appkit::LayerHostView, public CAButtonSegments {
     Q_OBJECT
 public:
     explicit CASegmentButton(QWidget* parent = nullptr);
@@ -24,18 +25,9 @@ public:
     // Appends a segment one cell wide (a cell of odd width loses a point for an icon of even pixel
     // width), named "Button<n>".
     void addButtonWithImage(const QImage& image);
-    // Null when the index is not below the count; the other segment operations ignore such an
-    // index (reads answer 0 or false).
-    CAButton* buttonAtSegment(size_t segment) const;
-    size_t count() const { return m_caButtons.size(); }
-    unsigned highlightStateForSegment(size_t segment) const;
-    void setHighlightState(unsigned state, size_t segment);
-    bool isEnabledForSegment(size_t segment) const;
-    void setEnabled(bool enabled, size_t segment);
-    void setButtonType(unsigned type, size_t segment);
-    void setButtonAlignment(unsigned alignment, size_t segment);
-    void setAction(CAButton::Action action, QObject* target, size_t segment);
-    void setButtonHidden(bool hidden, size_t segment);
+    // The per-segment operations come from CAButtonSegments; an alignment change packs again.
+    using CAButtonSegments::setEnabled;
+    using QWidget::setEnabled;
     void removeButtonAtSegment(size_t segment);
 
     CABackgroundLayer& backgroundLayer() { return *m_backgroundLayer; }
@@ -45,12 +37,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseDown(const appkit::InputEvent& event) override;
     void mouseUp(const appkit::InputEvent& event) override;
+    void buttonAlignmentChanged() override { m_backgroundLayer->layoutSublayers(); }
 
 private:
     CAButton* buttonAtPoint(const appkit::InputEvent& event);
 
     std::shared_ptr<CABackgroundLayer> m_backgroundLayer;
     size_t m_numberOfSegments = 5;
-    std::vector<std::shared_ptr<CAButton>> m_caButtons;
     std::weak_ptr<CAButton> m_currentThrobbingLayer;
 };
