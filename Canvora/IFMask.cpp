@@ -158,20 +158,26 @@ Rect IFMask::layerVisibleFrame() const
     return m_delegate->visibleFrameForMask().value_or(Rect());
 }
 
+foundation::MenuItem IFMask::actionMenuItem(const QString& title, const char* action)
+{
+    foundation::MenuItem entry;
+    entry.title = title;
+    entry.action = QString::fromLatin1(action);
+    entry.representedObject = QVariant::fromValue(static_cast<QObject*>(this));
+    return entry;
+}
+
+foundation::MenuItem IFMask::enableMenuItem()
+{
+    return actionMenuItem(m_enabled ? QStringLiteral("Disable Mask") : QStringLiteral("Enabled Mask"), kDisableMaskAction);
+}
+
 foundation::Menu IFMask::actionMenuForMask()
 {
-    const QVariant target = QVariant::fromValue(static_cast<QObject*>(this));
-    auto item = [&target](const QString& title, const char* action) {
-        foundation::MenuItem entry;
-        entry.title = title;
-        entry.action = QString::fromLatin1(action);
-        entry.representedObject = target;
-        return entry;
-    };
     foundation::Menu menu;
-    menu.items.push_back(item(QStringLiteral("Invert Mask"), kInvertMaskAction));
-    menu.items.push_back(item(m_enabled ? QStringLiteral("Disable Mask") : QStringLiteral("Enabled Mask"), kDisableMaskAction));
-    menu.items.push_back(item(paintIn() ? QStringLiteral("Paint Out") : QStringLiteral("Paint In"), kPaintModeAction));
+    menu.items.push_back(actionMenuItem(QStringLiteral("Invert Mask"), kInvertMaskAction));
+    menu.items.push_back(enableMenuItem());
+    menu.items.push_back(actionMenuItem(paintIn() ? QStringLiteral("Paint Out") : QStringLiteral("Paint In"), kPaintModeAction));
     return menu;
 }
 

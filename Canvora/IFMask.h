@@ -109,7 +109,7 @@ public:
     // Invert, enable or disable, paint in or out; each item's represented object is the mask.
     virtual foundation::Menu actionMenuForMask();
     // Runs the action a menu item names; false for an action the mask does not know.
-    bool performAction(const QString& action);
+    virtual bool performAction(const QString& action);
 
     // --- the canvas --------------------------------------------------------------------------
     SelectionMarker* selectionMarker() const override { return m_selectionMarker.get(); }
@@ -125,6 +125,26 @@ public:
     void selectionDidEndLiveUpdate() override;
 
 protected:
+    // A kind's dictionary: the base keys and the rows of its own table.
+    template <typename Kind>
+    QVariantMap maskAttributesWithTable(const std::vector<IFAttributeKey<Kind>>& table, const Kind& kind) const
+    {
+        QVariantMap attributes = IFMask::maskAttributes();
+        attributes.insert(IFAttributesFromTable(table, kind));
+        return attributes;
+    }
+    // Reads the base keys, then the kind's own rows, and announces one change at the end.
+    template <typename Kind>
+    void setMaskAttributesWithTable(const std::vector<IFAttributeKey<Kind>>& table, Kind& kind, const QVariantMap& attributes)
+    {
+        IFMask::setMaskAttributes(attributes);
+        IFApplyAttributesFromTable(table, kind, attributes);
+        maskChanged();
+    }
+    // A menu item with the mask as its represented object.
+    foundation::MenuItem actionMenuItem(const QString& title, const char* action);
+    // "Disable Mask" while enabled, else "Enabled Mask".
+    foundation::MenuItem enableMenuItem();
     void setOutputScale(double scale) { m_outputScale = scale; }
     void setInvertMaskFlag(bool invert) { m_invertMask = invert; }
 
