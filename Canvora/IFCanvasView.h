@@ -1,6 +1,7 @@
 #pragma once
-// The canvas view as the layers and masks see it: it makes the markers through which its
-// selected object is edited and tells the scale at which it shows the image.
+// The canvas view as the objects it selects see it (SelectionObject::selectionMarkerWithView): it
+// makes the markers through which its selected object is edited, each with the canvas as its
+// target view, and tells the scale at which it shows the image.
 #include "SelectionMarker.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 //
 // Layer coordinates are pixels of the content area, y up. A layer is drawn at its frame origin
 // minus its origin offset.
-#include "CanvasSelectionObject.h"
+#include "SelectionObject.h"
 #include "IFAttributeTable.h"
 #include "IFLayerBitmapCache.h"
 #include "IFLayerDelegate.h"
@@ -31,7 +31,7 @@ class Context;
 }
 class IFLayerRenderState;
 
-class IFLayer : public QObject, public CanvasSelectionObject {
+class IFLayer : public QObject, public SelectionObject {
     Q_OBJECT
     Q_PROPERTY(bool visible READ isVisible WRITE setVisible)
     Q_PROPERTY(QString label READ label WRITE setLabel)
@@ -98,7 +98,7 @@ public:
     float contentHeight() const { return float(m_contentSize.height); }
     foundation::Rect layerFrame() const { return m_layerFrame; }
     foundation::Rect frame() const { return m_layerFrame; }
-    foundation::Rect selectionFrame() const override { return m_layerFrame; }
+    foundation::Rect selectionFrame() override { return m_layerFrame; }
     // Kinds that place a picture in the frame take a new frame their own way.
     virtual void setFrame(const foundation::Rect& frame);
     // The frame's origin or size only, with no notice.
@@ -117,7 +117,7 @@ public:
     void setLayerWidth(double width);
     void setLayerHeight(double height);
     // Adds the displacement to the frame origin; no notice.
-    void setRelativePosition(const foundation::Point& displacement);
+    void setRelativePosition(const foundation::Point& displacement) override;
     foundation::Point layerOriginOffset() const { return m_layerOriginOffset; }
     void setLayerOriginOffset(const foundation::Point& offset);
     // Where the layer is drawn: frame origin minus origin offset.

@@ -7,7 +7,7 @@
 //
 // A mask's output is an immutable lazy image: the masked layer takes it on its own thread into a
 // render state, and a worker renders that state while the mask goes on being edited.
-#include "CanvasSelectionObject.h"
+#include "SelectionObject.h"
 #include "IFAttributeTable.h"
 #include "IFMaskDelegate.h"
 #include "ci/Image.h"
@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-class IFMask : public QObject, public CanvasSelectionObject {
+class IFMask : public QObject, public SelectionObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled)
     Q_PROPERTY(bool invertMask READ invertMask WRITE setInvertMask)
@@ -118,7 +118,7 @@ public:
     SelectionMarker* selectionMarkerWithView(IFCanvasView& view) override;
     // Announces a change; the kinds read the marker back first.
     void selectionMarkerChanged(SelectionMarker* marker) override;
-    foundation::Rect selectionFrame() const override { return {}; }
+    foundation::Rect selectionFrame() override { return {}; }
     bool containsPoint(const foundation::Point&) const override { return false; }
     foundation::Point selectionOrigin() const { return {}; }
     void selectionWillStartLiveUpdate() override;

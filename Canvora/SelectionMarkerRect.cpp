@@ -7,6 +7,11 @@
 using foundation::Point;
 using foundation::Rect;
 
+std::unique_ptr<SelectionMarkerRect> SelectionMarkerRect::cropMarkerForView(SelectionMarkerTarget* view)
+{
+    return std::unique_ptr<SelectionMarkerRect>(new SelectionMarkerRect(view));
+}
+
 void SelectionMarkerRect::rotateAbout(gfx::Context& context, const Point& centre) const
 {
     if (m_angle == 0)

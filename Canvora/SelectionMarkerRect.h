@@ -4,10 +4,18 @@
 // is not here yet; the handles, dragging, constraints, snapping, keys and cursors are the base's.
 #include "SelectionMarker.h"
 
+#include <memory>
+
 class SelectionMarkerRect : public SelectionMarker {
 public:
+    // A new marker whose target is the canvas view (which may be none). It never fails.
+    static std::unique_ptr<SelectionMarkerRect> cropMarkerForView(SelectionMarkerTarget* view);
+
     void setAngle(double degrees) override { m_angle = degrees; }
     double angle() const { return m_angle; }
+    // Whether the user may turn the rectangle.
+    void setCanRotate(bool on) { m_canRotate = on; }
+    bool canRotate() const { return m_canRotate; }
 
 protected:
     explicit SelectionMarkerRect(SelectionMarkerTarget* target) : SelectionMarker(target) {}
@@ -19,4 +27,5 @@ protected:
 
 private:
     double m_angle = 0;
+    bool m_canRotate = true;
 };

@@ -7,7 +7,7 @@
 //
 // A drag stops at the far edges of the cells on either side, so no cell is dragged past its
 // neighbour; a cell dragged shut (width 0) is removed with its photo when the drag ends.
-#include "CanvasSelectionObject.h"
+#include "SelectionObject.h"
 #include "IFLayoutPresetCell.h"
 #include "foundation/Geometry.h"
 
@@ -18,7 +18,7 @@
 class IFLayoutCanvas;
 class IFLayoutMutablePreset;
 
-class IFLayoutCellDivider : public CanvasSelectionObject {
+class IFLayoutCellDivider : public SelectionObject {
 public:
     using CellList = std::vector<std::shared_ptr<IFLayoutPresetCell>>;
     // 0: a vertical line at a unit x; 1: a horizontal line at a unit y.
@@ -71,7 +71,7 @@ public:
     void selectionWillStartLiveUpdate() override;
     void selectionDidEndLiveUpdate() override;
     // Found only through the preset's hit test.
-    foundation::Rect selectionFrame() const override { return {}; }
+    foundation::Rect selectionFrame() override { return {}; }
     bool containsPoint(const foundation::Point&) const override { return false; }
 
 private:

@@ -14,7 +14,7 @@
 // Live updates: while the canvas (inspector or divider drag) or the layout image itself (marker
 // drag, zoom slider) is in live update, a change that would rebuild the scaled photo only marks it
 // for later, and the old one is drawn stretched; the first change after the drag rebuilds it.
-#include "CanvasSelectionObject.h"
+#include "SelectionObject.h"
 #include "IFLayoutManagerImage.h"
 #include "IFLayoutPresetCell.h"
 #include "IFLayoutText.h"
@@ -39,7 +39,7 @@ class IFLayoutImageCanvas;
 
 class IFLayoutImage : public QObject,
                       public IFLayoutManagerImage,
-                      public CanvasSelectionObject,
+                      public SelectionObject,
                       public IFLayoutTextDelegate {
     Q_OBJECT
     Q_PROPERTY(double imageScale READ imageScale WRITE setImageScale NOTIFY imageScaleChanged)
@@ -161,11 +161,11 @@ public:
     SelectionMarker* selectionMarkerWithView(IFCanvasView& view) override;
     virtual void updateSelectionMarker();
     void selectionMarkerChanged(SelectionMarker* marker) override;
-    foundation::Rect selectionFrame() const override { return m_frame; }
+    foundation::Rect selectionFrame() override { return m_frame; }
     // Inside the frame turned about its centre as it is drawn.
     bool containsPoint(const foundation::Point& point) const override;
     // The turned frame's outline.
-    QPainterPath selectionPath() const;
+    QPainterPath selectionPath() const override;
     void selectionWillStartLiveUpdate() override;
     void selectionDidEndLiveUpdate() override;
 

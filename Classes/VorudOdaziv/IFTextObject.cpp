@@ -16,7 +16,6 @@
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "CGContextAdditions.h"
-#include "IFSelectionCanvas.h"
 #include "gfx/Context.h"
 #include "text/FontManager.h"
 #include "text/Framesetter.h"
@@ -474,8 +473,8 @@ void IFTextObject::setTextPlacement(quint64 placement)
     Q_EMIT textRotatableChanged();
     if (m_selectionMarker) {
         m_selectionMarker->setCanSelect(false);
-        if (m_selectionMarker->trackingMode() == IFTextObjectMarker::trackingModeSelecting)
-            m_selectionMarker->setTrackingMode(IFTextObjectMarker::trackingModeNone);
+        if (m_selectionMarker->trackingMode() == SelectionMarker::trackingModeSelecting)
+            m_selectionMarker->setTrackingMode(SelectionMarker::trackingModeNone);
         m_selectionMarker->setSelectedRect(selectionFrame());
     }
     updateSelectionMarker();
@@ -550,9 +549,9 @@ void IFTextObject::setTextRotationDiscrete(double degrees)
     setTextRotation(degrees == 90.0 || degrees == 270.0 ? degrees : 0.0);
 }
 
-void IFTextObject::setSelectionMarker(std::unique_ptr<IFTextObjectMarker> marker)
+void IFTextObject::setSelectionMarker(std::unique_ptr<SelectionMarker> marker)
 {
-    m_selectionMarker = std::move(marker);
+    m_selectionMarker.reset(dynamic_cast<SelectionMarkerRect*>(marker.get()) ? static_cast<SelectionMarkerRect*>(marker.release()) : nullptr);
 }
 
 // --- text source
@@ -1413,7 +1412,7 @@ void IFTextObject::updateOrigin()
 
 void IFTextObject::updateFrameToFitText()
 {
-    if (m_selectionMarker && m_selectionMarker->trackingMode() != IFTextObjectMarker::trackingModeNone)
+    if (m_selectionMarker && m_selectionMarker->trackingMode() != SelectionMarker::trackingModeNone)
         return;
     if (!m_sizeTextToFitFrame || isEmpty() || m_textPlacement != IFTextPlacementFreeBox)
         return;
@@ -1430,8 +1429,8 @@ void IFTextObject::updateFrameToFitText()
     m_frame = {origin, size};
     if (m_selectionMarker) {
         m_selectionMarker->setCanSelect(false);
-        if (m_selectionMarker->trackingMode() == IFTextObjectMarker::trackingModeSelecting)
-            m_selectionMarker->setTrackingMode(IFTextObjectMarker::trackingModeNone);
+        if (m_selectionMarker->trackingMode() == SelectionMarker::trackingModeSelecting)
+            m_selectionMarker->setTrackingMode(SelectionMarker::trackingModeNone);
         m_selectionMarker->setSelectedRect(m_frame);
     }
     setNeedsDisplay();
@@ -1529,10 +1528,10 @@ gfx::Color IFTextObject::overflowMarkerColor()
     return deviceRGBA(1, 0, 0, 1.0);
 }
 
-IFTextObjectMarker* IFTextObject::selectionMarkerWithView(IFSelectionCanvas& view)
+SelectionMarkerRect* IFTextObject::selectionMarkerWithView(IFCanvasView& view)
 {
     if (!m_selectionMarker) {
-        m_selectionMarker = view.cropMarkerForView();
+        setSelectionMarker(view.cropMarkerForView(SelectionMarkerKind::Rect));
         if (!m_selectionMarker)
             return nullptr;
         m_selectionMarker->setCanResize(true);
@@ -1542,9 +1541,9 @@ IFTextObjectMarker* IFTextObject::selectionMarkerWithView(IFSelectionCanvas& vie
         m_selectionMarker->setSelectionFrameDashed(true);
         m_selectionMarker->setStrokeColor(m_textOverflowsBounds ? overflowMarkerColor() : markerColor());
         if (!hasArea(m_frame) && m_textPlacement == IFTextPlacementFreeBox)
-            m_selectionMarker->setTrackingMode(IFTextObjectMarker::trackingModeSelecting);
+            m_selectionMarker->setTrackingMode(SelectionMarker::trackingModeSelecting);
     }
-    IFTextObjectMarker& marker = *m_selectionMarker;
+    SelectionMarkerRect& marker = *m_selectionMarker;
     if (m_textPlacement == IFTextPlacementFreeBox) {
         marker.setCanResize(true);
         marker.setCanSelect(false);
@@ -1564,10 +1563,10 @@ IFTextObjectMarker* IFTextObject::selectionMarkerWithView(IFSelectionCanvas& vie
     marker.setOuterBoundsRect(anchorBounds().value_or(Rect{}));
     if (m_parent) {
         marker.setContentSize(m_parent->contentSize());
-        IFSelectionGuides guides;
-        guides.addGuidesForRect(m_parent->frameRect(), true);
-        guides.addGuidesForRect(m_parent->borderFrame(), true);
-        marker.setSelectionGuides(guides);
+        auto guides = std::make_shared<IFSelectionGuides>();
+        guides->addGuidesForRect(m_parent->frameRect(), true);
+        guides->addGuidesForRect(m_parent->borderFrame(), true);
+        marker.setSelectionGuides(std::move(guides));
     }
     return m_selectionMarker.get();
 }
@@ -1576,7 +1575,7 @@ void IFTextObject::updateSelectionMarker()
 {
     if (!m_selectionMarker)
         return;
-    IFTextObjectMarker& marker = *m_selectionMarker;
+    SelectionMarkerRect& marker = *m_selectionMarker;
     marker.setStrokeColor(m_textOverflowsBounds ? overflowMarkerColor() : markerColor());
     if (m_textPlacement == IFTextPlacementFreeBox) {
         marker.setCanResize(true);
@@ -1605,13 +1604,16 @@ Rect IFTextObject::selectionFrame()
     return m_frame;
 }
 
-void IFTextObject::selectionMarkerChanged(IFTextObjectMarker& marker)
+void IFTextObject::selectionMarkerChanged(SelectionMarker* changed)
 {
-    setFrame(marker.selectedRect());
+    const auto* marker = dynamic_cast<const SelectionMarkerRect*>(changed);
+    if (!marker)
+        return;
+    setFrame(marker->selectedRect());
     // Only a free box turns with the marker: a band's marker shows the turned band unturned, and
     // reading its angle back would throw the band's quarter turn away.
     if (m_textPlacement == IFTextPlacementFreeBox)
-        setTextRotation(marker.angle());
+        setTextRotation(marker->angle());
     if (m_textBoxAnchor == 1) {
         const Point middle = m_textRotation != 0 ? centre(m_frame) : centre(m_textFrame);
         m_textBoxAnchorPosition = IFTextGeometry::anchorPositionForUnitPoint(convertPointToUnitPoint(middle));
@@ -1644,7 +1646,7 @@ void IFTextObject::fitFontSizeToFrame()
     }
 }
 
-bool IFTextObject::containsPoint(const Point& point)
+bool IFTextObject::containsPoint(const Point& point) const
 {
     Point p = point;
     if (m_textPlacement == IFTextPlacementFreeBox && m_textRotation != 0) {

@@ -28,14 +28,13 @@
 #include "IFTextMeasuring.h"
 #include "IFTextObjectEngine.h"
 #include "IFTextObjectImageTextDelegate.h"
-#include "IFTextObjectMarker.h"
+#include "SelectionMarkerRect.h"
 #include "SelectionObject.h"
 #include "foundation/Geometry.h"
 #include "gfx/Color.h"
 #include "text/AttributedString.h"
 
 class QFont;
-class IFSelectionCanvas;
 namespace gfx {
 class Context;
 }
@@ -280,13 +279,16 @@ public:
     int lineCountForAttributedString(const text::AttributedString& string, bool* overflows);
 
     // --- on the canvas
-    IFTextObjectMarker* selectionMarker() const override { return m_selectionMarker.get(); }
-    void setSelectionMarker(std::unique_ptr<IFTextObjectMarker> marker);
-    IFTextObjectMarker* selectionMarkerWithView(IFSelectionCanvas& view) override;
-    void selectionMarkerChanged(IFTextObjectMarker& marker) override;
+    // A rotating rectangle marker (the canvas's SelectionMarkerKind::Rect).
+    SelectionMarkerRect* selectionMarker() const override { return m_selectionMarker.get(); }
+    // Keeps the marker when it is a rectangle marker; any other kind leaves the object without one.
+    void setSelectionMarker(std::unique_ptr<SelectionMarker> marker) override;
+    SelectionMarkerRect* selectionMarkerWithView(IFCanvasView& view) override;
+    // Reads the box (and a free box's turn) back from a rectangle marker; nothing without one.
+    void selectionMarkerChanged(SelectionMarker* marker) override;
     // The rectangle for the object's placement, also stored as its frame.
     foundation::Rect selectionFrame() override;
-    bool containsPoint(const foundation::Point& point) override;
+    bool containsPoint(const foundation::Point& point) const override;
     void selectionWillStartLiveUpdate() override;
     void selectionDidEndLiveUpdate() override;
     virtual void updateSelectionMarker();
@@ -500,7 +502,7 @@ private:
     qint64 m_textIPTCField = -1;
     QString m_textIPTCFieldString;
     bool m_isEditable = false;
-    std::unique_ptr<IFTextObjectMarker> m_selectionMarker;
+    std::unique_ptr<SelectionMarkerRect> m_selectionMarker;
     bool m_textOverflowsBounds = false;
     quint64 m_notificationToken = 0;
 };

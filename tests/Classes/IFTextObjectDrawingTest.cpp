@@ -142,13 +142,11 @@ TEST_F(IFTextObjectDrawingTest, OverflowOfAThreeLineTextInATwoLineBox)
     const double line = probe->textSizeForAttributedString(probe->attributedString()).height - 4;
     auto object = box(QStringLiteral("First\nSecond\nThird"), {0, 0, 300, std::floor(2 * line + 6)});
     object->setTextPadding(0);
-    MarkerLog log;
-    object->setSelectionMarker(std::make_unique<FakeMarker>(log));
+    FakeMarker& marker = giveMarker(*object);
     auto context = canvas(300, 300);
     object->drawInContext(*context, 72, true);
     EXPECT_TRUE(object->textOverflowsBounds());
-    ASSERT_TRUE(log.strokeColor);
-    EXPECT_EQ(*log.strokeColor, IFTextObject::overflowMarkerColor());
+    EXPECT_EQ(marker.strokeColor(), IFTextObject::overflowMarkerColor());
     EXPECT_TRUE(PreferencesAndLog::lines().contains(
         QStringLiteral("Warning, full text wasn't drawn, part of the text didn't fit into the bounding box.")));
 
@@ -156,7 +154,7 @@ TEST_F(IFTextObjectDrawingTest, OverflowOfAThreeLineTextInATwoLineBox)
     object->setFrame({0, 0, 300, 300});
     object->drawInContext(*context, 72, true);
     EXPECT_FALSE(object->textOverflowsBounds());
-    EXPECT_EQ(*log.strokeColor, IFTextObject::markerColor());
+    EXPECT_EQ(marker.strokeColor(), IFTextObject::markerColor());
 }
 
 TEST_F(IFTextObjectDrawingTest, TurnedBandRecordsTheUnturnedFootprint)

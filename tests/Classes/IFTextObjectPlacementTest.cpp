@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "CGTextAdditions.h"
-#include "IFSelectionCanvas.h"
 #include "IFTextObject.h"
 #include "TextObjectTestSupport.h"
 
@@ -15,17 +14,6 @@ using foundation::Rect;
 using foundation::Size;
 
 namespace {
-
-struct FakeCanvas : IFSelectionCanvas {
-    MarkerLog& log;
-    int made = 0;
-    explicit FakeCanvas(MarkerLog& log) : log(log) {}
-    std::unique_ptr<IFTextObjectMarker> cropMarkerForView() override
-    {
-        ++made;
-        return std::make_unique<FakeMarker>(log);
-    }
-};
 
 class IFTextObjectPlacementTest : public ::testing::Test {
 protected:
@@ -127,9 +115,7 @@ TEST_F(IFTextObjectPlacementTest, FittingKeepsRightEdgeCentreOrAnchor)
     // Nothing while the marker tracks, nor for a band.
     auto object = freeBox();
     object->setFrame({0, 0, 500, 100});
-    MarkerLog log;
-    log.trackingMode = IFTextObjectMarker::trackingModeMoving;
-    object->setSelectionMarker(std::make_unique<FakeMarker>(log));
+    giveMarker(*object).setTrackingMode(SelectionMarker::trackingModeMoving);
     object->setSizeTextToFitFrame(true);
     object->setString(QStringLiteral("Short"));
     EXPECT_EQ(object->frame().size, (Size{500, 100}));
@@ -169,33 +155,36 @@ TEST_F(IFTextObjectPlacementTest, MarkerGlueForFreeBoxesAndBands)
     engine.inside = {0, 0, 900, 900};
     engine.content = {900, 900};
     auto object = freeBox();
-    MarkerLog log;
-    FakeCanvas canvas(log);
+    FakeCanvas canvas;
     // A new empty free box is drawn out on the canvas.
-    object->selectionMarkerWithView(canvas);
-    EXPECT_EQ(log.trackingMode, IFTextObjectMarker::trackingModeSelecting);
-    EXPECT_EQ(log.canRotate, true);
-    EXPECT_EQ(log.contentSize, (Size{900, 900}));
-    EXPECT_EQ(log.verticalGuides, (std::vector<double>{0, 900, 450, 0, 900, 450}));
-    object->selectionMarkerWithView(canvas);
+    SelectionMarkerRect* made = object->selectionMarkerWithView(canvas);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made, canvas.marker);
+    FakeMarker& marker = *canvas.marker;
+    EXPECT_EQ(marker.trackingMode(), SelectionMarker::trackingModeSelecting);
+    EXPECT_TRUE(marker.canRotate());
+    EXPECT_TRUE(marker.selectionFrameDashed());
+    EXPECT_EQ(marker.contentSize(), (Size{900, 900}));
+    EXPECT_EQ(marker.verticalGuides(), (std::vector<double>{0, 900, 450, 0, 900, 450}));
+    EXPECT_EQ(object->selectionMarkerWithView(canvas), made);
     EXPECT_EQ(canvas.made, 1);
 
     // Dropping an anchored box picks its grid position from where it lies (turned: its centre).
-    log.trackingMode = 0;
+    marker.setTrackingMode(SelectionMarker::trackingModeNone);
     object->setTextBoxAnchor(1);
-    log.angle = 30;
-    log.selectedRects.push_back({20, 700, 100, 100});
-    object->selectionMarkerChanged(*object->selectionMarker());
+    marker.setAngle(30);
+    marker.setSelectedRect({20, 700, 100, 100});
+    object->selectionMarkerChanged(object->selectionMarker());
     EXPECT_EQ(object->textRotation(), 30.0);
     EXPECT_EQ(object->textBoxAnchorPosition(), 7u);
     object->updateSelectionMarker();
-    EXPECT_EQ(log.anchorHandle, 6);
-    EXPECT_EQ(log.anchorPosition, 6);
+    EXPECT_EQ(marker.anchorHandle(), 6);
+    EXPECT_EQ(marker.anchorPosition(), 6);
 
     // A turned free box contains points of the turned shape only.
-    log.angle = 90;
-    log.selectedRects.push_back({400, 400, 200, 20});
-    object->selectionMarkerChanged(*object->selectionMarker());
+    marker.setAngle(90);
+    marker.setSelectedRect({400, 400, 200, 20});
+    object->selectionMarkerChanged(object->selectionMarker());
     EXPECT_TRUE(object->containsPoint({500, 480}));
     EXPECT_FALSE(object->containsPoint({420, 410}));
 
@@ -203,11 +192,22 @@ TEST_F(IFTextObjectPlacementTest, MarkerGlueForFreeBoxesAndBands)
     object->setTextPlacement(IFTextObject::IFTextPlacementBelowPhoto);
     object->setTextRotation(270);
     object->selectionMarkerWithView(canvas);
-    EXPECT_EQ(log.canRotate, false);
-    EXPECT_EQ(log.canMove, false);
-    EXPECT_EQ(log.angle, 0.0);
-    object->selectionMarkerChanged(*object->selectionMarker());
+    EXPECT_FALSE(marker.canRotate());
+    EXPECT_FALSE(marker.canMove());
+    EXPECT_EQ(marker.angle(), 0.0);
+    object->selectionMarkerChanged(object->selectionMarker());
     EXPECT_EQ(object->textRotation(), 270.0);
+
+    // A report without a marker changes nothing; a marker that is not a rectangle marker is not
+    // kept.
+    const Rect before = object->frame();
+    object->selectionMarkerChanged(nullptr);
+    EXPECT_EQ(object->frame(), before);
+    struct PlainMarker : SelectionMarker {
+        PlainMarker() : SelectionMarker(nullptr) {}
+    };
+    object->setSelectionMarker(std::make_unique<PlainMarker>());
+    EXPECT_EQ(object->selectionMarker(), nullptr);
 
     object->selectionWillStartLiveUpdate();
     object->selectionDidEndLiveUpdate();
@@ -219,12 +219,11 @@ TEST_F(IFTextObjectPlacementTest, ResizingStepsTheFontSize)
     auto object = freeBox(QStringLiteral("Resize me"));
     object->setFontSize(24);
     object->setSizeTextToFitFrame(true);
-    MarkerLog log;
-    object->setSelectionMarker(std::make_unique<FakeMarker>(log));
+    FakeMarker& marker = giveMarker(*object);
 
     // Growing stops at the last size that fits strictly inside the box.
-    log.selectedRects.push_back({0, 0, 600, 200});
-    object->selectionMarkerChanged(*object->selectionMarker());
+    marker.setSelectedRect({0, 0, 600, 200});
+    object->selectionMarkerChanged(object->selectionMarker());
     const double grown = object->fontSize();
     EXPECT_GT(grown, 24);
     auto sizeAt = [&](double points) {
@@ -235,8 +234,8 @@ TEST_F(IFTextObjectPlacementTest, ResizingStepsTheFontSize)
     EXPECT_FALSE(sizeAt(grown + 1).width < 600 && sizeAt(grown + 1).height < 200);
 
     // Shrinking stops at 6 points even when the text still does not fit.
-    log.selectedRects.push_back({0, 0, 5, 5});
-    object->selectionMarkerChanged(*object->selectionMarker());
+    marker.setSelectedRect({0, 0, 5, 5});
+    object->selectionMarkerChanged(object->selectionMarker());
     EXPECT_EQ(object->fontSize(), 6);
 }
 

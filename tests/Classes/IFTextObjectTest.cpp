@@ -177,30 +177,32 @@ TEST_F(IFTextObjectTest, BoxAndMarkerFollowLayoutSetters)
     object.setFrame({{10, 10}, {101, 41}});
     EXPECT_EQ(object.maxBorderRadius(), 20.0);
 
-    MarkerLog log;
-    log.trackingMode = IFTextObjectMarker::trackingModeSelecting;
-    object.setSelectionMarker(std::make_unique<FakeMarker>(log));
+    FakeMarker& marker = giveMarker(object);
+    marker.setTrackingMode(SelectionMarker::trackingModeSelecting);
     engine.redraws = 0;
     object.setTextPlacement(object.textPlacement());
-    EXPECT_EQ(log.calls, 0);
+    EXPECT_EQ(marker.geometryWrites(), 0);
+    EXPECT_EQ(marker.trackingMode(), SelectionMarker::trackingModeSelecting);
+    EXPECT_TRUE(marker.canSelect());
     EXPECT_EQ(engine.redraws, 0);
 
     object.setTextPlacement(IFTextObject::IFTextPlacementFreeBox);
-    EXPECT_EQ(log.canSelect, false);
-    EXPECT_EQ(log.trackingMode, IFTextObjectMarker::trackingModeNone);
-    ASSERT_FALSE(log.selectedRects.empty());
-    EXPECT_EQ(log.selectedRects.back(), object.frame());
+    EXPECT_FALSE(marker.canSelect());
+    EXPECT_EQ(marker.trackingMode(), SelectionMarker::trackingModeNone);
+    ASSERT_FALSE(marker.selectedRects.empty());
+    EXPECT_EQ(marker.selectedRects.back(), object.frame());
     EXPECT_GT(engine.redraws, 0);
 
     object.setStrokeBorder(true);
-    EXPECT_EQ(log.drawSelectionFrame, false);
+    EXPECT_FALSE(marker.drawSelectionFrame());
     object.setStrokeBorder(false);
-    EXPECT_EQ(log.drawSelectionFrame, true);
+    EXPECT_TRUE(marker.drawSelectionFrame());
 
     engine.bounds = foundation::Rect{{0, 0}, {800, 600}};
     object.setTextBoxAnchorBoundsIndex(1);
-    ASSERT_FALSE(log.outerBounds.empty());
-    EXPECT_EQ(log.outerBounds.back(), *engine.bounds);
+    ASSERT_FALSE(marker.outerBounds.empty());
+    EXPECT_EQ(marker.outerBounds.back(), *engine.bounds);
+    EXPECT_EQ(marker.outerBoundsRect(), *engine.bounds);
 }
 
 TEST_F(IFTextObjectTest, KeysOnlyAnnotationsHaveReadAsNone)

@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins around a text object: an engine that counts redraw requests, a metadata source whose
-// every answer is optional, a marker that records what it is told, and a private preference domain.
+// every answer is optional, a marker and a canvas that record what they are given, and a private
+// preference domain.
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -83,50 +84,65 @@ struct FakeDelegate : IFTextObjectImageTextDelegate {
     }
 };
 
-struct MarkerLog {
-    int trackingMode = 0;
-    std::optional<bool> canSelect;
-    std::optional<bool> drawSelectionFrame;
+// The rectangle marker a text object is given, recording the geometry it is handed; the rest of
+// what the object sets is read from the marker itself.
+struct FakeMarker : SelectionMarkerRect {
+    FakeMarker() : SelectionMarkerRect(nullptr) {}
     std::vector<foundation::Rect> selectedRects;
     std::vector<foundation::Rect> outerBounds;
-    double angle = 0;
-    std::optional<bool> canResize, canMove, canRotate;
-    std::optional<int> anchorHandle, anchorPosition;
-    std::optional<gfx::Color> strokeColor;
-    std::optional<foundation::Size> contentSize;
-    std::vector<double> verticalGuides;
-    int calls = 0;
+    int angleWrites = 0;
+
+    // How often the object handed the marker geometry.
+    int geometryWrites() const { return int(selectedRects.size() + outerBounds.size()) + angleWrites; }
+    void setSelectedRect(const foundation::Rect& r) override
+    {
+        selectedRects.push_back(r);
+        SelectionMarkerRect::setSelectedRect(r);
+    }
+    void setOuterBoundsRect(const foundation::Rect& r) override
+    {
+        outerBounds.push_back(r);
+        SelectionMarkerRect::setOuterBoundsRect(r);
+    }
+    void setAngle(double degrees) override
+    {
+        ++angleWrites;
+        SelectionMarkerRect::setAngle(degrees);
+    }
+    std::vector<double> verticalGuides() const
+    {
+        std::vector<double> positions;
+        if (const auto& guides = selectionGuides())
+            for (const auto& guide : guides->verticalGuides())
+                positions.push_back(guide->positionX());
+        return positions;
+    }
 };
 
-struct FakeMarker : IFTextObjectMarker {
-    explicit FakeMarker(MarkerLog& log) : log(log) {}
-    MarkerLog& log;
-    int trackingMode() const override { return log.trackingMode; }
-    void setTrackingMode(int mode) override { ++log.calls, log.trackingMode = mode; }
-    void setCanSelect(bool on) override { ++log.calls, log.canSelect = on; }
-    void setSelectedRect(const foundation::Rect& r) override { ++log.calls, log.selectedRects.push_back(r); }
-    foundation::Rect selectedRect() const override
+// A canvas that makes fake rectangle markers, keeping the last one made.
+struct FakeCanvas : IFCanvasView {
+    int made = 0;
+    FakeMarker* marker = nullptr;
+    std::unique_ptr<SelectionMarker> cropMarkerForView(SelectionMarkerKind kind) override
     {
-        return log.selectedRects.empty() ? foundation::Rect{} : log.selectedRects.back();
+        if (kind != SelectionMarkerKind::Rect)
+            return nullptr;
+        ++made;
+        auto fresh = std::make_unique<FakeMarker>();
+        marker = fresh.get();
+        return fresh;
     }
-    void setDrawSelectionFrame(bool on) override { ++log.calls, log.drawSelectionFrame = on; }
-    void setOuterBoundsRect(const foundation::Rect& r) override { ++log.calls, log.outerBounds.push_back(r); }
-    void setAngle(double degrees) override { ++log.calls, log.angle = degrees; }
-    double angle() const override { return log.angle; }
-    void setCanResize(bool on) override { log.canResize = on; }
-    void setCanMove(bool on) override { log.canMove = on; }
-    void setCanRotate(bool on) override { log.canRotate = on; }
-    void setStrokeColor(const gfx::Color& color) override { log.strokeColor = color; }
-    void setContentSize(const foundation::Size& size) override { log.contentSize = size; }
-    void setAnchorHandle(int handle) override { log.anchorHandle = handle; }
-    void setAnchorPosition(int handle) override { log.anchorPosition = handle; }
-    void setSelectionGuides(const IFSelectionGuides& guides) override
-    {
-        log.verticalGuides.clear();
-        for (const auto& guide : guides.verticalGuides())
-            log.verticalGuides.push_back(guide->positionX());
-    }
+    double contentScale() const override { return 1.0; }
 };
+
+// Gives the object a fake marker and answers it.
+inline FakeMarker& giveMarker(IFTextObject& object)
+{
+    auto marker = std::make_unique<FakeMarker>();
+    FakeMarker& given = *marker;
+    object.setSelectionMarker(std::move(marker));
+    return given;
+}
 
 // Counts the refits the placement code would do.
 class RefitCountingTextObject : public IFTextObject {
