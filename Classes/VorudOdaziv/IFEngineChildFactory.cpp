@@ -2,6 +2,9 @@
 
 #include "IFBorder.h"
 #include "IFBorderImageMaskLayer.h"
+#include "IFCenterFocus.h"
+#include "IFFakeMiniature.h"
+#include "IFFocus.h"
 #include "IFTextObject.h"
 #include "VorudOdaziv.h"
 
@@ -30,8 +33,16 @@ std::unique_ptr<IFEngineWatermark> IFEngineChildFactory::makeLegacyWatermark(Vor
     return nullptr;
 }
 
-std::unique_ptr<IFEnginePhotoEffect> IFEngineChildFactory::makeEffect(VorudOdaziv&, IFEnginePhotoEffect::Kind) const
+std::unique_ptr<IFEnginePhotoEffect> IFEngineChildFactory::makeEffect(VorudOdaziv& engine, IFEnginePhotoEffect::Kind kind) const
 {
+    switch (kind) {
+    case IFEnginePhotoEffect::Kind::FakeMiniature:
+        return std::make_unique<IFFakeMiniature>(&engine);
+    case IFEnginePhotoEffect::Kind::CenterFocus:
+        return std::make_unique<IFCenterFocus>(&engine);
+    case IFEnginePhotoEffect::Kind::Focus:
+        return std::make_unique<IFFocus>(&engine);
+    }
     return nullptr;
 }
 

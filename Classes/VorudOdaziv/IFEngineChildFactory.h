@@ -1,5 +1,5 @@
 #pragma once
-// Makes the engine's children. Borders and text objects are made by the default factory; every
+// Makes the engine's children. Borders, text objects and the photo effects are made by the default factory; every
 // other kind is supplied by its own subsystem, which installs a factory with setShared() when the
 // plug-in loads, and until then the factory answers null and the engine simply holds no child of that kind.
 // Tests install fakes.
@@ -29,7 +29,7 @@ public:
     // An image watermark from the older single-watermark settings.
     virtual std::unique_ptr<IFEngineWatermark> makeLegacyWatermark(VorudOdaziv& engine,
                                                                    const IFLegacyWatermarkSettings& settings) const;
-    // A disabled effect of the kind.
+    // A disabled effect of the kind (the fake miniature, centre focus and focus effects).
     virtual std::unique_ptr<IFEnginePhotoEffect> makeEffect(VorudOdaziv& engine, IFEnginePhotoEffect::Kind kind) const;
     // An invisible, empty layer stack with the engine as its delegate.
     virtual std::unique_ptr<IFEngineLayerStack> makeLayerStack(VorudOdaziv& engine) const;

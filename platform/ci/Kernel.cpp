@@ -37,6 +37,9 @@ PixelRect grow(const PixelRect& r, int by)
 PixelRect neededArea(const Kernel::RegionOfInterest& roi, int index, const PixelRect& destination, const Rect& extent)
 {
     const Rect wanted = roi ? roi(index, destination.toRect()) : destination.toRect();
+    // A region of interest may say that a destination area needs nothing of a sampler.
+    if (wanted.isEmpty())
+        return {};
     PixelRect area = grow(VipsSupport::enclosingPixels(wanted), 1);
     if (!extent.isInfinite())
         area = VipsSupport::intersect(area, VipsSupport::enclosingPixels(extent));

@@ -35,7 +35,7 @@ class Kernel {
 public:
     using Function = std::function<Pixel(const KernelContext&)>;
     // The source area of sampler `samplerIndex` (an index into the arguments) that the destination
-    // area needs.
+    // area needs; an empty rectangle when it needs none of it (the kernel then must not read it).
     using RegionOfInterest = std::function<foundation::Rect(int samplerIndex, const foundation::Rect& destination)>;
 
     // Registers (or replaces) a kernel under its name. Safe from any thread.

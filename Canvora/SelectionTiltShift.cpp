@@ -1,0 +1,28 @@
+#include "SelectionTiltShift.h"
+
+std::unique_ptr<SelectionTiltShift> SelectionTiltShift::cropMarkerForView(SelectionMarkerTarget* view)
+{
+    return std::unique_ptr<SelectionTiltShift>(new SelectionTiltShift(view));
+}
+
+void SelectionTiltShift::setUpperFocusStart(double distance)
+{
+    m_upperFocusStart = m_lowerFocusStart = distance;
+    m_farFocusDistance = m_nearFocusDistance = distance + m_transitionWidth;
+}
+
+void SelectionTiltShift::setTransitionWidth(double width)
+{
+    m_transitionWidth = width;
+    m_farFocusDistance = m_nearFocusDistance = m_upperFocusStart + width;
+}
+
+void SelectionTiltShift::setCenter(const foundation::Point& center)
+{
+    m_center = foundation::Point(center.x + originTranslation().x, center.y + originTranslation().y);
+}
+
+foundation::Point SelectionTiltShift::center() const
+{
+    return foundation::Point(m_center.x - originTranslation().x, m_center.y - originTranslation().y);
+}
