@@ -10,6 +10,7 @@
 // action is sent. A press is announced with willStartLiveUpdate and its release closes it with
 // didEndLiveUpdate, to a target that answers them.
 #include "IFGradientCell.h"
+#include "IFControlTarget.h"
 #include "IFObservedKeyPath.h"
 
 #include "appkit/widgets/ColorWell.h"
@@ -17,7 +18,7 @@
 
 #include <QPointer>
 
-class IFGradientEditor : public appkit::YUpView {
+class IFGradientEditor : public appkit::YUpView, public IFControlTarget {
     Q_OBJECT
     Q_PROPERTY(QGradientStops gradient READ gradient WRITE setGradient)
 public:
@@ -32,11 +33,7 @@ public:
     // Hands the stops to the cell (an empty list, the platform's nil, is ignored) and redisplays.
     void setGradient(const QGradientStops& gradient);
 
-    QObject* target() const { return m_target.data(); }
-    void setTarget(QObject* target) { m_target = target; }
-    const QByteArray& action() const { return m_action; }
-    void setAction(const QByteArray& action) { m_action = action; }
-    bool inLiveUpdate() const { return m_inLiveUpdate; }
+    // target(), setTarget(), action(), setAction(), inLiveUpdate(): IFControlTarget.
 
     void bind(const QString& binding, QObject* object, const QString& keyPath);
     void unbind(const QString& binding);
@@ -58,10 +55,7 @@ protected:
 private:
     void observeValue();
 
-    bool m_inLiveUpdate = false;
     IFObservedKeyPath m_valueBinding;
     QPointer<appkit::ColorWell> m_hiddenColorWell;
     IFGradientCell m_cell;
-    QPointer<QObject> m_target;
-    QByteArray m_action;
 };

@@ -5,6 +5,7 @@
 //
 // Bindings: "value" (recorded: the double-click reset and user changes are written there; model
 // changes move the knob with animation) and "defaultValue" (observed).
+#include "IFControlTarget.h"
 #include "IFObservedKeyPath.h"
 
 #include "appkit/PeriodicRepeater.h"
@@ -12,7 +13,7 @@
 #include <QPointer>
 #include <QSlider>
 
-class IFSlider : public QSlider {
+class IFSlider : public QSlider, public IFControlTarget {
     Q_OBJECT
     Q_PROPERTY(double doubleValue READ doubleValue WRITE setDoubleValue NOTIFY doubleValueChanged)
     Q_PROPERTY(double defaultValue READ defaultValue WRITE setDefaultValue)
@@ -45,11 +46,7 @@ public:
     const QByteArray& doubleAction() const { return m_doubleAction; }
     void setDoubleAction(const QByteArray& action) { m_doubleAction = action; }
 
-    QObject* target() const { return m_target.data(); }
-    void setTarget(QObject* target) { m_target = target; }
-    const QByteArray& action() const { return m_action; }
-    void setAction(const QByteArray& action) { m_action = action; }
-    bool inLiveUpdate() const { return m_inLiveUpdate; }
+    // target(), setTarget(), action(), setAction(), inLiveUpdate(): IFControlTarget.
 
     // The hand-made bindings "value" and "defaultValue"; other names are ignored.
     void bind(const QString& binding, QObject* object, const QString& keyPath);
@@ -74,14 +71,11 @@ private:
     void endLiveUpdate();
     void writeValueBinding(const QVariant& value);
 
-    bool m_inLiveUpdate = false;
     bool m_doubleClickToReset = false;
     double m_defaultValue = 0;
     QByteArray m_doubleAction;
     IFObservedKeyPath m_valueBinding;
     IFObservedKeyPath m_defaultValueBinding;
-    QPointer<QObject> m_target;
-    QByteArray m_action;
     double m_minValue = 0;
     double m_maxValue = 1;
     double m_value = 0;

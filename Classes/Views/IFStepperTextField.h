@@ -8,6 +8,7 @@
 // wheel event of a burst) and `didEndLiveUpdate` when it ends (mouse up, 0.75 s after the last
 // wheel event), only when it answers them. Bindings: "value" (written back before the action is
 // sent, shown when the model changes), "minValue" and "maxValue" (observed).
+#include "IFControlTarget.h"
 #include "IFObservedKeyPath.h"
 #include "IFStepperTextFieldCell.h"
 
@@ -19,7 +20,7 @@
 
 #include <vector>
 
-class IFStepperTextField : public appkit::YUpView {
+class IFStepperTextField : public appkit::YUpView, public IFControlTarget {
     Q_OBJECT
     Q_PROPERTY(double doubleValue READ doubleValue WRITE setDoubleValue NOTIFY valueChanged)
     Q_PROPERTY(double minValue READ minValue WRITE setMinValue)
@@ -56,11 +57,7 @@ public:
     bool isEnabledCell() const { return m_cell.isEnabled(); }
     void setEnabledCell(bool on);
 
-    QObject* target() const { return m_target.data(); }
-    void setTarget(QObject* target) { m_target = target; }
-    const QByteArray& action() const { return m_action; }
-    void setAction(const QByteArray& action) { m_action = action; }
-    bool inLiveUpdate() const { return m_inLiveUpdate; }
+    // target(), setTarget(), action(), setAction(), inLiveUpdate(): IFControlTarget.
 
     // The hand-made bindings "value", "minValue" and "maxValue"; other names are ignored.
     void bind(const QString& binding, QObject* object, const QString& keyPath);
@@ -104,15 +101,12 @@ private:
     void transformerNotification();
 
     IFStepperTextFieldCell m_cell;
-    bool m_inLiveUpdate = false;
     IFObservedKeyPath m_valueBinding;
     IFObservedKeyPath m_minValueBinding;
     IFObservedKeyPath m_maxValueBinding;
     foundation::TimerService& m_timers;
     foundation::TimerService::Token m_inLiveUpdateTimer = 0;
     appkit::PeriodicRepeater m_repeater;
-    QPointer<QObject> m_target;
-    QByteArray m_action;
     bool m_tracking = false;
     std::vector<foundation::Rect> m_hoverAreas;
     quint64 m_transformerObserver = 0;
