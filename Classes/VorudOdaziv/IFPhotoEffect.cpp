@@ -188,7 +188,7 @@ SelectionMarker* IFPhotoEffect::makeSelectionMarker(IFCanvasView& view, Selectio
     return m_selectionMarker.get();
 }
 
-Rect IFPhotoEffect::selectionFrame() const
+Rect IFPhotoEffect::selectionFrame()
 {
     return photoBounds();
 }

@@ -12,7 +12,7 @@
 #include "IFEnginePhotoEffect.h"
 #include "IFObject.h"
 
-#include "CanvasSelectionObject.h"
+#include "SelectionObject.h"
 #include "ci/Filter.h"
 #include "foundation/Geometry.h"
 
@@ -22,7 +22,7 @@
 
 class VorudOdaziv;
 
-class IFPhotoEffect : public QObject, public IFEnginePhotoEffect, public IFObject, public CanvasSelectionObject {
+class IFPhotoEffect : public QObject, public IFEnginePhotoEffect, public IFObject, public SelectionObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(bool showMask READ showMask WRITE setShowMask NOTIFY showMaskChanged)
@@ -68,12 +68,12 @@ public:
     void setNeedsDisplay() override;
     void setNeedsLayout() override;
 
-    // --- CanvasSelectionObject
+    // --- SelectionObject
     SelectionMarker* selectionMarker() const override;
     // The marker is the effect's own: one handed over is ignored.
     void setSelectionMarker(std::unique_ptr<SelectionMarker>) override {}
     // The photo rectangle of the engine.
-    foundation::Rect selectionFrame() const override;
+    foundation::Rect selectionFrame() override;
     bool containsPoint(const foundation::Point& point) const override;
     void selectionWillStartLiveUpdate() override;
     // The photo is made again with the accurate blurs.

@@ -13,7 +13,7 @@ namespace canvoratest {
 
 // The object a pinned marker was given.
 struct PinnedObject {
-    CanvasSelectionObject* object = nullptr;
+    SelectionObject* object = nullptr;
 };
 
 struct FakeGradientMarker : FakeMarker, PinnedObject, IFGradientMarker {
@@ -23,11 +23,11 @@ struct FakeGradientMarker : FakeMarker, PinnedObject, IFGradientMarker {
     void setStartPoint(const foundation::Point& p) override { start = p; }
     void setEndPoint(const foundation::Point& p) override { end = p; }
     void swapEndPoints() override { std::swap(start, end); }
-    void setSelectionObject(CanvasSelectionObject* o) override { object = o; }
+    void setSelectionObject(SelectionObject* o) override { object = o; }
 };
 
 struct FakeShapeMarker : FakeMarker, PinnedObject, IFPinnedMarker {
-    void setSelectionObject(CanvasSelectionObject* o) override { object = o; }
+    void setSelectionObject(SelectionObject* o) override { object = o; }
 };
 
 struct FakeEllipseMarker : FakeMarker, PinnedObject, IFEllipseMarker {
@@ -40,7 +40,7 @@ struct FakeEllipseMarker : FakeMarker, PinnedObject, IFEllipseMarker {
     double angle() const override { return turn; }
     foundation::Size focusRadii() const override { return radii; }
     double feather() const override { return ring; }
-    void setSelectionObject(CanvasSelectionObject* o) override { object = o; }
+    void setSelectionObject(SelectionObject* o) override { object = o; }
 };
 
 struct FakeThresholdMarker : FakeMarker, PinnedObject, IFThresholdMarker {
@@ -53,7 +53,7 @@ struct FakeThresholdMarker : FakeMarker, PinnedObject, IFThresholdMarker {
     void setOpacity(double o) override { dialOpacity = o; }
     foundation::Point center() const override { return centre.value_or(foundation::Point()); }
     void setCenter(const foundation::Point& c) override { centre = c; }
-    void setSelectionObject(CanvasSelectionObject* o) override { object = o; }
+    void setSelectionObject(SelectionObject* o) override { object = o; }
 };
 
 struct FakePaintMarker : FakeMarker, IFPaintMarker {
