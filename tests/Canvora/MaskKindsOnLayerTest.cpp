@@ -5,7 +5,9 @@
 #include "CanvoraTestSupport.h"
 #include "IFLayerImage.h"
 #include "IFMaskGradient.h"
+#include "IFMaskPaint.h"
 #include "IFMaskShape.h"
+#include "MaskMarkerFakes.h"
 
 #include <QImage>
 
@@ -42,6 +44,8 @@ struct MaskCase {
     const char* name;
     std::function<std::unique_ptr<IFMask>()> make;
     std::vector<Probe> probes;
+    // What the canvas does once the layer holds the mask.
+    std::function<void(IFMask&)> afterAdding = [](IFMask&) {};
 };
 
 // Masks are set up before a layer takes them; a listener keeps their announcements off the log.
@@ -73,12 +77,26 @@ std::unique_ptr<IFMask> shapeMask(int shape)
     return mask;
 }
 
+// The paint tool's pixels: black paint over the left half.
+void paintLeftHalf(IFMask& mask)
+{
+    canvoratest::MaskCanvasView view;
+    auto* tool = dynamic_cast<canvoratest::FakePaintMarker*>(mask.selectionMarkerWithView(view));
+    ASSERT_TRUE(tool);
+    const ci::Image clear = ci::Image::imageWithColor(ci::Color(0, 0, 0, 0)).imageByCroppingToRect(Rect(0, 0, kWidth, kHeight));
+    tool->full = ci::Image::imageWithColor(ci::Color(0, 0, 0, 1))
+                     .imageByCroppingToRect(Rect(0, 0, kWidth / 2, kHeight))
+                     .imageByCompositingOverImage(clear);
+    mask.selectionMarkerChanged(tool);
+}
+
 std::vector<MaskCase> maskCases()
 {
     return {
         {"gradient", gradientMask, {{{10, 50}, 0}, {{40, 50}, 0.5}, {{150, 50}, 1}}},
         {"rectangle", [] { return shapeMask(IFMaskShape::kShapeRectangle); }, {{{140, 50}, 0}, {{50, 50}, 1}, {{140, 90}, 1}}},
         {"ellipse", [] { return shapeMask(IFMaskShape::kShapeEllipse); }, {{{100, 50}, 0}, {{20, 20}, 1}, {{100, 80}, 1}}},
+        {"paint", [] { return std::unique_ptr<IFMask>(quietMask<IFMaskPaint>()); }, {{{50, 50}, 0}, {{150, 50}, 1}}, paintLeftHalf},
     };
 }
 
@@ -95,7 +113,10 @@ TEST(MaskKindsOnLayer, EachKindCutsTheLayerAtEightAndSixteenBitsAtAnyScale)
                 layer.setContentSize(Size(kWidth, kHeight));
                 ASSERT_EQ(layer.layerFrame(), Rect(0, 0, kWidth, kHeight));
                 layer.setUseSoftwareRenderer(software);
-                layer.addMask(c.make());
+                std::unique_ptr<IFMask> mask = c.make();
+                IFMask& added = *mask;
+                layer.addMask(std::move(mask));
+                c.afterAdding(added);
                 const gfx::Image bitmap = layer.CGImageCopyWithScale(scale);
                 ASSERT_FALSE(bitmap.isNull());
                 EXPECT_EQ(bitmap.bitsPerComponent(), software ? 16 : 8);
