@@ -36,7 +36,7 @@ struct Ellipse {
 Ellipse ellipseArguments(const ci::KernelContext& k)
 {
     const double angle = k.number(3);
-    const ci::Vector radii = k.vector(4);
+    const ci::Vector& radii = k.vector(4);
     return {k.vector(2).point(), std::cos(angle), std::sin(angle), radii.x(), radii.y(), k.number(5)};
 }
 

@@ -46,6 +46,25 @@ PixelRect neededArea(const Kernel::RegionOfInterest& roi, int index, const Pixel
     return area;
 }
 
+// Blocks (kBlock pixels square) are the unit in which a kernel's output is filled.
+constexpr int kBlock = 64;
+
+// Whether blocks of the region ask for input beyond their own area (a zoom blur), probed at the
+// region's four corner blocks; a kernel that reads only under its pixels needs no input cache.
+bool readsBeyondItsBlocks(const Kernel::RegionOfInterest& roi, int index, const PixelRect& r, const Rect& extent)
+{
+    if (!roi)
+        return false;
+    const int w = std::min(kBlock, r.width), h = std::min(kBlock, r.height);
+    for (const PixelRect block : {PixelRect{r.x, r.y, w, h}, PixelRect{r.maxX() - w, r.y, w, h},
+                                  PixelRect{r.x, r.maxY() - h, w, h}, PixelRect{r.maxX() - w, r.maxY() - h, w, h}}) {
+        const PixelRect need = neededArea(roi, index, block, extent);
+        if (!need.isEmpty() && VipsSupport::unite(need, grow(block, 1)) != grow(block, 1))
+            return true;
+    }
+    return false;
+}
+
 // One rendering of a kernel over a region: its prepared inputs and how to fill a block.
 struct KernelRun {
     Kernel::Function function;
@@ -62,18 +81,31 @@ struct KernelRun {
         const PixelRect& r = region;
         const PixelRect block{r.x + t.left, r.maxY() - t.top - t.height, t.width, t.height};
         std::vector<SamplerPixels> samplers(arguments.size());
+        // Samplers that read one input prepare it once, over all that any of them needs here (a
+        // second prepare of the same region would move the pixels the first one handed out).
+        std::vector<PixelRect> needs(arguments.size());
+        std::vector<PixelRect> prepared(arguments.size());
         for (size_t i = 0; i < arguments.size(); ++i) {
             samplers[i].extent = extents[i];
             if (inputOfArgument[i] < 0)
                 continue;
-            const PixelRect whole = areas[i];
-            const PixelRect need = VipsSupport::intersect(neededArea(regionOfInterest, int(i), block, extents[i]), whole);
-            if (need.isEmpty())
+            needs[i] = VipsSupport::intersect(neededArea(regionOfInterest, int(i), block, extents[i]), areas[i]);
+            PixelRect& input = prepared[size_t(inputOfArgument[i])];
+            if (!needs[i].isEmpty())
+                input = input.isEmpty() ? needs[i] : VipsSupport::unite(input, needs[i]);
+        }
+        std::vector<bool> ready(arguments.size(), false);
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            if (inputOfArgument[i] < 0 || needs[i].isEmpty())
                 continue;
-            VipsRegion* input = in[inputOfArgument[i]];
+            const size_t index = size_t(inputOfArgument[i]);
+            const PixelRect whole = areas[i];
+            const PixelRect need = prepared[index];
+            VipsRegion* input = in[index];
             VipsRect rect{need.x - whole.x, whole.maxY() - need.maxY(), need.width, need.height};
-            if (vips_region_prepare(input, &rect))
+            if (!ready[index] && vips_region_prepare(input, &rect))
                 throw vips::VError();
+            ready[index] = true;
             samplers[i].data = reinterpret_cast<const float*>(VIPS_REGION_ADDR(input, rect.left, rect.top));
             samplers[i].rowFloats = size_t(VIPS_REGION_LSKIP(input)) / sizeof(float);
             samplers[i].area = need;
@@ -137,11 +169,22 @@ Image Kernel::apply(const Rect& domainOfDefinition, const std::vector<KernelArgu
             run->areas[i] = neededArea(regionOfInterest, int(i), r, run->extents[i]);
             if (run->areas[i].isEmpty())
                 continue;
+            // The same image over the same area is one input, made once.
+            const auto same = std::find_if(arguments.begin(), arguments.begin() + std::ptrdiff_t(i), [&](const KernelArgument& a) {
+                const auto* other = std::get_if<Sampler>(&a);
+                const size_t j = size_t(&a - arguments.data());
+                return other && run->inputOfArgument[j] >= 0 && other->image.isSameImage(sampler->image)
+                    && run->areas[j] == run->areas[i];
+            });
+            if (same != arguments.begin() + std::ptrdiff_t(i)) {
+                run->inputOfArgument[i] = run->inputOfArgument[size_t(same - arguments.begin())];
+                continue;
+            }
             run->inputOfArgument[i] = int(inputs.size());
             vips::VImage pixels = VipsSupport::toFloat(sampler->image.renderRegion(run->areas[i], o));
             // Blocks of a kernel that reads beyond its own area ask for overlapping input areas;
             // a bounded cache keeps the input from being computed again for each of them.
-            if (regionOfInterest)
+            if (readsBeyondItsBlocks(regionOfInterest, int(i), r, run->extents[i]))
                 pixels = pixels.tilecache(vips::VImage::option()
                                               ->set("tile_width", 128)
                                               ->set("tile_height", 128)
@@ -153,7 +196,6 @@ Image Kernel::apply(const Rect& domainOfDefinition, const std::vector<KernelArgu
         return PixelGenerator::generate(r.width, r.height, inputs, [run](VipsRegion* out, VipsRegion** in) {
             // Work in blocks, so that a kernel reading far beyond its pixels (a zoom blur) asks for
             // input areas of bounded size however large the requested strip is.
-            constexpr int kBlock = 64;
             const VipsRect& t = out->valid;
             for (int by = 0; by < t.height; by += kBlock)
                 for (int bx = 0; bx < t.width; bx += kBlock)

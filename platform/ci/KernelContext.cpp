@@ -69,12 +69,13 @@ double KernelContext::number(int index) const
     return v ? *v : 0;
 }
 
-Vector KernelContext::vector(int index) const
+const Vector& KernelContext::vector(int index) const
 {
+    static const Vector none;
     if (index < 0 || size_t(index) >= m_arguments.size())
-        return {};
+        return none;
     const auto* v = std::get_if<Vector>(&m_arguments[size_t(index)]);
-    return v ? *v : Vector();
+    return v ? *v : none;
 }
 
 Color KernelContext::color(int index) const

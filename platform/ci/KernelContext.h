@@ -30,7 +30,8 @@ public:
     foundation::Rect samplerExtent(int index) const;
 
     double number(int index) const;
-    Vector vector(int index) const;
+    // Read in place: kernels call these for every pixel, so nothing is copied.
+    const Vector& vector(int index) const;
     Color color(int index) const;
 
 private:
