@@ -131,7 +131,8 @@ public:
 
     // --- rendering (the kinds override these) ----------------------------------------------
     const gfx::ColorSpace& colorSpace() const { return m_colorSpace; }
-    void setColorSpace(const gfx::ColorSpace& space);
+    // A kind that must keep its own space (the grey clipping layer) ignores it.
+    virtual void setColorSpace(const gfx::ColorSpace& space);
     bool fastPreviewMode() const { return m_fastPreview; }
     void setFastPreviewMode(bool fastPreview) { m_fastPreview = fastPreview; }
     bool useSoftwareRenderer() const { return m_useSoftwareRenderer; }

@@ -93,8 +93,11 @@ public:
 Q_SIGNALS:
     void thumbnailMaskChanged();
 
-private:
+protected:
+    // The scale of the render being prepared; a new one drops the masked picture.
     void setRenderScale(double scale);
+
+private:
     void dropMaskedPicture() { m_maskedImageCache = ci::Image(); }
     void markPictureDirty();
 

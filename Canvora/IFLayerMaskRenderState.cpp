@@ -8,6 +8,11 @@
 
 using foundation::Rect;
 
+IFLayerMaskRenderState::IFLayerMaskRenderState(const IFLayer& layer, float scale, ci::Image maskedPicture)
+    : IFLayerRenderState(layer, scale), m_maskedPicture(std::move(maskedPicture))
+{
+}
+
 namespace {
 
 // A whole number of pixels from a product that may be anything: 0 for what is not a positive,
@@ -21,9 +26,13 @@ int wholePixels(double value)
 
 }  // namespace
 
-IFLayerMaskRenderState::IFLayerMaskRenderState(const IFLayer& layer, float scale, ci::Image maskedPicture)
-    : IFLayerRenderState(layer, scale), m_maskedPicture(std::move(maskedPicture))
+QSize IFLayerMaskRenderState::bitmapSize() const
 {
+    const int width = wholePixels(std::floor(layerFrame().size.width * scale()));
+    const int height = wholePixels(std::floor(layerFrame().size.height * scale()));
+    if (width == 0 || height == 0)
+        return {};
+    return QSize(width, height);
 }
 
 gfx::Image IFLayerMaskRenderState::CGImageCopy() const
@@ -40,9 +49,8 @@ gfx::Image IFLayerMaskRenderState::render() const
 {
     const double s = scale();
     const Rect frame = layerFrame();
-    const int width = wholePixels(std::floor(frame.size.width * s));
-    const int height = wholePixels(std::floor(frame.size.height * s));
-    if (width == 0 || height == 0)
+    const QSize size = bitmapSize();
+    if (size.isEmpty())
         return {};
     ci::Context::Options options;
     options.useSoftwareRenderer = useSoftwareRenderer();
@@ -60,7 +68,7 @@ gfx::Image IFLayerMaskRenderState::render() const
             return {};
         return ci::Context(options).createCGImage(m_maskedPicture, from, ci::Context::Format::RGBA16, colorSpace());
     }
-    std::unique_ptr<gfx::Context> context = CGContextCreateBitmapContextWithSize(colorSpace(), width, height, 8);
+    std::unique_ptr<gfx::Context> context = CGContextCreateBitmapContextWithSize(colorSpace(), size.width(), size.height(), 8);
     if (!context)
         return {};
     if (!m_maskedPicture.isNull()) {

@@ -6,6 +6,8 @@
 #include "IFLayerRenderState.h"
 #include "ci/Image.h"
 
+#include <QSize>
+
 class IFLayerMaskRenderState : public IFLayerRenderState {
 public:
     IFLayerMaskRenderState(const IFLayer& layer, float scale, ci::Image maskedPicture);
@@ -16,8 +18,14 @@ public:
     // the software path none; a frame with no whole pixel at the scale gives none.
     gfx::Image CGImageCopy() const override;
 
+protected:
+    // Makes the bitmap that CGImageCopy keeps; a kind with another bitmap (the clipping layer's
+    // grey mask) makes its own.
+    virtual gfx::Image render() const;
+    // floor(frame size × scale) in whole pixels; empty when the frame has no whole pixel.
+    QSize bitmapSize() const;
+
 private:
-    gfx::Image render() const;
 
     ci::Image m_maskedPicture;
 };

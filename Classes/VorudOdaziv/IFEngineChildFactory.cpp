@@ -3,6 +3,7 @@
 #include "IFBorder.h"
 #include "IFBorderImageMaskLayer.h"
 #include "IFCenterFocus.h"
+#include "IFEngineImageLayers.h"
 #include "IFFakeMiniature.h"
 #include "IFFocus.h"
 #include "IFTextObject.h"
@@ -46,9 +47,9 @@ std::unique_ptr<IFEnginePhotoEffect> IFEngineChildFactory::makeEffect(VorudOdazi
     return nullptr;
 }
 
-std::unique_ptr<IFEngineLayerStack> IFEngineChildFactory::makeLayerStack(VorudOdaziv&) const
+std::unique_ptr<IFEngineLayerStack> IFEngineChildFactory::makeLayerStack(VorudOdaziv& engine) const
 {
-    return nullptr;
+    return std::make_unique<IFEngineImageLayers>(&engine);
 }
 
 namespace {

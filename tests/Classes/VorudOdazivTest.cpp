@@ -170,12 +170,15 @@ TEST_F(VorudOdazivTest, SoftwareRendererPreference)
 
 TEST_F(VorudOdazivTest, WithoutChildSubsystemsTheEngineHoldsNoChildren)
 {
-    VorudOdaziv e;  // the default factory makes borders only
+    VorudOdaziv e;  // the default factory makes borders and the hidden, empty layer stack
     EXPECT_EQ(e.borderObjectArray().size(), 1u);
-    EXPECT_EQ(e.imageLayers(), nullptr);
+    ASSERT_NE(e.imageLayers(), nullptr);
+    EXPECT_FALSE(e.imageLayers()->isVisible());
+    EXPECT_EQ(e.imageLayers()->layerCount(), 0);
     e.setAttributes(e.attributes());
     EXPECT_EQ(e.borderObjectArray().size(), 1u);
     EXPECT_TRUE(e.textObjectArray().empty());
+    EXPECT_EQ(e.imageLayers()->layerCount(), 0);
 }
 
 TEST_F(VorudOdazivTest, FullDictionaryRoundTrip)
