@@ -62,6 +62,8 @@ public:
     void addObject(QObject* object);
     void insertObject(QObject* object, int index);
     void removeObjectAtArrangedObjectIndex(int index);
+    // Indexes out of range are ignored.
+    void removeObjectsAtArrangedObjectIndexes(const QList<int>& indexes) { removeIndexes(indexes); }
     // Removes the selected objects.
     void remove();
 

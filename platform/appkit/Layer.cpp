@@ -177,6 +177,10 @@ double Layer::cornerRadius() const { return valueForKey(QStringLiteral("cornerRa
 void Layer::setCornerRadius(double r) { setValueForKey(QStringLiteral("cornerRadius"), r); }
 QColor Layer::backgroundColor() const { return valueForKey(QStringLiteral("backgroundColor")).value<QColor>(); }
 void Layer::setBackgroundColor(const QColor& c) { setValueForKey(QStringLiteral("backgroundColor"), c); }
+QColor Layer::borderColor() const { return valueForKey(QStringLiteral("borderColor")).value<QColor>(); }
+void Layer::setBorderColor(const QColor& c) { setValueForKey(QStringLiteral("borderColor"), c); }
+double Layer::borderWidth() const { return valueForKey(QStringLiteral("borderWidth")).toDouble(); }
+void Layer::setBorderWidth(double width) { setValueForKey(QStringLiteral("borderWidth"), width); }
 QImage Layer::contents() const { return valueForKey(QStringLiteral("contents")).value<QImage>(); }
 void Layer::setContents(const QImage& image) { setValueForKey(QStringLiteral("contents"), image); }
 float Layer::shadowOpacity() const { return valueForKey(QStringLiteral("shadowOpacity")).toFloat(); }
@@ -447,7 +451,25 @@ void Layer::renderInOwnSpace(QPainter& painter, double opacity)
     renderOwnContent(painter, b);
     for (const auto& sublayer : std::vector<std::shared_ptr<Layer>>(m_sublayers))
         sublayer->render(painter, opacity);
+    renderBorder(painter, b);
     painter.restore();
+}
+
+void Layer::renderBorder(QPainter& painter, const foundation::Rect& b)
+{
+    // Inside the bounds, over the content and the sublayers, following the corner radius.
+    const double width = presentationValueForKey(QStringLiteral("borderWidth")).toDouble();
+    const QColor color = presentationValueForKey(QStringLiteral("borderColor")).value<QColor>();
+    if (!(width > 0) || !color.isValid() || color.alpha() == 0 || b.isEmpty())
+        return;
+    const double radius = presentationValueForKey(QStringLiteral("cornerRadius")).toDouble();
+    const QRectF outer(b.minX(), b.minY(), b.width(), b.height());
+    QPainterPath ring;
+    ring.addRoundedRect(outer, radius, radius);
+    const double innerRadius = std::max(0.0, radius - width);
+    ring.addRoundedRect(outer.adjusted(width, width, -width, -width), innerRadius, innerRadius);
+    ring.setFillRule(Qt::OddEvenFill);
+    painter.fillPath(ring, color);
 }
 
 QImage Layer::renderedImage()

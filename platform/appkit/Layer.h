@@ -94,6 +94,12 @@ public:
     void setCornerRadius(double radius);
     QColor backgroundColor() const;
     void setBackgroundColor(const QColor& color);
+    // A line of the width drawn just inside the bounds (following the corner radius), over the
+    // content and the sublayers; none when the width is 0.
+    QColor borderColor() const;
+    void setBorderColor(const QColor& color);
+    double borderWidth() const;
+    void setBorderWidth(double width);
     QImage contents() const;
     void setContents(const QImage& image);
     Gravity contentsGravity() const { return m_gravity; }
@@ -171,6 +177,7 @@ private:
     void renderInOwnSpace(QPainter& painter, double opacity);
     void renderOwnContent(QPainter& painter, const foundation::Rect& localBounds);
     void renderShadow(QPainter& painter, const foundation::Rect& localBounds, double opacity);
+    void renderBorder(QPainter& painter, const foundation::Rect& localBounds);
     QRectF contentsRect(const foundation::Rect& localBounds, QSizeF imageSize) const;
     bool advance(double now);
 

@@ -167,6 +167,17 @@ QString ImageBrowserView::cacheKey(const ImageBrowserItem& item) const
     return item.imageUID() + QLatin1Char('#') + QString::number(item.imageVersion());
 }
 
+ImageBrowserItem* ImageBrowserView::itemAtIndex(int index) const
+{
+    return m_model->itemAt(index);
+}
+
+QImage ImageBrowserView::cachedThumbnail(int index) const
+{
+    const ImageBrowserItem* item = m_model->itemAt(index);
+    return item ? m_thumbnails.value(cacheKey(*item)) : QImage();
+}
+
 QImage ImageBrowserView::thumbnailFor(int row)
 {
     ImageBrowserItem* item = m_model->itemAt(row);

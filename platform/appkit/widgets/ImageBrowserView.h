@@ -60,6 +60,11 @@ public:
     QList<int> selectionIndexes() const;
     void setSelectionIndexes(const QList<int>& indexes);
 
+    // The item at an index (null outside), and its thumbnail when made (null before; asking does
+    // not schedule one).
+    ImageBrowserItem* itemAtIndex(int index) const;
+    QImage cachedThumbnail(int index) const;
+
     // Makes every missing thumbnail now (the browser otherwise makes them a batch at a time).
     void makePendingThumbnails();
     int pendingThumbnailCount() const { return int(m_pending.size()); }
