@@ -1,5 +1,7 @@
 #pragma once
 // A target that records the messages the controls send it, and a model with the keys they bind.
+#include "appkit/widgets/FontColorPanels.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -57,4 +59,40 @@ private:
     QVariant m_limit = 0.0;
     bool m_flag = false;
     QVariant m_state;
+};
+
+// The shared colour panel as a double: it remembers what it was shown with and lets a test choose
+// a colour as the user would.
+class FakeColorPanels : public appkit::FontColorPanels {
+public:
+    void showFontPanel(const QFont&, FontChanged) override {}
+    void closeFontPanel() override {}
+    bool isFontPanelVisible() const override { return false; }
+    void showColorPanel(const QColor& color, bool alpha, ColorChanged changed) override
+    {
+        shownColor = color;
+        showsAlpha = alpha;
+        visible = true;
+        ++shows;
+        m_changed = std::move(changed);
+    }
+    void closeColorPanel() override
+    {
+        visible = false;
+        m_changed = nullptr;
+    }
+    bool isColorPanelVisible() const override { return visible; }
+    void choose(const QColor& color)
+    {
+        if (m_changed)
+            m_changed(color);
+    }
+
+    QColor shownColor;
+    bool showsAlpha = false;
+    bool visible = false;
+    int shows = 0;
+
+private:
+    ColorChanged m_changed;
 };

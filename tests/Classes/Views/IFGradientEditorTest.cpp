@@ -20,37 +20,6 @@ namespace {
 using foundation::Point;
 using foundation::Rect;
 
-// The colour panel as a double: it remembers what it was shown with and lets the test "choose".
-class FakePanels : public appkit::FontColorPanels {
-public:
-    void showFontPanel(const QFont&, FontChanged) override {}
-    void closeFontPanel() override {}
-    bool isFontPanelVisible() const override { return false; }
-    void showColorPanel(const QColor& color, bool alpha, ColorChanged changed) override
-    {
-        shownColor = color;
-        showsAlpha = alpha;
-        visible = true;
-        ++shows;
-        m_changed = std::move(changed);
-    }
-    void closeColorPanel() override { visible = false; }
-    bool isColorPanelVisible() const override { return visible; }
-    void choose(const QColor& color)
-    {
-        if (m_changed)
-            m_changed(color);
-    }
-
-    QColor shownColor;
-    bool showsAlpha = false;
-    bool visible = false;
-    int shows = 0;
-
-private:
-    ColorChanged m_changed;
-};
-
 QStringList g_log;
 void captureLog(const QString& line)
 {
@@ -113,7 +82,7 @@ protected:
         return result;
     }
 
-    FakePanels panels;
+    FakeColorPanels panels;
     ControlRecorder recorder;
     IFGradient model;
     std::unique_ptr<IFGradientEditor> editor;

@@ -259,40 +259,9 @@ TEST_F(TableTest, KeyEquivalentAnswersYesForCommandDeleteOnly)
 
 // --- Colour well
 
-class FakeColorPanel : public appkit::FontColorPanels {
-public:
-    void showFontPanel(const QFont&, FontChanged) override {}
-    void closeFontPanel() override {}
-    bool isFontPanelVisible() const override { return false; }
-    void showColorPanel(const QColor& color, bool alpha, ColorChanged changed) override
-    {
-        visible = true;
-        showsAlpha = alpha;
-        shown = color;
-        m_changed = std::move(changed);
-    }
-    void closeColorPanel() override
-    {
-        visible = false;
-        m_changed = nullptr;
-    }
-    bool isColorPanelVisible() const override { return visible; }
-    void choose(const QColor& c)
-    {
-        if (m_changed)
-            m_changed(c);
-    }
-    bool visible = false;
-    bool showsAlpha = false;
-    QColor shown;
-
-private:
-    ColorChanged m_changed;
-};
-
 TEST(ColorWellTest, ActivatingShowsThePanelWithAlphaAndDeactivatingHidesIt)
 {
-    FakeColorPanel panel;
+    FakeColorPanels panel;
     appkit::FontColorPanels::setShared(&panel);
     {
         IFColorWell well;
@@ -302,7 +271,7 @@ TEST(ColorWellTest, ActivatingShowsThePanelWithAlphaAndDeactivatingHidesIt)
         well.activate(true);
         EXPECT_TRUE(panel.visible);
         EXPECT_TRUE(panel.showsAlpha);
-        EXPECT_EQ(panel.shown, QColor(Qt::red));
+        EXPECT_EQ(panel.shownColor, QColor(Qt::red));
         EXPECT_TRUE(well.isActive());
         panel.choose(QColor(0, 0, 255, 128));
         EXPECT_EQ(got, QColor(0, 0, 255, 128));
