@@ -6,6 +6,7 @@
 #include "appkit/widgets/Workspace.h"
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -31,6 +32,12 @@ public:
         QObject* object = controller->objectAt(index.row());
         return object ? appkit::valueForKeyPath(object, m_keyPaths[index.column()]) : QVariant();
     }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_keyPaths.size())
+            return m_keyPaths[section];
+        return {};
+    }
     void reset()
     {
         beginResetModel();
@@ -49,6 +56,9 @@ IFTableView::IFTableView(QWidget* parent)
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Rows as the platform's tables show them: no row numbers, the last column to the edge.
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
 }
 
 IFTableView::~IFTableView() = default;
