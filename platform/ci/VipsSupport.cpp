@@ -201,8 +201,13 @@ vips::VImage VipsSupport::toRGBA(const vips::VImage& image)
 {
     const double unit = unitValue(image);
     switch (image.bands()) {
-    case 1:
-        return vips::VImage::bandjoin({image, image, image}).bandjoin_const({unit});
+    case 1: {
+        // Four bands of the same depth; the grey's interpretation would make libvips take 16-bit
+        // grey for 8-bit values stored wide (its resamplers then scale it down by 257).
+        const vips::VImage rgba = vips::VImage::bandjoin({image, image, image}).bandjoin_const({unit});
+        return rgba.copy(vips::VImage::option()->set(
+            "interpretation", image.format() == VIPS_FORMAT_USHORT ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB));
+    }
     case 2: {
         const vips::VImage grey = image.extract_band(0);
         return vips::VImage::bandjoin({grey, grey, grey, image.extract_band(1)});

@@ -254,3 +254,16 @@ TEST(CiImage, RendersTheSameChainFromSeveralThreadsAtOnce)
     for (const QImage& r : results)
         EXPECT_EQ(r, reference);
 }
+
+TEST(CiImage, GreyPicturesKeepTheirLevelsThroughAScale)
+{
+    // 8 and 16-bit grey, as mask bitmaps are made, scaled like any picture.
+    for (QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_Grayscale16}) {
+        QImage grey(40, 30, format);
+        grey.fill(QColor(255, 255, 255));
+        const ci::Image scaled = ci::Image(grey).imageByApplyingTransform(AffineTransform::makeScale(0.5, 0.5));
+        const citest::Rgba p = citest::samplePixel(scaled, 10, 7);
+        EXPECT_NEAR(p.r, 1, 0.01) << int(format);
+        EXPECT_NEAR(p.a, 1, 0.01) << int(format);
+    }
+}
