@@ -136,14 +136,14 @@ const std::vector<IFAttributeKey<VorudOdaziv>>& VorudOdaziv::attributeTable()
         // preset store does not know leaves the size.
         {kIFAttributeOutputDimensionID, K::String,
          [](const E& e) -> std::optional<QVariant> {
-             if (!e.m_outputDimension || e.m_outputDimension->dimensionID().isEmpty())
+             if (!e.m_outputDimension || !e.m_outputDimension->hasDimensionID())
                  return std::nullopt;
              return QVariant(e.m_outputDimension->dimensionID());
          },
          StepOutputSize, [](E& e, Value, Dict d) { e.readOutputDimension(d); }},
         {kIFAttributeOutputDimensions, K::Dictionary,
          [](const E& e) -> std::optional<QVariant> {
-             if (!e.m_outputDimension || !e.m_outputDimension->dimensionID().isEmpty())
+             if (!e.m_outputDimension || e.m_outputDimension->hasDimensionID())
                  return std::nullopt;
              return QVariant(e.m_outputDimension->dictionary());
          },
@@ -462,7 +462,7 @@ std::shared_ptr<Dimension> VorudOdaziv::dimensionFromAttributes(const QVariantMa
 
 void VorudOdaziv::readOutputDimension(const QVariantMap& attributes)
 {
-    const IFDimensionManager& manager = IFDimensionManager::sharedDimensionManager();
+    IFDimensionManager& manager = IFDimensionManager::sharedDimensionManager();
     std::shared_ptr<Dimension> dimension;
     if (auto id = propertyvalues::readString(attributes, key(kIFAttributeOutputDimensionID))) {
         dimension = manager.dimensionWithDimensionID(*id);  // an unknown preset leaves the size
@@ -757,15 +757,14 @@ void VorudOdaziv::setOutputImageFormat(quint64 format)
 
 QString VorudOdaziv::outputImageFormatString() const
 {
-    switch (m_outputDimension ? m_outputDimension->imageFormat() : 0) {
-    case FormatJPEG:
+    if (!m_outputDimension)
         return QStringLiteral("JPEG");
+    switch (m_outputDimension->imageFormat()) {
+    case FormatJPEG:
     case FormatPNG:
-        return QStringLiteral("PNG");
     case FormatTIFF:
-        return QStringLiteral("TIFF");
     case FormatOriginal:
-        return QStringLiteral("Original");
+        return m_outputDimension->imageFormatString();
     default:
         return QStringLiteral("N/A");
     }

@@ -351,6 +351,11 @@ QString writeFileToUniqueName(const QString& folder, const QString& fileName, co
     return written;
 }
 
+QString moveFileToUniqueName(const QString& path, const QString& folder, const QString& fileName)
+{
+    return takeUniqueName(folder, fileName, [&](const QString& candidate) { return renameWithoutReplacing(path, candidate); });
+}
+
 QString createUniqueFolder(const QString& folder, const QString& folderName)
 {
     return takeUniqueName(folder, folderName, [](const QString& path) { return ::mkdir(nativePath(path).constData(), 0777) == 0; });

@@ -30,6 +30,10 @@ QString createUniqueFile(const QString& folder, const QString& fileName, const Q
 // without ever replacing anything, so an interrupted write leaves no empty or partial file under the
 // name. Anything already holding a name, a symbolic link included, makes it take the next one.
 QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data);
+// Moves the file (or folder) at `path` into `folder` as `fileName`, or "Name (1).ext" … when taken, and
+// answers its new path (empty on failure). Nothing is ever replaced: each candidate name is taken by a
+// rename that refuses an existing name.
+QString moveFileToUniqueName(const QString& path, const QString& folder, const QString& fileName);
 // The same for a new, empty folder (mode 0777 less the umask).
 QString createUniqueFolder(const QString& folder, const QString& folderName);
 

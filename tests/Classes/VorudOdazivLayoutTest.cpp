@@ -66,7 +66,7 @@ TEST_F(VorudOdazivLayoutTest, ContentSizeFromTheOutputSizeInEveryUnit)
         Size content;
     } cases[] = {
         {800, 600, Dimension::Pixels, 0, {800, 600}},
-        {500, 400, Dimension::Points, 300, {500, 400}},  // points stay as they are
+        {500, 400, Dimension::Points, 300, {2083, 1667}},  // points are 1/72 inch, rounded to whole pixels
         {10, 5, Dimension::Inches, 0, {720, 360}},
         {4, 3, Dimension::Inches, 300, {1200, 900}},
         {10, 5, Dimension::Centimetres, 254, {1000, 500}},

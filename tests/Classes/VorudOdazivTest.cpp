@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
 #include <cmath>
 
@@ -11,6 +12,7 @@
 #include "VorudOdaziv.h"
 #include "VorudOdazivKeys.h"
 #include "ci/Filter.h"
+#include "color/NamedColorSpaces.h"
 #include "gfx/Context.h"
 
 using namespace enginetest;
@@ -442,7 +444,7 @@ TEST_F(VorudOdazivTest, OutputSizeFromTheDictionary)
 {
     auto& manager = IFDimensionManager::sharedDimensionManager();
     Dimension made(3000, 2000);
-    made.setColorSpaceName(QStringLiteral("sRGB"));
+    made.setColorSpaceName(QString::fromLatin1(color::NamedColorSpaces::kSRGB));
     auto stored = Dimension::makeWithDictionary(made.dictionary());
     manager.setDimensions({stored});
 
@@ -461,7 +463,7 @@ TEST_F(VorudOdazivTest, OutputSizeFromTheDictionary)
 
     // A size dictionary equal to a stored preset takes that preset, else a new one.
     Dimension twin(3000, 2000);
-    twin.setColorSpaceName(QStringLiteral("sRGB"));
+    twin.setColorSpaceName(QString::fromLatin1(color::NamedColorSpaces::kSRGB));
     e->setAttributes(QVariantMap{{k(kIFAttributeOutputDimensions), twin.dictionary()}});
     EXPECT_EQ(e->outputDimension(), stored);
     e->setAttributes(QVariantMap{{k(kIFAttributeOutputDimensions), other.dictionary()}});
@@ -482,6 +484,33 @@ TEST_F(VorudOdazivTest, OutputSizeFromTheDictionary)
               nullptr);
     EXPECT_EQ(VorudOdaziv::dimensionFromAttributes({{k(kIFAttributeOutputDimensions), other.dictionary()}})->width(), 640);
     EXPECT_EQ(VorudOdaziv::dimensionFromAttributes({}), nullptr);
+    manager.setDimensions({});
+}
+
+TEST_F(VorudOdazivTest, APresetsOutputSizeSurvivesAReloadOfTheStore)
+{
+    // The shared store's user list lies in the test run's private product folder.
+    auto& manager = IFDimensionManager::sharedDimensionManager();
+    auto print = std::make_shared<Dimension>(10, 8, Dimension::Inches);
+    print->setDpi(300);
+    ASSERT_TRUE(manager.saveDimensionArray({std::make_shared<Dimension>(640, 480), print}));
+
+    auto e = make();
+    e->setAttributes(QVariantMap{{k(kIFAttributeOutputDimensionID), print->dimensionID()}});
+    EXPECT_EQ(e->contentSize(), Size(3000, 2400));
+    const QVariantMap frame = e->attributes();
+    EXPECT_EQ(frame.value(k(kIFAttributeOutputDimensionID)).toString(), print->dimensionID());
+
+    // Saved again (the size sheet confirmed): the store reads its file into new presets, and the
+    // frame's identifier finds the stored preset among them.
+    ASSERT_TRUE(manager.saveDimensionArray(manager.availableDimensions()));
+    auto reloaded = make();
+    reloaded->setAttributes(frame);
+    ASSERT_TRUE(reloaded->outputDimension());
+    EXPECT_EQ(reloaded->outputDimension()->dimensionID(), print->dimensionID());
+    EXPECT_EQ(reloaded->outputDimension(), manager.dimensionWithDimensionID(print->dimensionID()));
+    EXPECT_EQ(reloaded->contentSize(), Size(3000, 2400));
+    QFile::remove(manager.userListPath());
     manager.setDimensions({});
 }
 
@@ -573,8 +602,8 @@ TEST_F(VorudOdazivTest, OutputTexts)
         EXPECT_EQ(e->outputImageFormatString(), QString::fromLatin1(text));
     }
     auto e = make();
-    auto d = std::make_shared<Dimension>(1000, 1000);
-    d->setOutputQuality(1.5);
+    // Only a dictionary can hold a quality out of range (reading does not clamp).
+    auto d = Dimension::makeWithDictionary({{kDimensionWidth, 1000.0f}, {kDimensionHeight, 1000.0f}, {kDimensionOutputQuality, 1.5f}});
     e->setOutputDimension(d);
     EXPECT_FLOAT_EQ(e->outputQuality(), 0.9f);
     d->setOutputQuality(0.6);

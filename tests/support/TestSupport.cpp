@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
@@ -28,6 +30,15 @@ QJsonObject exiftool(const QString& path, const QStringList& arguments)
         return {};
     const QJsonArray array = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
     return array.isEmpty() ? QJsonObject() : array.first().toObject();
+}
+
+void usePrivateUserFolders()
+{
+    static QTemporaryDir folder;  // removed when the program ends
+    if (!folder.isValid())
+        return;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path() + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path() + QStringLiteral("/config")));
 }
 
 }  // namespace testsupport

@@ -6,33 +6,13 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include "ProfileTestSupport.h"
+
 using namespace color;
+using profiletest::Kind;
+using profiletest::makeProfile;
 
 namespace {
-
-// Builds a profile of the given kind in memory with a description of our choosing.
-QByteArray makeProfile(const char* description, cmsProfileClassSignature deviceClass, bool gray = false)
-{
-    cmsHPROFILE profile = nullptr;
-    if (gray) {
-        cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-        profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
-        cmsFreeToneCurve(curve);
-    } else {
-        profile = cmsCreate_sRGBProfile();
-    }
-    cmsSetDeviceClass(profile, deviceClass);
-    cmsMLU* text = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(text, "en", "US", description);
-    cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
-    cmsMLUfree(text);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -57,7 +37,7 @@ TEST(ProfileInfo, HeaderFieldsAndDescriptionFromBytes)
         {"Test Gray", cmsSigDisplayClass, true, "mntr", "GRAY"},
     };
     for (const auto& c : cases) {
-        const ProfileInfo info = ProfileInfo::fromData(makeProfile(c.description, c.deviceClass, c.gray));
+        const ProfileInfo info = ProfileInfo::fromData(makeProfile(c.description, c.deviceClass, c.gray ? Kind::Gray : Kind::RGB));
         ASSERT_TRUE(info.isValid()) << c.description;
         EXPECT_EQ(info.description(), QString::fromLatin1(c.description));
         EXPECT_EQ(info.deviceClass(), ProfileInfo::fourCC(c.expectedClass)) << c.description;
@@ -88,7 +68,7 @@ TEST(InstalledProfiles, FindsProfilesRecursivelyInEveryFolderAndSkipsOtherFiles)
     writeFile(system + "/a-printer.icm", makeProfile("A Printer", cmsSigOutputClass));
     writeFile(system + "/notes.txt", "not a profile");
     writeFile(system + "/fake.icc", QByteArray(200, '\0'));
-    writeFile(user + "/deep/er/gray.icc", makeProfile("Gray One", cmsSigDisplayClass, true));
+    writeFile(user + "/deep/er/gray.icc", makeProfile("Gray One", cmsSigDisplayClass, Kind::Gray));
 
     // A missing folder and a folder listed twice change nothing.
     const QStringList folders{system, root.filePath("missing"), user, system};

@@ -192,3 +192,20 @@ TEST(SafeFiles, RecursiveCopyFollowsNoLinkAndReplacesNothing)
 }
 
 }  // namespace
+
+TEST(SafeFiles, MovingToAUniqueNameReplacesNothing)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    makeFile(folder + "/list.plist", "damaged");
+    makeFile(folder + "/list (old).plist", "first");
+    EXPECT_EQ(moveFileToUniqueName(folder + "/list.plist", folder, "list (old).plist"), folder + "/list (old) (1).plist");
+    EXPECT_EQ(contentsOf(folder + "/list (old).plist"), QByteArray("first"));
+    EXPECT_EQ(contentsOf(folder + "/list (old) (1).plist"), QByteArray("damaged"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/list.plist"));
+
+    testsupport::LogCapture log;
+    EXPECT_TRUE(moveFileToUniqueName(folder + "/missing.plist", folder, "x.plist").isEmpty());
+    EXPECT_EQ(log.captured().size(), 1);
+    EXPECT_TRUE(moveFileToUniqueName(folder + "/list (old).plist", folder, "a/b").isEmpty());
+}
