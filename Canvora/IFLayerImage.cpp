@@ -96,6 +96,8 @@ void IFLayerImage::setCGImage(const gfx::Image& image)
 {
     m_cgImage = image;
     m_ciImage = image.isNull() ? ci::Image() : ci::Image(image);
+    // Masks drawn from the picture (luminance, colour) must not keep the old one.
+    maskStack().layerPictureChanged();
     updateLayerFrameForNewImage();
     markDirty();
     setThumbnailDirty(true);

@@ -86,6 +86,8 @@ public:
     foundation::Rect imageFrame() const;
     // The source untouched by turn, flip or adjustment.
     ci::Image layerCIImage() const { return m_ciImage; }
+    // The source is what the luminance and colour masks read.
+    std::optional<ci::Image> imageForMask() const override { return m_ciImage; }
     double EV() const { return m_exposureBias; }
 
     // --- geometry ------------------------------------------------------------------------------

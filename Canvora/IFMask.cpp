@@ -107,7 +107,14 @@ double IFMask::maskGrey() const
 void IFMask::setOpacity(double opacity)
 {
     m_opacity = ifrounding::roundedToHundredths(opacity);
+    Q_EMIT opacityChanged();
     maskChanged();
+}
+
+void IFMask::setOpacityFromMarker(double opacity)
+{
+    m_opacity = opacity;
+    Q_EMIT opacityChanged();
 }
 
 void IFMask::setContentSize(const Size& size)

@@ -28,7 +28,7 @@ class IFMask : public QObject, public SelectionObject {
     Q_PROPERTY(int paintMode READ paintMode WRITE setPaintMode)
     Q_PROPERTY(bool paintIn READ paintIn WRITE setPaintIn)
     Q_PROPERTY(bool paintOut READ paintOut WRITE setPaintOut)
-    Q_PROPERTY(double opacity READ opacity WRITE setOpacity)
+    Q_PROPERTY(double opacity READ opacity WRITE setOpacity NOTIFY opacityChanged)
     Q_PROPERTY(QString label READ label WRITE setLabel)
 
 public:
@@ -76,7 +76,7 @@ public:
     double maskGrey() const;
     double opacity() const { return m_opacity; }
     // Stored rounded to hundredths; always announces a change.
-    void setOpacity(double opacity);
+    virtual void setOpacity(double opacity);
     // The display name of the kind; a kind that has no name of its own shows its class name.
     virtual QString label() const { return maskClassName(); }
     void setLabel(const QString&) {}
@@ -91,6 +91,8 @@ public:
 
     // Tells the delegate, or logs that nobody is interested.
     virtual void maskChanged();
+    // The layer's source picture was replaced: kinds drop what they derived from the old one.
+    virtual void layerPictureChanged() {}
 
     ci::Image outputImage() { return outputImageWithScale(1.0); }
     // The mask at a scale, or the null image for none (the base has none).
@@ -124,6 +126,9 @@ public:
     void selectionWillStartLiveUpdate() override;
     void selectionDidEndLiveUpdate() override;
 
+Q_SIGNALS:
+    void opacityChanged();
+
 protected:
     // A kind's dictionary: the base keys and the rows of its own table.
     template <typename Kind>
@@ -146,6 +151,8 @@ protected:
     // "Disable Mask" while enabled, else "Enabled Mask".
     foundation::MenuItem enableMenuItem();
     void setOutputScale(double scale) { m_outputScale = scale; }
+    // The opacity a marker chose, taken as it is and told to observers; announces no change.
+    void setOpacityFromMarker(double opacity);
     void setInvertMaskFlag(bool invert) { m_invertMask = invert; }
 
 private:

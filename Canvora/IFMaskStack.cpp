@@ -141,6 +141,13 @@ void IFMaskStack::maskChanged()
     IFMask::maskChanged();
 }
 
+void IFMaskStack::layerPictureChanged()
+{
+    for (const std::unique_ptr<IFMask>& mask : m_maskList)
+        mask->layerPictureChanged();
+    dropComposite();
+}
+
 void IFMaskStack::prepareForLiveUpdates()
 {
     if (m_maskList.empty())

@@ -52,6 +52,8 @@ public:
     // The composite at a scale: the extent is the mask bounds at 1, else (0, 0, content × scale).
     ci::Image outputImageWithScale(double scale) override;
     void maskChanged() override;
+    // Passes the news to every mask and drops the composite.
+    void layerPictureChanged() override;
     // Before the first mask of an empty stack is added: paint in then shows the layer faintly
     // until a mask's marker is first dragged.
     void prepareForLiveUpdates();

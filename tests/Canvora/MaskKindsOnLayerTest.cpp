@@ -4,7 +4,9 @@
 
 #include "CanvoraTestSupport.h"
 #include "IFLayerImage.h"
+#include "IFMaskColor.h"
 #include "IFMaskGradient.h"
+#include "IFMaskLuminance.h"
 #include "IFMaskPaint.h"
 #include "IFMaskShape.h"
 #include "MaskMarkerFakes.h"
@@ -90,12 +92,30 @@ void paintLeftHalf(IFMask& mask)
     mask.selectionMarkerChanged(tool);
 }
 
+std::unique_ptr<IFMask> luminanceMask(bool shadows)
+{
+    auto mask = quietMask<IFMaskLuminance>();
+    mask->setMaskShadows(shadows);
+    return mask;
+}
+
+// Covers the blue band, whose hue is 210.
+std::unique_ptr<IFMask> colourMask()
+{
+    auto mask = quietMask<IFMaskColor>();
+    mask->setHueColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0, 1.0 / 3, 2.0 / 3, 1}));
+    return mask;
+}
+
 std::vector<MaskCase> maskCases()
 {
     return {
         {"gradient", gradientMask, {{{10, 50}, 0}, {{40, 50}, 0.5}, {{150, 50}, 1}}},
         {"rectangle", [] { return shapeMask(IFMaskShape::kShapeRectangle); }, {{{140, 50}, 0}, {{50, 50}, 1}, {{140, 90}, 1}}},
         {"ellipse", [] { return shapeMask(IFMaskShape::kShapeEllipse); }, {{{100, 50}, 0}, {{20, 20}, 1}, {{100, 80}, 1}}},
+        {"highlights", [] { return luminanceMask(false); }, {{{175, 50}, 0}, {{50, 50}, 1}, {{125, 50}, 1}}},
+        {"shadows", [] { return luminanceMask(true); }, {{{50, 50}, 0}, {{175, 50}, 1}, {{125, 50}, 1}}},
+        {"colour", colourMask, {{{125, 50}, 0}, {{50, 50}, 1}, {{175, 50}, 1}}},
         {"paint", [] { return std::unique_ptr<IFMask>(quietMask<IFMaskPaint>()); }, {{{50, 50}, 0}, {{150, 50}, 1}}, paintLeftHalf},
     };
 }
@@ -128,5 +148,25 @@ TEST(MaskKindsOnLayer, EachKindCutsTheLayerAtEightAndSixteenBitsAtAnyScale)
                 }
             }
         }
+    }
+}
+
+TEST(MaskKindsOnLayer, ANewPictureIsMaskedByItselfNotByTheOldOne)
+{
+    auto solid = [](const QColor& colour) {
+        QImage image(kWidth, kHeight, QImage::Format_RGBA8888_Premultiplied);
+        image.fill(colour);
+        return gfx::Image(image, gfx::ColorSpace::sRGB());
+    };
+    for (bool byColour : {false, true}) {
+        SCOPED_TRACE(byColour ? "colour" : "highlights");
+        IFLayerImage layer(Size(kWidth, kHeight));
+        layer.setCGImage(solid(byColour ? QColor(0, 85, 170) : Qt::white));
+        layer.setContentSize(Size(kWidth, kHeight));
+        layer.addMask(byColour ? colourMask() : luminanceMask(false));
+        // The preview scale keeps a scaled copy of the picture, and the stack its composite.
+        EXPECT_EQ(layer.CGImageCopyWithScale(0.5f).qimage().pixelColor(20, 20).alpha(), 0);
+        layer.setCGImage(solid(Qt::black));
+        EXPECT_EQ(layer.CGImageCopyWithScale(0.5f).qimage().pixelColor(20, 20).alpha(), 255);
     }
 }
