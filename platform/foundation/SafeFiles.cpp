@@ -204,14 +204,19 @@ bool copyFolderAt(int sourceDir, int destinationDir, int depth)
 // Takes the first free name of `fileName`, "Name (1)" … with `create`, which must fail with EEXIST
 // when the name is taken.
 template<typename Create>
-QString takeUniqueName(const QString& folder, const QString& fileName, Create create)
+QString takeUniqueName(const QString& folder, const QString& fileName, Create create, const UniqueNamer& nameFor = numberedFileName)
 {
     if (!isSafeFileName(fileName)) {
         logMessage("Refused file name %@", {fileName});
         return {};
     }
     for (int n = 0; n < kMaximumUniqueNameAttempts; ++n) {
-        const QString path = folder + QLatin1Char('/') + numberedFileName(fileName, n);
+        const QString name = nameFor(fileName, n);
+        if (!isSafeFileName(name)) {
+            logMessage("Refused file name %@", {name});
+            return {};
+        }
+        const QString path = folder + QLatin1Char('/') + name;
         if (create(path))
             return path;
         if (errno != EEXIST) {
@@ -313,6 +318,11 @@ bool renameWithoutReplacing(const QString& temporary, const QString& path)
 
 QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data)
 {
+    return writeFileToUniqueName(folder, fileName, data, numberedFileName);
+}
+
+QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data, const UniqueNamer& nameFor)
+{
     if (!isSafeFileName(fileName)) {
         logMessage("Refused file name %@", {fileName});
         return {};
@@ -336,7 +346,7 @@ QString writeFileToUniqueName(const QString& folder, const QString& fileName, co
             if (temporary.isEmpty())
                 return ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, nativePath(path).constData(), AT_SYMLINK_FOLLOW) == 0;
             return renameWithoutReplacing(temporary, path);
-        });
+        }, nameFor);
         error = errno;
     }
     closeChecked(fd);

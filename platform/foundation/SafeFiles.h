@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace foundation {
 
 // Replaces the file at `path` with `data` as one step: the bytes go to a new file in the same folder,
@@ -30,6 +32,9 @@ QString createUniqueFile(const QString& folder, const QString& fileName, const Q
 // without ever replacing anything, so an interrupted write leaves no empty or partial file under the
 // name. Anything already holding a name, a symbolic link included, makes it take the next one.
 QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data);
+// The same with the names made by `nameFor(fileName, n)` for n = 0, 1, 2 … (each must be a safe name).
+using UniqueNamer = std::function<QString(const QString& fileName, int n)>;
+QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data, const UniqueNamer& nameFor);
 // Moves the file (or folder) at `path` into `folder` as `fileName`, or "Name (1).ext" … when taken, and
 // answers its new path (empty on failure). Nothing is ever replaced: each candidate name is taken by a
 // rename that refuses an existing name.

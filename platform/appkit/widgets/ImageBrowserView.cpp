@@ -271,6 +271,8 @@ void ImageBrowserView::dragMoveEvent(QDragMoveEvent* event)
 void ImageBrowserView::dropEvent(QDropEvent* event)
 {
     const QStringList files = FileDragData::filesFromMimeData(event->mimeData());
+    const QModelIndex at = indexAt(event->position().toPoint());
+    m_dropIndex = at.isValid() ? at.row() : m_model->rowCount();
     const bool accepted = m_delegate && !files.isEmpty() && m_delegate->imageBrowserAcceptFiles(*this, files).value_or(false);
     if (accepted)
         event->acceptProposedAction();

@@ -65,6 +65,9 @@ public:
     ImageBrowserItem* itemAtIndex(int index) const;
     QImage cachedThumbnail(int index) const;
 
+    // Where the files of the drop being delivered go: the item under the pointer, or the end.
+    int dropIndex() const { return m_dropIndex; }
+
     // Makes every missing thumbnail now (the browser otherwise makes them a batch at a time).
     void makePendingThumbnails();
     int pendingThumbnailCount() const { return int(m_pending.size()); }
@@ -92,6 +95,7 @@ private:
     QHash<QString, QImage> m_thumbnails;
     QList<int> m_pending;
     bool m_batchScheduled = false;
+    int m_dropIndex = 0;
 };
 
 }  // namespace appkit
