@@ -3,6 +3,10 @@
 IFFontPopUpButton::IFFontPopUpButton(QWidget* parent)
     : QComboBox(parent)
 {
+    // A title without an item is shown like any other title, not greyed as a hint.
+    QPalette shown = palette();
+    shown.setColor(QPalette::PlaceholderText, shown.color(QPalette::ButtonText));
+    setPalette(shown);
 }
 
 QString IFFontPopUpButton::title() const
