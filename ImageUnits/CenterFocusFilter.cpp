@@ -55,6 +55,27 @@ ci::Pixel ellipseEffect(const ci::KernelContext& k)
             s.a + (blurred.a - s.a) * w};
 }
 
+// The kernel over a run of a row.
+void ellipseEffectRow(const ci::KernelRow& row)
+{
+    const ci::KernelContext& k = row.context();
+    const Ellipse ellipse = ellipseArguments(k);
+    const Point first = row.first();
+    const float* sharp = row.samplerRow(0);
+    const float* blurred = row.samplerRow(1);
+    float* out = row.out();
+    for (int i = 0; i < row.count(); ++i, out += 4) {
+        const Point p(first.x + i, first.y);
+        const float w = ellipse.weight(p);
+        const ci::Pixel s = w >= 1 ? ci::Pixel() : sharp ? ci::Pixel{sharp[4 * i], sharp[4 * i + 1], sharp[4 * i + 2], sharp[4 * i + 3]} : k.pixel(0, p);
+        const ci::Pixel b = w <= 0 ? ci::Pixel() : blurred ? ci::Pixel{blurred[4 * i], blurred[4 * i + 1], blurred[4 * i + 2], blurred[4 * i + 3]} : k.pixel(1, p);
+        out[0] = s.r + (b.r - s.r) * w;
+        out[1] = s.g + (b.g - s.g) * w;
+        out[2] = s.b + (b.b - s.b) * w;
+        out[3] = s.a + (b.a - s.a) * w;
+    }
+}
+
 std::mutex& kernelMutex()
 {
     static std::mutex mutex;
@@ -110,7 +131,7 @@ std::shared_ptr<const ci::Kernel> CenterFocusFilter::kernel()
     if (!loaded) {
         const QString name = QString::fromLatin1(kKernelResourceName);
         if (!ci::Kernel::kernelWithName(name))
-            ci::Kernel::registerKernel(name, ellipseEffect);
+            ci::Kernel::registerKernel(name, ellipseEffect, ellipseEffectRow);
         loaded = ci::Kernel::kernelWithName(name);
     }
     return loaded;

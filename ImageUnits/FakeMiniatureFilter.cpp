@@ -84,6 +84,51 @@ ci::Pixel bandEffect(const ci::KernelContext& k)
     return mix(k.pixel(1, p), k.pixel(2, p), 2 * w - 1);
 }
 
+// A sampler's pixel `i` of a row: from the prepared row, else read on its own into `spare`.
+const float* rowPixel(const ci::KernelRow& row, const float* prepared, int sampler, int i, float* spare)
+{
+    if (prepared)
+        return prepared + 4 * i;
+    const Point first = row.first();
+    const ci::Pixel p = row.context().pixel(sampler, Point(first.x + i, first.y));
+    spare[0] = p.r;
+    spare[1] = p.g;
+    spare[2] = p.b;
+    spare[3] = p.a;
+    return spare;
+}
+
+// The effect kernel over a run of a row: the distance from the line changes linearly along it.
+void bandEffectRow(const ci::KernelRow& row)
+{
+    const BandArguments band = bandArguments(row.context(), 3);
+    const Point first = row.first();
+    const double d0 = (first.x - band.line.origin.x) * band.line.nx + (first.y - band.line.origin.y) * band.line.ny;
+    const float* sources[3] = {row.samplerRow(0), row.samplerRow(1), row.samplerRow(2)};
+    float* out = row.out();
+    float spareA[4], spareB[4];
+    for (int i = 0; i < row.count(); ++i, out += 4) {
+        const float w = FakeMiniatureFilter::blurWeight(std::abs(d0 + i * band.line.nx), band.noBlur, band.transition);
+        int from = 0, to = 1;
+        float t = 2 * w;
+        if (w <= 0 || w >= 1) {
+            const int only = w <= 0 ? 0 : 2;
+            const float* p = rowPixel(row, sources[only], only, i, spareA);
+            std::copy(p, p + 4, out);
+            continue;
+        }
+        if (w >= 0.5f) {
+            from = 1;
+            to = 2;
+            t = 2 * w - 1;
+        }
+        const float* a = rowPixel(row, sources[from], from, i, spareA);
+        const float* b = rowPixel(row, sources[to], to, i, spareB);
+        for (int c = 0; c < 4; ++c)
+            out[c] = a[c] + (b[c] - a[c]) * t;
+    }
+}
+
 // Arguments: image, point 1, point 2, band width, transition width. Opaque grey of the weight.
 ci::Pixel bandMask(const ci::KernelContext& k)
 {
@@ -160,7 +205,7 @@ FakeMiniatureFilter::Kernels FakeMiniatureFilter::kernels()
     if (!loaded.effect || !loaded.mask) {
         const QString effect = QString::fromLatin1(kKernelResourceName), mask = QString::fromLatin1(kMaskKernelName);
         if (!ci::Kernel::kernelWithName(effect))
-            ci::Kernel::registerKernel(effect, bandEffect);
+            ci::Kernel::registerKernel(effect, bandEffect, bandEffectRow);
         if (!ci::Kernel::kernelWithName(mask))
             ci::Kernel::registerKernel(mask, bandMask);
         loaded = {ci::Kernel::kernelWithName(effect), ci::Kernel::kernelWithName(mask)};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ci {
 
@@ -46,6 +47,21 @@ int gaussianMargin(double sigma)
 vips::VImage gaussBlur(const vips::VImage& image, double sigma)
 {
     return image.gaussblur(sigma, vips::VImage::option()->set("min_ampl", 0.01));
+}
+
+// One premultiplied RGBA pixel as a vector of four floats.
+using Pixel4 = float __attribute__((vector_size(16)));
+
+Pixel4 loadPixel4(const float* p)
+{
+    Pixel4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void storePixel4(float* p, Pixel4 v)
+{
+    std::memcpy(p, &v, sizeof v);
 }
 
 Image applyKernel(const Rect& extent, Kernel::Function function, std::vector<KernelArgument> arguments,
@@ -99,33 +115,35 @@ Image BlurFilters::disc(const Image& input, double radius)
             VipsRect need{t.left, t.top, t.width + 2 * reach, t.height + 2 * reach};
             if (vips_region_prepare(in[0], &need))
                 throw vips::VError();
-            // Running sums along each input row make every disc row a difference of two sums.
+            // Running sums along each input row make every disc row a difference of two sums; a
+            // pixel's four components are one vector throughout.
             const int w = need.width;
-            std::vector<float> sums(size_t(need.height) * size_t(w + 1) * 4, 0.0f);
+            std::vector<Pixel4> sums(size_t(need.height) * size_t(w + 1));
             for (int row = 0; row < need.height; ++row) {
                 const auto* src = reinterpret_cast<const float*>(VIPS_REGION_ADDR(in[0], need.left, need.top + row));
-                float* s = sums.data() + size_t(row) * size_t(w + 1) * 4;
+                Pixel4* s = sums.data() + size_t(row) * size_t(w + 1);
+                s[0] = Pixel4{0, 0, 0, 0};
                 for (int x = 0; x < w; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        s[(x + 1) * 4 + c] = s[x * 4 + c] + src[x * 4 + c];
+                    s[x + 1] = s[x] + loadPixel4(src + 4 * x);
             }
+            int count = 0;
+            for (int hw : halfWidth)
+                count += 2 * hw + 1;
+            const float scale = 1.0f / float(count);
+            std::vector<Pixel4> acc(size_t(t.width));
             for (int row = 0; row < t.height; ++row) {
-                auto* dst = reinterpret_cast<float*>(VIPS_REGION_ADDR(out, t.left, t.top + row));
-                for (int x = 0; x < t.width; ++x) {
-                    float acc[4] = {0, 0, 0, 0};
-                    int count = 0;
-                    for (int dy = -reach; dy <= reach; ++dy) {
-                        const int hw = halfWidth[size_t(dy + reach)];
-                        const float* s = sums.data() + size_t(row + reach + dy) * size_t(w + 1) * 4;
-                        const int from = x + reach - hw;
-                        const int to = x + reach + hw + 1;
-                        for (int c = 0; c < 4; ++c)
-                            acc[c] += s[to * 4 + c] - s[from * 4 + c];
-                        count += 2 * hw + 1;
-                    }
-                    for (int c = 0; c < 4; ++c)
-                        dst[x * 4 + c] = acc[c] / float(count);
+                std::fill(acc.begin(), acc.end(), Pixel4{0, 0, 0, 0});
+                for (int dy = -reach; dy <= reach; ++dy) {
+                    const int hw = halfWidth[size_t(dy + reach)];
+                    const Pixel4* s = sums.data() + size_t(row + reach + dy) * size_t(w + 1);
+                    const Pixel4* hi = s + reach + hw + 1;
+                    const Pixel4* lo = s + reach - hw;
+                    for (int x = 0; x < t.width; ++x)
+                        acc[size_t(x)] += hi[x] - lo[x];
                 }
+                auto* dst = reinterpret_cast<float*>(VIPS_REGION_ADDR(out, t.left, t.top + row));
+                for (int x = 0; x < t.width; ++x)
+                    storePixel4(dst + 4 * x, acc[size_t(x)] * scale);
             }
         });
     }));

@@ -68,6 +68,7 @@ bool readsBeyondItsBlocks(const Kernel::RegionOfInterest& roi, int index, const 
 // One rendering of a kernel over a region: its prepared inputs and how to fill a block.
 struct KernelRun {
     Kernel::Function function;
+    Kernel::RowFunction rows;
     Rect domain;
     std::vector<KernelArgument> arguments;
     Kernel::RegionOfInterest regionOfInterest;
@@ -112,6 +113,14 @@ struct KernelRun {
         }
         KernelContext context(arguments, samplers);
         const bool bounded = !domain.isInfinite();
+        const foundation::Point firstCentre(block.x + 0.5, block.maxY() - 0.5);
+        if (rows && (!bounded || (domain.contains(firstCentre) && domain.contains(foundation::Point(block.maxX() - 0.5, block.y + 0.5))))) {
+            for (int row = 0; row < t.height; ++row) {
+                auto* dst = reinterpret_cast<float*>(VIPS_REGION_ADDR(out, t.left, t.top + row));
+                rows(KernelRow(context, foundation::Point(firstCentre.x, firstCentre.y - row), t.width, dst));
+            }
+            return;
+        }
         for (int row = 0; row < t.height; ++row) {
             auto* dst = reinterpret_cast<float*>(VIPS_REGION_ADDR(out, t.left, t.top + row));
             const double y = r.maxY() - (t.top + row) - 0.5;
@@ -134,10 +143,10 @@ struct KernelRun {
 
 }  // namespace
 
-void Kernel::registerKernel(const QString& name, Function function)
+void Kernel::registerKernel(const QString& name, Function function, RowFunction rows)
 {
     std::lock_guard lock(registryMutex());
-    registry().insert(name, std::make_shared<const Kernel>(name, std::move(function)));
+    registry().insert(name, std::make_shared<const Kernel>(name, std::move(function), std::move(rows)));
 }
 
 std::shared_ptr<const Kernel> Kernel::kernelWithName(const QString& name)
@@ -152,11 +161,12 @@ Image Kernel::apply(const Rect& domainOfDefinition, const std::vector<KernelArgu
     if (!VipsSupport::initialise())
         return {};
     const Function function = m_function;
+    const RowFunction rows = m_rows;
     const Rect domain = domainOfDefinition.standardized();
-    auto render = [function, domain, arguments, regionOfInterest](const PixelRect& r, const RenderOptions& o) {
+    auto render = [function, rows, domain, arguments, regionOfInterest](const PixelRect& r, const RenderOptions& o) {
         // Each sampler is rendered once over everything the whole region needs; blocks then
         // prepare only their own part of it.
-        auto run = std::make_shared<KernelRun>(KernelRun{function, domain, arguments, regionOfInterest, r,
+        auto run = std::make_shared<KernelRun>(KernelRun{function, rows, domain, arguments, regionOfInterest, r,
                                                          std::vector<int>(arguments.size(), -1),
                                                          std::vector<PixelRect>(arguments.size()),
                                                          std::vector<Rect>(arguments.size(), Rect::null())});

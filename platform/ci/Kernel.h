@@ -30,6 +30,7 @@ struct Sampler {
 using KernelArgument = std::variant<Sampler, double, Vector, Color>;
 
 class KernelContext;
+class KernelRow;
 
 class Kernel {
 public:
@@ -38,8 +39,12 @@ public:
     // area needs; an empty rectangle when it needs none of it (the kernel then must not read it).
     using RegionOfInterest = std::function<foundation::Rect(int samplerIndex, const foundation::Rect& destination)>;
 
+    // A kernel may also fill a run of pixels of one row at once (the same values the per-pixel
+    // function gives, without a call per pixel): for kernels that run over whole photos.
+    using RowFunction = std::function<void(const KernelRow&)>;
+
     // Registers (or replaces) a kernel under its name. Safe from any thread.
-    static void registerKernel(const QString& name, Function function);
+    static void registerKernel(const QString& name, Function function, RowFunction rows = {});
     // The registered kernel, or none.
     static std::shared_ptr<const Kernel> kernelWithName(const QString& name);
 
@@ -52,11 +57,15 @@ public:
     Image apply(const foundation::Rect& domainOfDefinition, const std::vector<KernelArgument>& arguments,
                 RegionOfInterest regionOfInterest = {}) const;
 
-    Kernel(QString name, Function function) : m_name(std::move(name)), m_function(std::move(function)) {}
+    Kernel(QString name, Function function, RowFunction rows = {})
+        : m_name(std::move(name)), m_function(std::move(function)), m_rows(std::move(rows))
+    {
+    }
 
 private:
     QString m_name;
     Function m_function;
+    RowFunction m_rows;
 };
 
 }  // namespace ci

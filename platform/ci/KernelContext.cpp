@@ -54,6 +54,18 @@ Pixel KernelContext::pixel(int index, const foundation::Point& p) const
     return at(s, int(std::floor(p.x - s.area.x)), int(std::floor(s.area.maxY() - p.y)));
 }
 
+const float* KernelContext::samplerRow(int index, const foundation::Point& first, int count) const
+{
+    if (index < 0 || size_t(index) >= m_samplers.size())
+        return nullptr;
+    const SamplerPixels& s = m_samplers[size_t(index)];
+    const int column = int(std::floor(first.x - s.area.x));
+    const int row = int(std::floor(s.area.maxY() - first.y));
+    if (!s.data || column < 0 || row < 0 || column + count > s.area.width || row >= s.area.height)
+        return nullptr;
+    return s.data + size_t(row) * s.rowFloats + size_t(column) * 4;
+}
+
 foundation::Rect KernelContext::samplerExtent(int index) const
 {
     if (index < 0 || size_t(index) >= m_samplers.size())

@@ -28,6 +28,9 @@ public:
     // The nearest pixel, without interpolation.
     Pixel pixel(int index, const foundation::Point& p) const;
     foundation::Rect samplerExtent(int index) const;
+    // The prepared pixels of a sampler under `count` pixel centres from `first` along x; null when
+    // they are not all prepared.
+    const float* samplerRow(int index, const foundation::Point& first, int count) const;
 
     double number(int index) const;
     // Read in place: kernels call these for every pixel, so nothing is copied.
@@ -40,6 +43,29 @@ private:
     const std::vector<KernelArgument>& m_arguments;
     const std::vector<SamplerPixels>& m_samplers;  // one per argument; empty for non-samplers
     foundation::Point m_dest;
+};
+
+// A run of pixels of one output row for a kernel's row function: `count` pixels whose centres
+// start at `first` and step by one along x, written as premultiplied RGBA floats to `out`.
+class KernelRow {
+public:
+    KernelRow(const KernelContext& context, const foundation::Point& first, int count, float* out)
+        : m_context(context), m_first(first), m_count(count), m_out(out)
+    {
+    }
+    const KernelContext& context() const { return m_context; }
+    foundation::Point first() const { return m_first; }
+    int count() const { return m_count; }
+    float* out() const { return m_out; }
+    // The pixels of sampler argument `index` under the run, 4 floats each; null when the sampler
+    // was not prepared over the whole run (read those with the context's pixel then).
+    const float* samplerRow(int index) const { return m_context.samplerRow(index, m_first, m_count); }
+
+private:
+    const KernelContext& m_context;
+    foundation::Point m_first;
+    int m_count;
+    float* m_out;
 };
 
 }  // namespace ci
