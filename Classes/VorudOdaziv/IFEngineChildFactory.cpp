@@ -7,6 +7,7 @@
 #include "IFFakeMiniature.h"
 #include "IFFocus.h"
 #include "IFTextObject.h"
+#include "IFWatermark.h"
 #include "VorudOdaziv.h"
 
 #include <atomic>
@@ -23,15 +24,15 @@ std::unique_ptr<IFEngineTextObject> IFEngineChildFactory::makeTextObject(const Q
     return IFTextObject::objectWithPropertyListRepresentation(propertyList, &engine);
 }
 
-std::unique_ptr<IFEngineWatermark> IFEngineChildFactory::makeWatermark(VorudOdaziv&, const QVariantMap&) const
+std::unique_ptr<IFEngineWatermark> IFEngineChildFactory::makeWatermark(VorudOdaziv& engine, const QVariantMap& attributes) const
 {
-    return nullptr;
+    return std::make_unique<IFWatermark>(&engine, attributes);
 }
 
-std::unique_ptr<IFEngineWatermark> IFEngineChildFactory::makeLegacyWatermark(VorudOdaziv&,
-                                                                             const IFLegacyWatermarkSettings&) const
+std::unique_ptr<IFEngineWatermark> IFEngineChildFactory::makeLegacyWatermark(VorudOdaziv& engine,
+                                                                             const IFLegacyWatermarkSettings& settings) const
 {
-    return nullptr;
+    return IFWatermark::makeWithLegacySettings(engine, settings);
 }
 
 std::unique_ptr<IFEnginePhotoEffect> IFEngineChildFactory::makeEffect(VorudOdaziv& engine, IFEnginePhotoEffect::Kind kind) const

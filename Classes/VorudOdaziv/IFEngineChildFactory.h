@@ -1,6 +1,6 @@
 #pragma once
-// Makes the engine's children. Borders, text objects, the photo effects and the layer stack are made by the
-// default factory; every other kind is supplied by its own subsystem, which installs a factory with setShared() when the
+// Makes the engine's children. Borders, text objects, watermarks, the photo effects and the layer stack are made
+// by the default factory; every other kind is supplied by its own subsystem, which installs a factory with setShared() when the
 // plug-in loads, and until then the factory answers null and the engine simply holds no child of that kind.
 // Tests install fakes.
 #include <QVariantMap>
