@@ -87,15 +87,44 @@ Image BlurFilters::box(const Image& input, double radius)
     const int half = int(std::lround(radius));
     if (input.isNull() || half < 1)
         return input;
-    const int side = 2 * half + 1;
-    return withMargin(input, half + 1, half, [side](const vips::VImage& source, const RenderOptions&) {
-        std::vector<double> ones(size_t(side), 1.0);
-        vips::VImage mask = vips::VImage::new_matrix(side, 1, ones.data(), side);
-        mask.set("scale", double(side));
-        return source.convsep(mask, vips::VImage::option()->set(
-                                        "precision", source.format() == VIPS_FORMAT_FLOAT ? VIPS_PRECISION_FLOAT
-                                                                                          : VIPS_PRECISION_INTEGER));
-    });
+    return Image(std::make_shared<FunctionNode>(grownExtent(input, half), [input, half](const PixelRect& r, const RenderOptions& o) {
+        const vips::VImage source = VipsSupport::toFloat(input.renderRegion(grow(r, half), o));
+        return PixelGenerator::generate(r.width, r.height, {source}, [half](VipsRegion* out, VipsRegion** in) {
+            const VipsRect& t = out->valid;
+            VipsRect need{t.left, t.top, t.width + 2 * half, t.height + 2 * half};
+            if (vips_region_prepare(in[0], &need))
+                throw vips::VError();
+            // Running sums, whatever the radius: along each input row, then down the columns.
+            const int side = 2 * half + 1;
+            const size_t width = size_t(t.width);
+            std::vector<Pixel4> across(size_t(need.height) * width);
+            for (int row = 0; row < need.height; ++row) {
+                const auto* src = reinterpret_cast<const float*>(VIPS_REGION_ADDR(in[0], need.left, need.top + row));
+                Pixel4* dst = across.data() + size_t(row) * width;
+                Pixel4 sum{0, 0, 0, 0};
+                for (int x = 0; x < side; ++x)
+                    sum += loadPixel4(src + 4 * x);
+                dst[0] = sum;
+                for (int x = 1; x < t.width; ++x) {
+                    sum += loadPixel4(src + 4 * (x + side - 1)) - loadPixel4(src + 4 * (x - 1));
+                    dst[x] = sum;
+                }
+            }
+            std::vector<Pixel4> down(width, Pixel4{0, 0, 0, 0});
+            for (int row = 0; row < side; ++row)
+                for (size_t x = 0; x < width; ++x)
+                    down[x] += across[size_t(row) * width + x];
+            const float scale = 1.0f / float(side * side);
+            for (int row = 0; row < t.height; ++row) {
+                auto* dst = reinterpret_cast<float*>(VIPS_REGION_ADDR(out, t.left, t.top + row));
+                for (size_t x = 0; x < width; ++x)
+                    storePixel4(dst + 4 * x, down[x] * scale);
+                if (row + 1 < t.height)
+                    for (size_t x = 0; x < width; ++x)
+                        down[x] += across[size_t(row + side) * width + x] - across[size_t(row) * width + x];
+            }
+        });
+    }));
 }
 
 Image BlurFilters::disc(const Image& input, double radius)

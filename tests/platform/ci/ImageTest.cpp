@@ -267,3 +267,22 @@ TEST(CiImage, GreyPicturesKeepTheirLevelsThroughAScale)
         EXPECT_NEAR(p.a, 1, 0.01) << int(format);
     }
 }
+
+TEST(CiImage, BoxBlurIsTheAverageOfItsSquareAcrossTiles)
+{
+    // Values that change in every direction, so a running sum that slips shows.
+    auto value = [](int x, int yUp) { return (x * 7 + yUp * 13) % 256; };
+    const QImage picture = citest::makePicture(300, 200, [&](int x, int yUp) { return QColor(value(x, yUp), 0, 0); });
+    const ci::Image blurred = ci::BlurFilters::box(ci::Image(picture), 5);
+    const QImage rendered = render(blurred, Rect(0, 0, 300, 200));
+    for (const auto& [x, y] : {std::pair{10, 10}, {127, 64}, {128, 130}, {250, 190}, {200, 5}}) {
+        double sum = 0;
+        for (int dy = -5; dy <= 5; ++dy)
+            for (int dx = -5; dx <= 5; ++dx) {
+                const int sx = x + dx, sy = y + dy;
+                if (sx >= 0 && sy >= 0 && sx < 300 && sy < 200)
+                    sum += value(sx, sy) / 255.0;
+            }
+        EXPECT_NEAR(pixelAt(rendered, x, y).r, sum / 121, 1.5 / 255) << x << "," << y;
+    }
+}
