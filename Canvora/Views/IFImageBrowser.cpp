@@ -11,9 +11,14 @@
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
 
+#include "appkit/Binding.h"
+
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSet>
 
@@ -56,6 +61,8 @@ IFImageBrowser::IFImageBrowser(QObject* parent)
 
 IFImageBrowser::~IFImageBrowser()
 {
+    editInfoCloseAction();
+    delete m_editInfoView.data();
     if (m_view) {
         m_view->setDataSource(nullptr);
         m_view->setDelegate(nullptr);
@@ -99,6 +106,7 @@ void IFImageBrowser::awakeFromNib()
     }
     m_view->setDelegate(this);
     m_view->setDataSource(this);
+    reload();
 }
 
 double IFImageBrowser::zoomValue() const
@@ -198,8 +206,54 @@ void IFImageBrowser::applyFilter()
 
 void IFImageBrowser::reload()
 {
-    if (m_view)
+    QList<QObject*> shown;
+    for (IFImageObject* item : m_current)
+        shown << item;
+    m_imageArrayController.setContent(shown);
+    if (m_view) {
         m_view->reloadData();
+        m_imageArrayController.setSelectionIndexes(m_view->selectionIndexes());
+    }
+}
+
+void IFImageBrowser::openEditInfoWindow()
+{
+    if (isEditInfoWindowOpen()) {
+        editInfoCloseAction();
+        return;
+    }
+    if (!m_editInfoView) {
+        m_editInfoView = new QWidget;
+        auto* form = new QFormLayout(m_editInfoView);
+        auto* name = new QLineEdit;
+        auto* group = new QComboBox;
+        group->setEditable(true);
+        group->addItems(m_groups);
+        auto* category = new QComboBox;
+        category->addItems(m_categories);
+        form->addRow(QStringLiteral("Name:"), name);
+        form->addRow(QStringLiteral("Group:"), group);
+        form->addRow(QStringLiteral("Category:"), category);
+        appkit::Binding::bind(name, "text", &m_imageArrayController, QStringLiteral("selection.name"));
+        appkit::Binding::bind(group, "currentText", &m_imageArrayController, QStringLiteral("selection.group"));
+        appkit::Binding::bind(category, "currentText", &m_imageArrayController, QStringLiteral("selection.layerCategory"));
+    }
+    m_editInfoWindow = new appkit::Popover(appkit::Popover::Behavior::StaysOpen);
+    m_editInfoWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_editInfoWindow->setStyleSheet(QStringLiteral("appkit--Popover { background: rgba(31, 31, 31, 242); border: 1px solid rgb(89, 89, 89); }"));
+    m_editInfoWindow->setContentWidget(m_editInfoView);
+    m_editInfoWindow->showRelativeToRect(QRect(), m_view, appkit::Popover::Edge::Top);
+}
+
+void IFImageBrowser::editInfoCloseAction()
+{
+    if (!m_editInfoWindow)
+        return;
+    // The fields are kept for the next opening.
+    if (m_editInfoView)
+        m_editInfoView->setParent(nullptr);
+    m_editInfoWindow->close();
+    m_editInfoWindow = nullptr;
 }
 
 int IFImageBrowser::fullIndexForShownIndex(int shownIndex) const
@@ -380,6 +434,7 @@ appkit::ImageBrowserItem* IFImageBrowser::imageBrowserItemAtIndex(appkit::ImageB
 void IFImageBrowser::imageBrowserSelectionDidChange(appkit::ImageBrowserView& browser)
 {
     const QList<int> selected = browser.selectionIndexes();
+    m_imageArrayController.setSelectionIndexes(selected);
     if (!selected.isEmpty() && selected.first() >= 0 && selected.first() < m_current.size() &&
         m_current[selected.first()]->imageType() == IFImageObject::IFImageTypeHostImage)
         return;

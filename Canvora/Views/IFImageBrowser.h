@@ -10,7 +10,9 @@
 // are mapped into the full list.
 #include "IFImageObject.h"
 
+#include "appkit/ArrayController.h"
 #include "appkit/widgets/ImageBrowserView.h"
+#include "appkit/widgets/Popover.h"
 
 #include <QObject>
 #include <QPointer>
@@ -90,6 +92,15 @@ public:
 
     bool saveCustomImages();
 
+    // The controller of the shown list whose selection follows the view's; the edit-info fields
+    // are bound to "selection.name", "selection.group" and "selection.layerCategory".
+    appkit::ArrayController& imageArrayController() { return m_imageArrayController; }
+    // Opens the edit-info panel above the browser, or closes it when it is open.
+    void openEditInfoWindow();
+    void editInfoCloseAction();
+    bool isEditInfoWindowOpen() const { return m_editInfoWindow && m_editInfoWindow->isShown(); }
+    QWidget* editInfoView() const { return m_editInfoView.data(); }
+
     // --- image-browser data source and delegate
     int numberOfItemsInImageBrowser(appkit::ImageBrowserView& browser) override;
     appkit::ImageBrowserItem* imageBrowserItemAtIndex(appkit::ImageBrowserView& browser, int index) override;
@@ -115,6 +126,9 @@ private:
     QList<IFImageObject*> m_current;
     QStringList m_groups;
     QStringList m_categories;
+    appkit::ArrayController m_imageArrayController;
+    QPointer<QWidget> m_editInfoView;
+    QPointer<appkit::Popover> m_editInfoWindow;
     FilterKind m_filterKind = FilterKind::None;
     QString m_filterText;
 };

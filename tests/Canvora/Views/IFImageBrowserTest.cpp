@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -299,6 +300,28 @@ TEST_F(BrowserTest, DragOutMakesTheHostFileAndSelectionSkipsHostImages)
     view.setSelectionIndexes({0});
     EXPECT_EQ(listener.changes, 1);
     EXPECT_EQ(browser->selectedImageFilename(), host.file);
+}
+
+TEST_F(BrowserTest, EditInfoPanelTogglesAndEditsTheSelectedItem)
+{
+    writeImage(content + QStringLiteral("/Watermarks/only.png"));
+    start();
+    browser->imageBrowserView()->resize(300, 200);
+    browser->imageBrowserView()->show();
+    browser->imageBrowserView()->setSelectionIndexes({0});
+    browser->openEditInfoWindow();
+    EXPECT_TRUE(browser->isEditInfoWindowOpen());
+    auto* name = browser->editInfoView()->findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("only.png"));
+    name->setText(QStringLiteral("Signature"));
+    EXPECT_EQ(browser->imagesArray()[0]->name(), QStringLiteral("Signature"));
+    browser->openEditInfoWindow();
+    EXPECT_FALSE(browser->isEditInfoWindowOpen());
+    browser->openEditInfoWindow();
+    EXPECT_TRUE(browser->isEditInfoWindowOpen());
+    browser->editInfoCloseAction();
+    EXPECT_FALSE(browser->isEditInfoWindowOpen());
 }
 
 }  // namespace
