@@ -7,11 +7,6 @@ std::unique_ptr<SelectionDefocus> SelectionDefocus::cropMarkerForView(SelectionM
 
 void SelectionDefocus::setCenter(const foundation::Point& center)
 {
-    m_center = foundation::Point(center.x + originTranslation().x, center.y + originTranslation().y);
+    SelectionMarkerRotate::setCenter(center);
     setCanSelect(false);
-}
-
-foundation::Point SelectionDefocus::center() const
-{
-    return foundation::Point(m_center.x - originTranslation().x, m_center.y - originTranslation().y);
 }

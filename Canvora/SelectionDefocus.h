@@ -3,17 +3,16 @@
 // by the angle, with feather rings `blurDistance` beyond the radii (image pixels). The model
 // objects set it up and read it back through these values; dragging and drawing are the marker
 // base's.
-#include "SelectionMarkerRect.h"
+#include "SelectionMarkerRotate.h"
 
 #include <memory>
 
-class SelectionDefocus : public SelectionMarkerRect {
+class SelectionDefocus : public SelectionMarkerRotate {
 public:
     static std::unique_ptr<SelectionDefocus> cropMarkerForView(SelectionMarkerTarget* view);
 
     // Passed through the origin translation both ways; placing the ellipse ends select mode.
     void setCenter(const foundation::Point& center);
-    foundation::Point center() const;
 
     foundation::Size focusRadii() const { return m_focusRadii; }
     void setFocusRadii(const foundation::Size& radii) { m_focusRadii = radii; }
@@ -27,10 +26,9 @@ public:
     void setShowOverlay(bool on) { m_showOverlay = on; }
 
 protected:
-    explicit SelectionDefocus(SelectionMarkerTarget* view) : SelectionMarkerRect(view) {}
+    explicit SelectionDefocus(SelectionMarkerTarget* view) : SelectionMarkerRotate(view) {}
 
 private:
-    foundation::Point m_center;
     foundation::Size m_focusRadii;
     foundation::Size m_blurDistance{100, 100};
     bool m_showOverlay = false;

@@ -1,5 +1,6 @@
 #include "SelectionMarker.h"
 
+#include "SelectionMarkerLabel.h"
 #include "gfx/Context.h"
 
 #include <cmath>
@@ -240,6 +241,13 @@ bool SelectionMarker::pointInGrabHandle(const Point& point, int trackingMode)
 bool SelectionMarker::selectionContainsPoint(const Point& point) const
 {
     return m_selectedRect.contains(point);
+}
+
+QPainterPath SelectionMarker::selectedPath() const
+{
+    QPainterPath path;
+    path.addRect(m_selectedRect.origin.x, m_selectedRect.origin.y, m_selectedRect.size.width, m_selectedRect.size.height);
+    return path;
 }
 
 bool SelectionMarker::mouseDownInHandle(const appkit::InputEvent& event)
@@ -684,6 +692,7 @@ void SelectionMarker::drawSelectionMarker(gfx::Context& context)
         if (m_canResize)
             drawHandles(context);
         drawGuides(context);
+        drawMetrics(context);
     }
     context.restoreGState();
 }
@@ -745,19 +754,21 @@ QPainterPath SelectionMarker::grabHandlePath(int, const Point& p) const
     return path;
 }
 
+gfx::Color SelectionMarker::anchorColor() { return deviceRGB(1, 1, 0, 0.85); }
+
 void SelectionMarker::drawHandle(gfx::Context& context, int handle, const Point& point, unsigned options)
 {
-    static const gfx::Color anchorYellow = deviceRGB(1, 1, 0, 0.85);
     const QPainterPath path = grabHandlePath(handle, point);
     context.saveGState();
     context.setLineWidth(1);
     if (m_drawMetrics && (options & kGrabOptionAnchor)) {
-        context.setFillColor(anchorYellow);
+        drawAnchorFromPoint(context, point, m_anchorPosition);
+        context.setFillColor(anchorColor());
         context.fillQPainterPath(path);
     } else {
         context.setFillColor(m_fillColor);
         context.fillQPainterPath(path);
-        context.setStrokeColor(options & kGrabOptionAnchor ? anchorYellow : m_strokeColor);
+        context.setStrokeColor(options & kGrabOptionAnchor ? anchorColor() : m_strokeColor);
         context.strokeQPainterPath(path);
     }
     context.restoreGState();
@@ -774,4 +785,91 @@ void SelectionMarker::drawGuides(gfx::Context& context)
     for (const auto& guide : m_guideArray)
         context.strokeQPainterPath(guide->bezierPath());
     context.restoreGState();
+}
+
+Point SelectionMarker::mouseLocationInDrawingSpace() const
+{
+    const SelectionMarkerTarget* view = target();
+    if (!view)
+        return Point();
+    const Point image = convertPoint(view->convertPointFromWindow(view->mouseLocationInWindow()));
+    return Point(image.x * m_scale, image.y * m_scale);
+}
+
+QString SelectionMarker::metricsText() const
+{
+    const Rect selected = selectedRect();
+    if (m_trackingMode == trackingModeResizing)
+        return QString::asprintf("Size: %0.0f x %0.0f px", selected.size.width, selected.size.height);
+    if (m_trackingMode == trackingModeMoving && m_anchorHandle == kGrabNone)
+        return QString::asprintf("Origin: %0.1f, %0.1f px", selected.origin.x, selected.origin.y);
+    return {};
+}
+
+void SelectionMarker::drawMetrics(gfx::Context& context)
+{
+    if (!m_drawMetrics)
+        return;
+    const Rect r = scaledRect(m_selectedRect);
+    const Point m = mouseLocationInDrawingSpace();
+    const QString text = metricsText();
+    if (!text.isEmpty())
+        drawText(context, text, Point(m.x + 10, m.y - 30));
+    if (m_anchorHandle == kGrabCenter) {
+        const Point c = r.center();
+        drawAnchorFromPoint(context, c, m_anchorPosition);
+        context.saveGState();
+        const Rect disc(c.x - 4, c.y - 4, 8, 8);
+        context.setFillColor(anchorColor());
+        context.fillEllipseInRect(disc);
+        context.setStrokeColor(deviceRGB(0, 0, 0, 1));
+        context.setLineWidth(1);
+        context.strokeEllipseInRect(disc);
+        context.restoreGState();
+    }
+}
+
+void SelectionMarker::drawAnchorFromPoint(gfx::Context& context, const Point& point, int anchor) const
+{
+    const Rect b = m_hasOuterBounds ? scaledRect(m_outerBounds)
+                                    : Rect(0, 0, m_contentSize.width * m_scale, m_contentSize.height * m_scale);
+    const double minX = b.origin.x, minY = b.origin.y, maxX = minX + b.size.width, maxY = minY + b.size.height;
+    const double midX = minX + b.size.width / 2, midY = minY + b.size.height / 2;
+    Point q(minX, minY);
+    switch (anchor) {
+    case kGrabBottom: q = Point(midX, minY); break;
+    case kGrabBottomRight: q = Point(maxX, minY); break;
+    case kGrabLeft: q = Point(minX, midY); break;
+    case kGrabRight: q = Point(maxX, midY); break;
+    case kGrabTopLeft: q = Point(minX, maxY); break;
+    case kGrabTop: q = Point(midX, maxY); break;
+    case kGrabTopRight: q = Point(maxX, maxY); break;
+    case kGrabCenter: q = Point(midX, midY); break;
+    default: break;
+    }
+    drawAnchorFromPoint(context, point, q);
+}
+
+void SelectionMarker::drawAnchorFromPoint(gfx::Context& context, const Point& from, const Point& to) const
+{
+    context.saveGState();
+    context.setStrokeColor(anchorColor());
+    context.setLineWidth(1);
+    context.strokeLineSegments({from, to});
+    const Rect disc(to.x - 4, to.y - 4, 8, 8);
+    context.setFillColor(anchorColor());
+    context.fillEllipseInRect(disc);
+    context.setStrokeColor(deviceRGB(0, 0, 0, 1));
+    context.strokeEllipseInRect(disc);
+    context.restoreGState();
+}
+
+void SelectionMarker::drawText(gfx::Context& context, const QString& text, const Point& point, int arrowEdge) const
+{
+    SelectionMarkerLabel::drawText(context, text, point, arrowEdge, viewRect());
+}
+
+void SelectionMarker::drawTextInRect(gfx::Context& context, const QString& text, const Rect& rect, int location) const
+{
+    SelectionMarkerLabel::drawTextInRect(context, text, rect, location, viewRect());
 }

@@ -20,6 +20,7 @@
 #include "gfx/Color.h"
 
 #include <QPainterPath>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -176,6 +177,10 @@ public:
     // Without a view the window location stands for the view point.
     foundation::Point locationOfEvent(const appkit::InputEvent& event) const;
 
+    // The measurement text for the current drag: the size while resizing, the origin while moving
+    // a marker without an anchor handle; empty otherwise.
+    virtual QString metricsText() const;
+
     int trackingMode() const { return m_trackingMode; }
     // A change of mode asks the view to rebuild its cursor rectangles. Models set the selecting
     // mode so the next press draws out a new rectangle, and none to cancel that.
@@ -214,6 +219,8 @@ public:
     // view point). Empty for an id without a position.
     virtual foundation::Rect grabHandleRect(int handle, const foundation::Rect& rect, float scale) const;
     virtual bool selectionContainsPoint(const foundation::Point& point) const;
+    // The selection's outline (image coordinates): its rectangle here.
+    virtual QPainterPath selectedPath() const;
     // Outer bounds, maximum size and aspect ratio, with the edge priority for the ratio.
     virtual void constrainSelectedRectAfterResize(const foundation::Size& edgePriority);
     virtual foundation::Rect constrainRect(const foundation::Rect& rect, double aspectRatio,
@@ -252,6 +259,20 @@ protected:
     virtual foundation::Point grabHandlePoint(int handle, const foundation::Rect& rect) const;
     // The guides the current drag touches, in the guide colour.
     virtual void drawGuides(gfx::Context& context);
+    // While the metrics are on: the size being dragged out or the origin being moved as a label
+    // beside the pointer, and the line from the centre anchor to its point of the bounds.
+    virtual void drawMetrics(gfx::Context& context);
+    // A yellow line from a drawing-space point to the point of the outer bounds (or of the content)
+    // that the handle id names, ending in a disc.
+    void drawAnchorFromPoint(gfx::Context& context, const foundation::Point& point, int anchor) const;
+    void drawAnchorFromPoint(gfx::Context& context, const foundation::Point& from, const foundation::Point& to) const;
+    // Labels (SelectionMarkerLabel) kept inside the view.
+    void drawText(gfx::Context& context, const QString& text, const foundation::Point& point, int arrowEdge = 0) const;
+    void drawTextInRect(gfx::Context& context, const QString& text, const foundation::Rect& rect, int location) const;
+    // The pointer now (outside the event stream) in drawing space; the origin without a view.
+    foundation::Point mouseLocationInDrawingSpace() const;
+    // The anchor yellow of handles and anchor lines.
+    static gfx::Color anchorColor();
 
     // Drawing space: an image rectangle scaled by s, made integral.
     foundation::Rect scaledRect(const foundation::Rect& imageRect) const;

@@ -14,6 +14,7 @@ SelectionMarkerBorder::SelectionMarkerBorder(SelectionMarkerTarget* view)
 {
     setCanMove(false);
     setCanSelect(false);
+    setCanRotate(false);
     setStrokeColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.255, 0.549, 0.898, 1.0}));
     setFillColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {1, 1, 1, 0.85}));
 }

@@ -49,6 +49,12 @@ float SelectionMarkerImage::verticalOffset() const
     return position(outer.minY(), selected.minY(), selected.size.height, outer.size.height);
 }
 
+void SelectionMarkerImage::continueMovingAtPoint(const Point& point)
+{
+    SelectionMarker::continueMovingAtPoint(point);
+    updateCenterFromSelection();
+}
+
 void SelectionMarkerImage::checkSelectionBounds()
 {
     if (!hasOuterBounds() || trackingMode() != trackingModeMoving)

@@ -37,6 +37,9 @@ public:
 
 protected:
     explicit SelectionMarkerImage(SelectionMarkerTarget* view);
+    // The picture's origin follows the pointer (not the centre, as for turned rectangles), then
+    // checkSelectionBounds.
+    void continueMovingAtPoint(const foundation::Point& point) override;
     // While moving with an opening: the picture is pushed back so that it covers the opening,
     // left and bottom edges first, and its origin rounded.
     void checkSelectionBounds() override;

@@ -16,13 +16,3 @@ void SelectionTiltShift::setTransitionWidth(double width)
     m_transitionWidth = width;
     m_farFocusDistance = m_nearFocusDistance = m_upperFocusStart + width;
 }
-
-void SelectionTiltShift::setCenter(const foundation::Point& center)
-{
-    m_center = foundation::Point(center.x + originTranslation().x, center.y + originTranslation().y);
-}
-
-foundation::Point SelectionTiltShift::center() const
-{
-    return foundation::Point(m_center.x - originTranslation().x, m_center.y - originTranslation().y);
-}

@@ -64,11 +64,13 @@ TEST(SelectionMarkerBorder, FramesTheInnerEdgeWhileIdleAndTheOuterEdge)
     EXPECT_EQ(at(drawn, 127, 120).alpha(), 0);     // ... in a gap of the dashes
     EXPECT_EQ(at(drawn, 150, 150).alpha(), 0);     // the opening stays clear
 
-    // A drag in progress hides both frames; the dark overlay dims the view around the opening.
+    // A drag in progress hides both frames (the square edge handles stay); the dark overlay dims
+    // the view around the opening.
     marker->setTrackingMode(SelectionMarkerRect::trackingModeResizing);
     marker->setDarkOverlay(true);
     drawn = draw();
-    EXPECT_EQ(at(drawn, 122, 120).alpha(), 0);
+    EXPECT_EQ(at(drawn, 140, 120).alpha(), 0);
+    EXPECT_GT(at(drawn, 122, 122).alpha(), 200);   // the lower-left handle's square
     EXPECT_EQ(at(drawn, 101, 150).red(), 255);     // white overlay over the band
     EXPECT_EQ(at(drawn, 2, 2).alpha(), 0);         // 5 points in from the view's edge
     EXPECT_EQ(at(drawn, 150, 150).alpha(), 0);

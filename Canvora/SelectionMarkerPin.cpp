@@ -1,0 +1,57 @@
+#include "SelectionMarkerPin.h"
+
+#include "gfx/Context.h"
+#include "gfx/Gradient.h"
+
+#include <cmath>
+
+using foundation::Point;
+using foundation::Rect;
+using foundation::Size;
+
+namespace {
+
+Rect disc(const Point& c, double radius) { return Rect(c.x - radius, c.y - radius, 2 * radius, 2 * radius); }
+
+gfx::Color deviceWhite(double white, double alpha) { return gfx::Color(gfx::ColorSpace::deviceGray(), {white, alpha}); }
+
+}  // namespace
+
+bool SelectionMarkerPin::pointInSelectionPin(const Point& point) const
+{
+    const Point pin = selectionPinPoint();
+    const double radius = kPinHitRadius / transformationScale();
+    return std::hypot(point.x - pin.x, point.y - pin.y) < radius;
+}
+
+bool SelectionMarkerPin::mouseDownInPin(const appkit::InputEvent& event) const
+{
+    return pointInSelectionPin(locationOfEvent(event));
+}
+
+void SelectionMarkerPin::drawSelectionPin(gfx::Context& context)
+{
+    const double s = transformationScale();
+    const Point pin = selectionPinPoint();
+    const Point c(pin.x * s, pin.y * s);
+    context.saveGState();
+    context.translateCTM(flooredTranslation().x, flooredTranslation().y);
+
+    context.saveGState();
+    context.setShadowWithColor(Size(0, 0), 3.0, gfx::Color(gfx::ColorSpace::deviceGray(), {0, 0.3}));
+    context.setFillColor(deviceWhite(1, 1));
+    context.fillEllipseInRect(disc(c, 9));
+    context.restoreGState();
+
+    context.saveGState();
+    context.beginPath();
+    context.addEllipseInRect(disc(c, 7.5));
+    context.clip();
+    const gfx::Gradient grey(gfx::ColorSpace::deviceGray(), {deviceWhite(0.25, 1), deviceWhite(0.425, 1)});
+    context.drawLinearGradient(grey, Point(c.x, c.y - 7.5), Point(c.x, c.y + 7.5), 0);
+    context.restoreGState();
+
+    context.setFillColor(deviceWhite(1, 1));
+    context.fillEllipseInRect(disc(c, 2));
+    context.restoreGState();
+}
