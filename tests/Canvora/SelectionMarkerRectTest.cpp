@@ -315,7 +315,7 @@ TEST(SelectionMarkerRect, DrawsTheTurnedFrameAndOnlyTheDraggedHandle)
     for (bool round : {true, false}) {
         auto marker2 = SelectionMarkerRect::cropMarkerForView(&view);
         marker2->setSelectedRect(Rect(100, 100, 100, 50));
-        marker2->setCanRotate(!round);
+        marker2->setCanRotate(round);
         auto bitmap = gfx::Context::makeBitmap(400, 300, 8, gfx::ColorSpace::deviceRGB());
         marker2->drawSelectionMarker(*bitmap);
         const int alpha = bitmap->bitmap().pixelColor(104, 299 - 104).alpha();
