@@ -204,13 +204,14 @@ bool copyFolderAt(int sourceDir, int destinationDir, int depth)
 // Takes the first free name of `fileName`, "Name (1)" … with `create`, which must fail with EEXIST
 // when the name is taken.
 template<typename Create>
-QString takeUniqueName(const QString& folder, const QString& fileName, Create create, const UniqueNamer& nameFor = numberedFileName)
+QString takeUniqueName(const QString& folder, const QString& fileName, Create create, const UniqueNamer& nameFor = numberedFileName,
+                       int attempts = kMaximumUniqueNameAttempts)
 {
     if (!isSafeFileName(fileName)) {
         logMessage("Refused file name %@", {fileName});
         return {};
     }
-    for (int n = 0; n < kMaximumUniqueNameAttempts; ++n) {
+    for (int n = 0; n < attempts; ++n) {
         const QString name = nameFor(fileName, n);
         if (!isSafeFileName(name)) {
             logMessage("Refused file name %@", {name});
@@ -224,7 +225,8 @@ QString takeUniqueName(const QString& folder, const QString& fileName, Create cr
             return {};
         }
     }
-    logMessage("No free name for %@ in %@", {fileName, folder});
+    if (attempts > 1)
+        logMessage("No free name for %@ in %@", {fileName, folder});
     return {};
 }
 
@@ -321,7 +323,10 @@ QString writeFileToUniqueName(const QString& folder, const QString& fileName, co
     return writeFileToUniqueName(folder, fileName, data, numberedFileName);
 }
 
-QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data, const UniqueNamer& nameFor)
+namespace {
+
+// The bytes go to a file of their own that takes the first free name of `attempts` only once complete.
+QString writeCompleteFile(const QString& folder, const QString& fileName, const QByteArray& data, const UniqueNamer& nameFor, int attempts)
 {
     if (!isSafeFileName(fileName)) {
         logMessage("Refused file name %@", {fileName});
@@ -346,7 +351,7 @@ QString writeFileToUniqueName(const QString& folder, const QString& fileName, co
             if (temporary.isEmpty())
                 return ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, nativePath(path).constData(), AT_SYMLINK_FOLLOW) == 0;
             return renameWithoutReplacing(temporary, path);
-        }, nameFor);
+        }, nameFor, attempts);
         error = errno;
     }
     closeChecked(fd);
@@ -359,6 +364,18 @@ QString writeFileToUniqueName(const QString& folder, const QString& fileName, co
     }
     syncFolderOf(written);
     return written;
+}
+
+}  // namespace
+
+QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data, const UniqueNamer& nameFor)
+{
+    return writeCompleteFile(folder, fileName, data, nameFor, kMaximumUniqueNameAttempts);
+}
+
+bool writeNewFileAtomically(const QString& folder, const QString& fileName, const QByteArray& data)
+{
+    return !writeCompleteFile(folder, fileName, data, numberedFileName, 1).isEmpty();
 }
 
 QString moveFileToUniqueName(const QString& path, const QString& folder, const QString& fileName)

@@ -35,6 +35,10 @@ QString writeFileToUniqueName(const QString& folder, const QString& fileName, co
 // The same with the names made by `nameFor(fileName, n)` for n = 0, 1, 2 … (each must be a safe name).
 using UniqueNamer = std::function<QString(const QString& fileName, int n)>;
 QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data, const UniqueNamer& nameFor);
+// Writes `data` as the new file `fileName` in `folder`, which appears only once complete; false when
+// anything, a symbolic link included, already has the name, which is never replaced. Without a log
+// line when the name was taken.
+bool writeNewFileAtomically(const QString& folder, const QString& fileName, const QByteArray& data);
 // Moves the file (or folder) at `path` into `folder` as `fileName`, or "Name (1).ext" … when taken, and
 // answers its new path (empty on failure). Nothing is ever replaced: each candidate name is taken by a
 // rename that refuses an existing name.
