@@ -29,40 +29,19 @@ QString expandedPath(const QString& name)
     return name.startsWith(QLatin1String("~/")) ? foundation::expandTildeInPath(name) : name;
 }
 
-// The layers' arrays rebuilt in order, each picture dictionary rewritten (an absent array becomes
-// an empty one).
-QVariantList rewriteBorders(const QVariant& borders, const ImageRewrite& rewrite)
+// An array of border or watermark dictionaries rebuilt in order, the picture dictionary under
+// `imageKey` of each item that `holdsPicture` accepts rewritten (an absent array becomes an empty one).
+QVariantList rewriteItems(const QVariant& items, const QString& imageKey, const std::function<bool(const QVariantMap&)>& holdsPicture,
+                          const ImageRewrite& rewrite)
 {
     QVariantList result;
-    const QString textureKey = QString::fromLatin1(kIFAttributeBorderTextureLayer);
-    for (const QVariant& value : borders.toList()) {
-        QVariantMap border = value.toMap();
-        const QVariantMap texture = border.value(textureKey).toMap();
-        if (value.typeId() == QMetaType::QVariantMap && border.contains(textureKey) && texture.contains(kFilenameKey)) {
-            if (const auto rewritten = rewrite(texture)) {
-                border.insert(textureKey, *rewritten);
-                result << border;
-                continue;
-            }
-        }
-        result << value;
-    }
-    return result;
-}
-
-QVariantList rewriteWatermarks(const QVariant& watermarks, const ImageRewrite& rewrite)
-{
-    QVariantList result;
-    const QString typeKey = QString::fromLatin1(FramePreset::kWatermarkType);
-    const QString imageKey = QString::fromLatin1(FramePreset::kWatermarkImageAttributes);
-    for (const QVariant& value : watermarks.toList()) {
-        QVariantMap watermark = value.toMap();
-        const QVariantMap image = watermark.value(imageKey).toMap();
-        if (value.typeId() == QMetaType::QVariantMap && watermark.value(typeKey).toLongLong() == FramePreset::kImageWatermark
-            && image.contains(kFilenameKey)) {
+    for (const QVariant& value : items.toList()) {
+        QVariantMap item = value.toMap();
+        const QVariantMap image = item.value(imageKey).toMap();
+        if (value.typeId() == QMetaType::QVariantMap && holdsPicture(item) && image.contains(kFilenameKey)) {
             if (const auto rewritten = rewrite(image)) {
-                watermark.insert(imageKey, *rewritten);
-                result << watermark;
+                item.insert(imageKey, *rewritten);
+                result << item;
                 continue;
             }
         }
@@ -75,8 +54,16 @@ void rewriteImages(QVariantMap& dictionary, const ImageRewrite& texture, const I
 {
     const QString bordersKey = QString::fromLatin1(kIFAttributesBorderObjects);
     const QString watermarksKey = QString::fromLatin1(kIFAttributeWatermarkObjects);
-    dictionary.insert(bordersKey, rewriteBorders(dictionary.value(bordersKey), texture));
-    dictionary.insert(watermarksKey, rewriteWatermarks(dictionary.value(watermarksKey), watermarkImage));
+    const QString typeKey = QString::fromLatin1(FramePreset::kWatermarkType);
+    const auto anyBorder = [](const QVariantMap&) { return true; };
+    // Only image watermarks; a text watermark keeps whatever image keys it holds.
+    const auto imageWatermark = [&](const QVariantMap& watermark) {
+        return watermark.value(typeKey).toLongLong() == FramePreset::kImageWatermark;
+    };
+    dictionary.insert(bordersKey, rewriteItems(dictionary.value(bordersKey), QString::fromLatin1(kIFAttributeBorderTextureLayer),
+                                               anyBorder, texture));
+    dictionary.insert(watermarksKey, rewriteItems(dictionary.value(watermarksKey), QString::fromLatin1(FramePreset::kWatermarkImageAttributes),
+                                                  imageWatermark, watermarkImage));
 }
 
 // True for a picture name an imported preset may keep: a picture's path inside the content folder,

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "IFImageObject.h"
 #include "foundation/Folders.h"
 #include "foundation/Log.h"
 #include "foundation/SafeFiles.h"
@@ -33,7 +34,7 @@ bool ensureRealFolder(const QString& path)
 
 QString PresetContentFolder::path()
 {
-    return foundation::expandTildeInPath(QString::fromLatin1(kStoredPath));
+    return IFImageObject::contentFolder();
 }
 
 bool PresetContentFolder::isAcceptableName(const QString& name)

@@ -13,11 +13,10 @@
 
 class PresetContentFolder {
 public:
-    static constexpr const char* kStoredPath = "~/Library/Application Support/Orvelle/Content";
     // Picture files larger than this are neither read into a preset nor written from one.
     static constexpr qint64 kMaximumImageBytes = 64 * 1024 * 1024;
 
-    // The content folder's real path.
+    // The content folder's real path (the content library's folder).
     static QString path();
 
     // True for one plain name component: not empty, no separator or NUL, not "." or "..", and no

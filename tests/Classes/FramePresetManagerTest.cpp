@@ -18,17 +18,10 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/PropertyList.h"
 
-using presettest::pngBytes;
-using presettest::readFile;
-using presettest::treeOf;
-using presettest::writeFile;
+using namespace presettest;
 
 namespace {
 
-const QString kFilename = QString::fromLatin1(IFLayerImage::kLayerFilename);
-const QString kBorders = QString::fromLatin1(kIFAttributesBorderObjects);
-const QString kWatermarks = QString::fromLatin1(kIFAttributeWatermarkObjects);
-const QString kTexture = QString::fromLatin1(kIFAttributeBorderTextureLayer);
 const QString kName = QString::fromLatin1(FramePresetManager::kNameKey);
 const QString kAttributes = QString::fromLatin1(FramePresetManager::kAttributesKey);
 
@@ -39,8 +32,8 @@ QVariantMap withTexture(const QString& file)
 
 QVariantMap withWatermarkPicture(const QString& file)
 {
-    return {{kWatermarks, QVariantList{QVariantMap{{QString::fromLatin1(FramePreset::kWatermarkType), 0},
-                                                  {QString::fromLatin1(FramePreset::kWatermarkImageAttributes), QVariantMap{{kFilename, file}}}}}}};
+    return {{kWatermarks, QVariantList{QVariantMap{{kWatermarkType, 0},
+                                                  {kWatermarkImage, QVariantMap{{kFilename, file}}}}}}};
 }
 
 QString textureName(const FramePreset& preset)
@@ -291,7 +284,7 @@ TEST_F(FramePresetManagerTest, HostilePackageIsRefusedPieceByPiece)
     for (const QString& name : {QStringLiteral("Key"), QStringLiteral("Climb")})
         EXPECT_EQ(textureName(*presets->presetWithName(name)), QString()) << name.toStdString();
     EXPECT_FALSE(presets->presetWithName(QStringLiteral("Abs"))->presetDictionary()->value(kWatermarks).toList().value(0).toMap()
-                     .value(QString::fromLatin1(FramePreset::kWatermarkImageAttributes)).toMap().contains(kFilename));
+                     .value(kWatermarkImage).toMap().contains(kFilename));
     EXPECT_EQ(textureName(*presets->presetWithName(QStringLiteral("Fine"))),
               QStringLiteral("~/Library/Application Support/Orvelle/Content/Textures/ok.png"));
 

@@ -17,20 +17,10 @@
 #include "VorudOdazivKeys.h"
 #include "imageio/ImageSource.h"
 
-using presettest::pngBytes;
-using presettest::readFile;
-using presettest::treeOf;
-using presettest::writeFile;
+using namespace presettest;
 
 namespace {
 
-const QString kFilename = QString::fromLatin1(IFLayerImage::kLayerFilename);
-const QString kImageData = QString::fromLatin1(FramePreset::kLayerImageData);
-const QString kBorders = QString::fromLatin1(kIFAttributesBorderObjects);
-const QString kWatermarks = QString::fromLatin1(kIFAttributeWatermarkObjects);
-const QString kTexture = QString::fromLatin1(kIFAttributeBorderTextureLayer);
-const QString kWatermarkType = QString::fromLatin1(FramePreset::kWatermarkType);
-const QString kWatermarkImage = QString::fromLatin1(FramePreset::kWatermarkImageAttributes);
 
 QVariantMap textureBorder(const QVariantMap& texture)
 {

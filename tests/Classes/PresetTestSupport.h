@@ -9,11 +9,24 @@
 #include <memory>
 
 #include "Dimension.h"
+#include "FramePreset.h"
+#include "IFBorder.h"
+#include "IFLayerImage.h"
+#include "VorudOdazivKeys.h"
 #include "IFDimensionManager.h"
 #include "ScopedEnvironment.h"
 #include "foundation/Folders.h"
 
 namespace presettest {
+
+// The dictionary keys the preset tests build presets with.
+inline const QString kFilename = QString::fromLatin1(IFLayerImage::kLayerFilename);
+inline const QString kImageData = QString::fromLatin1(FramePreset::kLayerImageData);
+inline const QString kBorders = QString::fromLatin1(kIFAttributesBorderObjects);
+inline const QString kWatermarks = QString::fromLatin1(kIFAttributeWatermarkObjects);
+inline const QString kTexture = QString::fromLatin1(kIFAttributeBorderTextureLayer);
+inline const QString kWatermarkType = QString::fromLatin1(FramePreset::kWatermarkType);
+inline const QString kWatermarkImage = QString::fromLatin1(FramePreset::kWatermarkImageAttributes);
 
 inline QByteArray pngBytes(int width = 4, int height = 3, QRgb colour = qRgb(200, 40, 10))
 {
