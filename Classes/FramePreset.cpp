@@ -10,6 +10,7 @@
 #include "IFDimensionManager.h"
 #include "IFLayerImage.h"
 #include "IFUserDefaults.h"
+#include "IFWatermark.h"
 #include "PresetContentFolder.h"
 #include "VorudOdazivKeys.h"
 #include "foundation/Folders.h"
@@ -54,15 +55,15 @@ void rewriteImages(QVariantMap& dictionary, const ImageRewrite& texture, const I
 {
     const QString bordersKey = QString::fromLatin1(kIFAttributesBorderObjects);
     const QString watermarksKey = QString::fromLatin1(kIFAttributeWatermarkObjects);
-    const QString typeKey = QString::fromLatin1(FramePreset::kWatermarkType);
+    const QString typeKey = QString::fromLatin1(IFWatermark::kWatermarkType);
     const auto anyBorder = [](const QVariantMap&) { return true; };
     // Only image watermarks; a text watermark keeps whatever image keys it holds.
     const auto imageWatermark = [&](const QVariantMap& watermark) {
-        return watermark.value(typeKey).toLongLong() == FramePreset::kImageWatermark;
+        return watermark.value(typeKey).toULongLong() == IFWatermark::ImageWatermark;
     };
     dictionary.insert(bordersKey, rewriteItems(dictionary.value(bordersKey), QString::fromLatin1(kIFAttributeBorderTextureLayer),
                                                anyBorder, texture));
-    dictionary.insert(watermarksKey, rewriteItems(dictionary.value(watermarksKey), QString::fromLatin1(FramePreset::kWatermarkImageAttributes),
+    dictionary.insert(watermarksKey, rewriteItems(dictionary.value(watermarksKey), QString::fromLatin1(IFWatermark::kWatermarkImageAttributes),
                                                   imageWatermark, watermarkImage));
 }
 

@@ -32,10 +32,6 @@ class FramePreset : public QObject {
 public:
     // This class's own key: the bytes of a picture file inside a layer dictionary of the portable form.
     static constexpr const char* kLayerImageData = "LayerImageData";
-    // The watermark's keys these conversions read (the watermark owns them).
-    static constexpr const char* kWatermarkType = "WatermarkType";
-    static constexpr const char* kWatermarkImageAttributes = "WatermarkImageAttributes";
-    static constexpr qint64 kImageWatermark = 0;
     // The package folders and content subfolders of the two kinds of picture.
     static constexpr const char* kTexturesFolder = "Textures";
     static constexpr const char* kWatermarksFolder = "Watermarks";

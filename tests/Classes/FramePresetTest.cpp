@@ -11,6 +11,7 @@
 #include "IFBorder.h"
 #include "IFLayerImage.h"
 #include "IFUserDefaults.h"
+#include "IFWatermark.h"
 #include "LogCapture.h"
 #include "PresetContentFolder.h"
 #include "PresetTestSupport.h"
@@ -27,7 +28,7 @@ QVariantMap textureBorder(const QVariantMap& texture)
     return {{QStringLiteral("BorderWidth"), 12.0}, {kTexture, texture}};
 }
 
-QVariantMap imageWatermark(const QVariantMap& image, qint64 type = FramePreset::kImageWatermark)
+QVariantMap imageWatermark(const QVariantMap& image, qint64 type = IFWatermark::ImageWatermark)
 {
     return {{kWatermarkType, type}, {kWatermarkImage, image}};
 }

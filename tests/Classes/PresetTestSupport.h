@@ -12,6 +12,7 @@
 #include "FramePreset.h"
 #include "IFBorder.h"
 #include "IFLayerImage.h"
+#include "IFWatermark.h"
 #include "VorudOdazivKeys.h"
 #include "IFDimensionManager.h"
 #include "ScopedEnvironment.h"
@@ -25,8 +26,8 @@ inline const QString kImageData = QString::fromLatin1(FramePreset::kLayerImageDa
 inline const QString kBorders = QString::fromLatin1(kIFAttributesBorderObjects);
 inline const QString kWatermarks = QString::fromLatin1(kIFAttributeWatermarkObjects);
 inline const QString kTexture = QString::fromLatin1(kIFAttributeBorderTextureLayer);
-inline const QString kWatermarkType = QString::fromLatin1(FramePreset::kWatermarkType);
-inline const QString kWatermarkImage = QString::fromLatin1(FramePreset::kWatermarkImageAttributes);
+inline const QString kWatermarkType = QString::fromLatin1(IFWatermark::kWatermarkType);
+inline const QString kWatermarkImage = QString::fromLatin1(IFWatermark::kWatermarkImageAttributes);
 
 inline QByteArray pngBytes(int width = 4, int height = 3, QRgb colour = qRgb(200, 40, 10))
 {
