@@ -14,6 +14,8 @@ struct MenuItem {
     // The number a controller tells items apart by.
     qint64 tag = 0;
     QVariant representedObject;
+    // A picture shown with the item (a QImage). A variant, because this layer links no GUI module.
+    QVariant image;
     // The name of what choosing the item does; the controller that shows the menu dispatches on it.
     QString action;
     State state = State::Off;

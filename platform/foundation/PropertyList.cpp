@@ -472,20 +472,23 @@ plist_t toNode(const QVariant& value, int depth, QString& problem)
 
 }  // namespace
 
-QVariant propertyListFromData(const QByteArray& data)
+namespace {
+
+// The readers below answer the value, or an invalid one with what was wrong in `problem`.
+QVariant readData(const QByteArray& data, QString& problem)
 {
     if (data.size() > kPropertyListMaximumFileSize) {
-        logMessage("Property list refused: %d bytes is over the limit", {data.size()});
+        problem = formatMessage("Property list refused: %d bytes is over the limit", {data.size()});
         return {};
     }
     const bool binary = data.startsWith("bplist00");
     if (binary) {
-        if (const QString problem = BinaryStructureCheck(data).problem(); !problem.isEmpty()) {
-            logMessage("Property list refused: %@", {problem});
+        if (const QString structure = BinaryStructureCheck(data).problem(); !structure.isEmpty()) {
+            problem = formatMessage("Property list refused: %@", {structure});
             return {};
         }
     } else if (!xmlNestingWithinLimit(data)) {
-        logMessage("Property list refused: %@", {QStringLiteral("nested too deeply")});
+        problem = formatMessage("Property list refused: %@", {QStringLiteral("nested too deeply")});
         return {};
     }
     plist_t root = nullptr;
@@ -494,20 +497,16 @@ QVariant propertyListFromData(const QByteArray& data)
     else
         plist_from_xml(data.constData(), uint32_t(data.size()), &root);
     PlistPtr owner(root);
-    if (!root) {
-        logMessage("Property list is malformed");
-        return {};
-    }
-    bool ok = true;
-    QVariant value = toVariant(root, 0, ok);
+    bool ok = root != nullptr;
+    QVariant value = ok ? toVariant(root, 0, ok) : QVariant();
     if (!ok) {
-        logMessage("Property list is malformed");
+        problem = formatMessage("Property list is malformed");
         return {};
     }
     return value;
 }
 
-QVariant readPropertyListFile(const QString& path)
+QVariant readFile(const QString& path, QString& problem)
 {
     QFile file(path);
     if (!file.exists())
@@ -515,23 +514,48 @@ QVariant readPropertyListFile(const QString& path)
     // Only regular files: reading a pipe or a device could block for ever or never end.
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        logMessage("Property list %@ refused: not a regular file", {path});
+        problem = formatMessage("Property list %@ refused: not a regular file", {path});
         return {};
     }
     if (file.size() > kPropertyListMaximumFileSize) {
-        logMessage("Property list %@ refused: %d bytes is over the limit", {path, file.size()});
+        problem = formatMessage("Property list %@ refused: %d bytes is over the limit", {path, file.size()});
         return {};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        logMessage("Could not read %@: %@", {path, file.errorString()});
+        problem = formatMessage("Could not read %@: %@", {path, file.errorString()});
         return {};
     }
     // Read one byte past the limit so a file that grew after the size check is still refused.
     const QByteArray data = file.read(kPropertyListMaximumFileSize + 1);
-    const QVariant value = propertyListFromData(data);
+    const QVariant value = readData(data, problem);
     if (!value.isValid())
-        logMessage("Could not read property list %@", {path});
+        problem = formatMessage("Could not read property list %@: %@", {path, problem});
     return value;
+}
+
+QVariant reported(const QVariant& value, const QString& found, QString* problem)
+{
+    if (problem)
+        *problem = found;
+    else if (!found.isEmpty())
+        logMessage("%@", {found});
+    return value;
+}
+
+}  // namespace
+
+QVariant propertyListFromData(const QByteArray& data, QString* problem)
+{
+    QString found;
+    const QVariant value = readData(data, found);
+    return reported(value, found, problem);
+}
+
+QVariant readPropertyListFile(const QString& path, QString* problem)
+{
+    QString found;
+    const QVariant value = readFile(path, found);
+    return reported(value, found, problem);
 }
 
 QByteArray xmlDataFromPropertyList(const QVariant& plist)

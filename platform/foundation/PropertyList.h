@@ -28,10 +28,11 @@ constexpr int kPropertyListMaximumDepth = 256;
 constexpr qint64 kPropertyListMaximumValueCount = 4 * 1024 * 1024;
 
 // Reads an XML or binary property-list file. A missing, oversize, too deeply nested or malformed
-// file gives an invalid QVariant and a log line (none for a missing file).
-QVariant readPropertyListFile(const QString& path);
+// file gives an invalid QVariant and one log line (none for a missing file); with `problem`, the
+// line's text goes there instead of the log (empty when the value was read or the file is missing).
+QVariant readPropertyListFile(const QString& path, QString* problem = nullptr);
 // The same for bytes in memory.
-QVariant propertyListFromData(const QByteArray& data);
+QVariant propertyListFromData(const QByteArray& data, QString* problem = nullptr);
 
 // The XML form of a value; empty (and logged) when the value holds something a property list cannot
 // (an unknown type, a null value, an integer above the signed 64-bit range, a date out of range).

@@ -299,11 +299,11 @@ QString createUniqueFile(const QString& folder, const QString& fileName, const Q
 
 namespace {
 
-// Gives the temporary file at `temporary` the name `path` unless something already has it (errno
-// EEXIST then). Where the file system cannot rename without replacing, a hard link does the same.
-bool renameWithoutReplacing(const QString& temporary, const QString& path)
+// Gives the file at `source` the name `path` unless something already has it (errno EEXIST then).
+// Where the file system cannot rename without replacing, a hard link does the same.
+bool renameWithoutReplacing(const QString& source, const QString& path)
 {
-    const QByteArray from = nativePath(temporary), to = nativePath(path);
+    const QByteArray from = nativePath(source), to = nativePath(path);
 #ifdef SYS_renameat2
     if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 1u /* RENAME_NOREPLACE */) == 0)
         return true;

@@ -1,6 +1,8 @@
 #include "appkit/widgets/MenuBuilder.h"
 
 #include <QActionGroup>
+#include <QIcon>
+#include <QImage>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -63,7 +65,9 @@ void applyState(QAction* action, const foundation::MenuItem& item)
     action->setEnabled(item.enabled);
     action->setCheckable(item.state != State::Off);
     action->setChecked(item.state == State::On);
-    action->setIcon(item.state == State::Mixed ? mixedStateIcon() : QIcon());
+    // The mixed-state mark takes the place of the item's own picture while it shows.
+    const QImage picture = item.image.value<QImage>();
+    action->setIcon(item.state == State::Mixed ? mixedStateIcon() : picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
 }
 
 DataMenu* build(const foundation::Menu& menu, QWidget* parent, const MenuBuilder::Validator& validator)

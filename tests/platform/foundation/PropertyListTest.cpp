@@ -273,8 +273,17 @@ TEST(PropertyList, HostileAndBrokenDataIsRefusedWithALogLine)
     for (const Case& c : cases) {
         testsupport::LogCapture log;
         EXPECT_FALSE(propertyListFromData(c.data).isValid()) << c.name;
-        EXPECT_FALSE(log.captured().isEmpty()) << c.name;
+        ASSERT_EQ(log.captured().size(), 1) << c.name;
+        // Asked for the problem, the reader hands it over instead of logging it.
+        log.clear();
+        QString problem;
+        EXPECT_FALSE(propertyListFromData(c.data, &problem).isValid()) << c.name;
+        EXPECT_TRUE(log.captured().isEmpty()) << c.name;
+        EXPECT_FALSE(problem.isEmpty()) << c.name;
     }
+    QString problem = QStringLiteral("stale");
+    EXPECT_TRUE(propertyListFromData(validXml, &problem).isValid());
+    EXPECT_TRUE(problem.isEmpty());
 }
 
 TEST(PropertyList, FilesOverTheSizeLimitAreNotRead)
@@ -288,7 +297,12 @@ TEST(PropertyList, FilesOverTheSizeLimitAreNotRead)
     file.close();
     testsupport::LogCapture log;
     EXPECT_FALSE(readPropertyListFile(path).isValid());
-    EXPECT_FALSE(log.captured().isEmpty());
+    EXPECT_EQ(log.captured().size(), 1);
+    log.clear();
+    QString problem;
+    EXPECT_FALSE(readPropertyListFile(path, &problem).isValid());
+    EXPECT_TRUE(problem.contains(path));
+    EXPECT_TRUE(log.captured().isEmpty());
 }
 
 TEST(PropertyList, OnlyRegularFilesAreRead)

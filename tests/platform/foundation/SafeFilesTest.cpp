@@ -203,6 +203,11 @@ TEST(SafeFiles, MovingToAUniqueNameReplacesNothing)
     EXPECT_EQ(contentsOf(folder + "/list (old).plist"), QByteArray("first"));
     EXPECT_EQ(contentsOf(folder + "/list (old) (1).plist"), QByteArray("damaged"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/list.plist"));
+    // A dangling link holds its name too, and nothing appears where it points.
+    ASSERT_EQ(::symlink(QFile::encodeName(folder + "/nowhere").constData(), QFile::encodeName(folder + "/list (old) (2).plist").constData()), 0);
+    makeFile(folder + "/list.plist", "again");
+    EXPECT_EQ(moveFileToUniqueName(folder + "/list.plist", folder, "list (old).plist"), folder + "/list (old) (3).plist");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/nowhere"));
 
     testsupport::LogCapture log;
     EXPECT_TRUE(moveFileToUniqueName(folder + "/missing.plist", folder, "x.plist").isEmpty());

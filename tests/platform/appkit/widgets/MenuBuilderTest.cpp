@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMenu>
 
 #include <memory>
@@ -20,8 +21,8 @@ MenuItem item(const QString& title, qint64 tag)
     return result;
 }
 
-// A font menu as a model describes it: a disabled header, indented faces, a separator, a checked
-// item with an Option alternate, and a submenu.
+// A font menu as a model describes it: a disabled header, indented faces (one with a picture), a
+// separator, a checked item with an Option alternate, and a submenu.
 Menu sampleMenu()
 {
     Menu menu;
@@ -32,6 +33,9 @@ Menu sampleMenu()
     MenuItem regular = item(QStringLiteral("Regular"), 1);
     regular.indentationLevel = 1;
     regular.representedObject = QStringLiteral("DejaVuSans");
+    QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    regular.image = picture;
     menu.items.push_back(regular);
     menu.items.push_back(MenuItem::separatorItem());
     MenuItem fit = item(QStringLiteral("Fit"), 2);
@@ -56,6 +60,9 @@ TEST(MenuBuilder, ItemsBecomeActionsWithTagsObjectsIndentationAndStates)
     EXPECT_EQ(actions[1]->text(), MenuBuilder::indentation(1) + QStringLiteral("Regular"));
     EXPECT_EQ(actions[1]->property("tag").toLongLong(), 1);
     EXPECT_EQ(actions[1]->data().toString(), QStringLiteral("DejaVuSans"));
+    ASSERT_FALSE(actions[1]->icon().isNull());
+    EXPECT_EQ(actions[1]->icon().pixmap(QSize(16, 12)).toImage().pixelColor(8, 6), QColor(Qt::red));
+    EXPECT_TRUE(actions[3]->icon().isNull());
     EXPECT_TRUE(actions[2]->isSeparator());
     EXPECT_TRUE(actions[3]->isCheckable());
     EXPECT_TRUE(actions[3]->isChecked());
