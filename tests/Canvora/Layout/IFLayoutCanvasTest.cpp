@@ -231,32 +231,56 @@ TEST(IFLayoutCanvas, PreviewImage)
     EXPECT_TRUE(near(boxes.pixelColor(0, 4), QColor::fromRgbF(0.5, 0.5, 0.5), 3));
 }
 
-TEST(IFLayoutCanvas, RendersTheSamplePhotos)
+TEST(IFLayoutCanvas, RendersTheSamplePhotosInTheirCells)
 {
-    const QStringList samples = QDir(QStringLiteral(ORVELLE_SAMPLES_DIR)).entryList({"*.jpg"}, QDir::Files, QDir::Name);
-    ASSERT_GE(samples.size(), 3);
-    IFLayoutCanvas canvas({1600, 1200});
-    canvas.setCellSpacing(10);
-    canvas.setCanvasBorderWidth(20);
-    canvas.setCanvasBorderHeight(20);
-    canvas.setLayoutPreset(IFLayoutGridPreset({2, 2}));
-    for (int i = 0; i < 4; ++i) {
-        const QString path = QDir(QStringLiteral(ORVELLE_SAMPLES_DIR)).filePath(samples[i % samples.size()]);
-        ASSERT_TRUE(canvas.layoutImageAtIndex(std::size_t(i))->setCGImageWithContentsOfURL(path));
+    const QDir samples(QStringLiteral(ORVELLE_SAMPLES_DIR));
+    auto sample = [&](const char* name) {
+        const auto source = imageio::ImageSource::createWithFile(samples.filePath(QLatin1String(name)));
+        return source ? source->createImageAtIndex(0).qimage().convertToFormat(QImage::Format_RGB32) : QImage();
+    };
+    // Four photos whose centres differ plainly (two of the samples share the colour of their centre,
+    // so two fixtures are made from them): cell i must show photo i, not a neighbour's.
+    QImage inverted = sample("Lakeside.jpg");
+    inverted.invertPixels();
+    const QImage photos[] = {sample("Evening Hills.jpg"), sample("Lakeside.jpg"), sample("Ridge Trail.jpg").rgbSwapped(), inverted};
+    std::vector<QColor> centres;
+    for (const QImage& photo : photos) {
+        ASSERT_FALSE(photo.isNull());
+        centres.push_back(photo.pixelColor(photo.width() / 2, photo.height() / 2));
     }
-    canvas.setUseSoftwareRenderer(true);
-    auto context = gfx::Context::makeBitmap(1600, 1200, 8, gfx::ColorSpace::deviceRGB());
-    canvas.drawRect(Rect(0, 0, 1600, 1200), *context);
-    for (std::size_t i = 0; i < 4; ++i) {
-        IFLayoutImage* image = canvas.layoutImageAtIndex(i);
-        const Rect frame = image->frame();
-        // The centre of the cell shows the centre of the photo (centred pan, no flips).
-        const QImage photo = image->CGImage().qimage();
-        const QColor expected = photo.pixelColor(photo.width() / 2, photo.height() / 2);
-        const QColor drawn = pixelAt(*context, int(frame.midX()), int(frame.midY()));
-        EXPECT_TRUE(near(drawn, expected, 24)) << i << " " << drawn.name().toStdString() << " "
-                                               << expected.name().toStdString();
+
+    for (const bool finalRender : {true, false}) {
+        IFLayoutCanvas canvas({800, 600});
+        canvas.setCellSpacing(10);
+        canvas.setCanvasBorderWidth(20);
+        canvas.setCanvasBorderHeight(20);
+        canvas.setLayoutPreset(IFLayoutGridPreset({2, 2}));
+        for (std::size_t i = 0; i < 4; ++i)
+            canvas.layoutImageAtIndex(i)->setCGImage(gfx::Image(photos[i], gfx::ColorSpace::sRGB()));
+        canvas.setUseSoftwareRenderer(finalRender);
+        const gfx::Image collage = canvas.CGImageCopy();
+        ASSERT_EQ(QSize(collage.width(), collage.height()), QSize(800, 600));
+        const QImage pixels = collage.qimage();
+        auto probe = [&](double x, double y) { return pixels.pixelColor(int(x), pixels.height() - 1 - int(y)); };
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Rect frame = canvas.layoutImageAtIndex(i)->frame();
+            ASSERT_FALSE(frame.isEmpty()) << i;
+            // The centre of the cell shows the centre of its photo (centred pan, no flips), and
+            // is nearer to it than to any other photo's centre.
+            const QColor drawn = probe(frame.midX(), frame.midY());
+            EXPECT_TRUE(near(drawn, centres[i], 12)) << finalRender << " cell " << i << " " << drawn.name().toStdString()
+                                                    << " " << centres[i].name().toStdString();
+            for (std::size_t j = 0; j < 4; ++j) {
+                if (j == i)
+                    continue;
+                EXPECT_FALSE(near(drawn, centres[j], 24)) << finalRender << " cell " << i << " shows photo " << j;
+            }
+        }
+        // The cells lie in rows from the top: photo 0 upper left, photo 3 lower right.
+        EXPECT_LT(canvas.layoutImageAtIndex(0)->frame().midX(), canvas.layoutImageAtIndex(1)->frame().midX());
+        EXPECT_GT(canvas.layoutImageAtIndex(0)->frame().midY(), canvas.layoutImageAtIndex(2)->frame().midY());
+        // The border and the spacing are the white background.
+        EXPECT_EQ(probe(5, 300), QColor(Qt::white)) << finalRender;
+        EXPECT_EQ(probe(400, 300), QColor(Qt::white)) << finalRender;
     }
-    // The border is the white background.
-    EXPECT_EQ(pixelAt(*context, 5, 600), QColor(Qt::white));
 }
