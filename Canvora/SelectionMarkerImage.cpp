@@ -1,5 +1,6 @@
 #include "SelectionMarkerImage.h"
 
+#include "SelectionMarkerLabel.h"
 #include "gfx/Context.h"
 
 #include <algorithm>
@@ -47,6 +48,45 @@ float SelectionMarkerImage::verticalOffset() const
     const Rect selected = selectedRect();
     const Rect outer = outerBoundsRect();
     return position(outer.minY(), selected.minY(), selected.size.height, outer.size.height);
+}
+
+void SelectionMarkerImage::setMoveImageWithCGImage(const gfx::Image& bitmap)
+{
+    if (bitmap.isNull()) {
+        m_moveImage = gfx::Image();
+        return;
+    }
+    auto copy = gfx::Context::makeBitmap(bitmap.width(), bitmap.height(), 8, gfx::ColorSpace::deviceRGB());
+    copy->drawImage(Rect(0, 0, bitmap.width(), bitmap.height()), bitmap);
+    m_moveImage = copy->makeImage();
+}
+
+Point SelectionMarkerImage::grabHandlePoint(int handle, const Rect& r) const
+{
+    if (handle == kGrabRotate)
+        return SelectionMarkerRect::grabHandlePoint(handle, r);
+    return SelectionMarker::grabHandlePoint(handle, r);
+}
+
+Rect SelectionMarkerImage::grabHandleRect(int handle, const Rect& r, float scale) const
+{
+    const double a = double(float(7 * scale));
+    const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    switch (handle) {
+    case kGrabBottom: return Rect(x + a, y - a, w - 2 * a, 2 * a);
+    case kGrabTop: return Rect(x + a, y + h - 1 - a, w - 2 * a, 2 * a);
+    case kGrabLeft: return Rect(x - a, y + a, 2 * a, h - 2 * a);
+    case kGrabRight: return Rect(x + w - 1 - a, y + a, 2 * a, h - 2 * a);
+    case kGrabBottomLeft:
+    case kGrabBottomRight:
+    case kGrabTopLeft:
+    case kGrabTopRight: {
+        const Point p = grabHandlePoint(handle, r);
+        return Rect(p.x - a, p.y - a, 2 * a, 2 * a);
+    }
+    default:
+        return Rect();
+    }
 }
 
 void SelectionMarkerImage::continueMovingAtPoint(const Point& point)
@@ -151,13 +191,25 @@ void SelectionMarkerImage::drawSelectionMarker(gfx::Context& context)
     const Point t = flooredTranslation();
     context.translateCTM(t.x, t.y);
     const Rect opening = scaledRect(outerBoundsRect());
-    if (darkOverlay()) {
+    const Rect picture = scaledRect(selectedRect());
+    if (!m_moveImage.isNull()) {
+        context.saveGState();
+        context.beginPath();
+        context.addRect(viewRect());
+        context.addRect(opening);
+        context.eoClip();
+        context.setAlpha(m_moveImageOpacity);
+        context.drawImage(picture, m_moveImage);
+        context.restoreGState();
+    } else if (darkOverlay()) {
         context.beginPath();
         context.addRect(viewRect());
         context.addRect(opening);
         context.setFillColor(fillColor());
         context.eoFillPath();
     }
+    if (showMetrics() && hasOuterBounds())
+        drawOverhangLabels(context, opening);
     if (hasOuterBounds()) {
         rotateAbout(context, opening.center());
         if (m_showOneThirdGuides) {
@@ -173,9 +225,43 @@ void SelectionMarkerImage::drawSelectionMarker(gfx::Context& context)
                                         Point(leftX, opening.minY()), Point(leftX, opening.maxY()),
                                         Point(rightX, opening.minY()), Point(rightX, opening.maxY())});
         }
+        if (showMetrics())
+            drawOverhangLines(context, picture, opening);
         context.setLineWidth(3);
         context.setStrokeColor(strokeColor());
         context.strokeRect(opening.insetBy(0.5, 0.5));
     }
+    context.restoreGState();
+}
+
+void SelectionMarkerImage::drawOverhangLabels(gfx::Context& context, const Rect& opening) const
+{
+    const Rect picture = selectedRect();
+    const Rect outer = outerBoundsRect();
+    auto label = [](double overhang) { return QString::asprintf("%0.1fpx", overhang); };
+    drawTextInRect(context, label(outer.minX() - picture.minX()), opening, SelectionMarkerLabel::kLocationLeft);
+    drawTextInRect(context, label(picture.maxX() - outer.maxX()), opening, SelectionMarkerLabel::kLocationRight);
+    drawTextInRect(context, label(outer.minY() - picture.minY()), opening, SelectionMarkerLabel::kLocationBottom);
+    drawTextInRect(context, label(picture.maxY() - outer.maxY()), opening, SelectionMarkerLabel::kLocationTop);
+}
+
+void SelectionMarkerImage::drawOverhangLines(gfx::Context& context, const Rect& picture, const Rect& opening) const
+{
+    const Point mid = opening.center();
+    context.saveGState();
+    context.setStrokeColor(strokeColor());
+    context.setLineWidth(1);
+    // From the middle of each edge of the opening out to the picture's edge, with a 5-point tick
+    // across the end on the opening.
+    context.strokeLineSegments({
+        Point(opening.minX(), mid.y), Point(picture.minX(), mid.y),
+        Point(opening.minX(), mid.y - 2.5), Point(opening.minX(), mid.y + 2.5),
+        Point(opening.maxX(), mid.y), Point(picture.maxX(), mid.y),
+        Point(opening.maxX(), mid.y - 2.5), Point(opening.maxX(), mid.y + 2.5),
+        Point(mid.x, opening.minY()), Point(mid.x, picture.minY()),
+        Point(mid.x - 2.5, opening.minY()), Point(mid.x + 2.5, opening.minY()),
+        Point(mid.x, opening.maxY()), Point(mid.x, picture.maxY()),
+        Point(mid.x - 2.5, opening.maxY()), Point(mid.x + 2.5, opening.maxY()),
+    });
     context.restoreGState();
 }

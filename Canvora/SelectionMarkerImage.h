@@ -6,6 +6,7 @@
 #include "SelectionMarkerRect.h"
 #include "foundation/Geometry.h"
 #include "gfx/Color.h"
+#include "gfx/Image.h"
 
 #include <memory>
 
@@ -25,6 +26,21 @@ public:
     // Cycled by the T key: 0.25 more each time, wrapping to 0.25 past 1.
     float moveImageOpacity() const { return m_moveImageOpacity; }
 
+    // The picture as the model last handed it over; while set, the parts of it that lie outside
+    // the opening are drawn translucently (at moveImageOpacity) instead of the dark overlay. A null
+    // image removes it.
+    void setMoveImage(const gfx::Image& image) { m_moveImage = image; }
+    const gfx::Image& moveImage() const { return m_moveImage; }
+    // Keeps a copy of the bitmap at its own pixel size, so later changes to the model's bitmap do
+    // not show through; a null bitmap removes the move image.
+    void setMoveImageWithCGImage(const gfx::Image& bitmap);
+
+    // Only for a model that lets the picture be resized: handle points on the last pixel row and
+    // column of the rectangle, corner squares of side 14 view points and edge strips between them.
+    foundation::Rect grabHandleRect(int handle, const foundation::Rect& rect, float scale) const override;
+    using SelectionMarkerRect::grabHandleRect;
+    using SelectionMarkerRect::grabHandlePoint;
+
     // "c" centres the picture on the opening, "t" steps the opacity, the arrows move the picture
     // by 1 (10 with Shift) within the opening; other keys as every marker.
     bool keyDown(const appkit::InputEvent& event) override;
@@ -43,11 +59,17 @@ protected:
     // While moving with an opening: the picture is pushed back so that it covers the opening,
     // left and bottom edges first, and its origin rounded.
     void checkSelectionBounds() override;
+    foundation::Point grabHandlePoint(int handle, const foundation::Rect& rect) const override;
 
 private:
+    // The overhang of the picture on each side as labels, and lines from the opening's edges to the
+    // picture's (showMetrics).
+    void drawOverhangLabels(gfx::Context& context, const foundation::Rect& opening) const;
+    void drawOverhangLines(gfx::Context& context, const foundation::Rect& picture, const foundation::Rect& opening) const;
     void moveSelectionBy(double dx, double dy);
 
     gfx::Color m_guideColor;
     float m_moveImageOpacity = 0.35f;
     bool m_showOneThirdGuides = false;
+    gfx::Image m_moveImage;
 };

@@ -1,8 +1,15 @@
 #pragma once
 // A canvas stand-in for markers: its window point (0, 0) lies at view point `windowOffset`, and it
 // records redraw and cursor requests.
+#include "SelectionMarker.h"
 #include "SelectionMarkerTarget.h"
 #include "appkit/InputEvent.h"
+#include "gfx/Context.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <memory>
 
 #include <utility>
 #include <vector>
@@ -39,6 +46,41 @@ struct FakeTargetView : SelectionMarkerTarget {
     {
         return appkit::InputEvent::mouse(type, foundation::Point(viewPoint.x - windowOffset.x, viewPoint.y - windowOffset.y), flags);
     }
+    // A drag event at a view point that moved by (dx, dy) view points, y up (the event itself
+    // carries its deltas y down, as the platform reports them).
+    appkit::InputEvent drag(foundation::Point viewPoint, double dx = 0, double dy = 0, quint64 flags = 0) const
+    {
+        appkit::InputEvent event = mouse(appkit::InputEvent::Type::LeftMouseDragged, viewPoint, flags);
+        event.deltaX = dx;
+        event.deltaY = -dy;
+        return event;
+    }
 };
+
+// A marker drawn into a bitmap the size of the view; pixels are read y up.
+struct DrawnMarker {
+    QImage image;
+    DrawnMarker(SelectionMarker& marker, const SelectionMarkerTarget& view)
+    {
+        const foundation::Rect b = view.bounds();
+        auto context = gfx::Context::makeBitmap(int(b.size.width), int(b.size.height), 8, gfx::ColorSpace::deviceRGB());
+        marker.drawSelectionMarker(*context);
+        image = context->makeImage().qimage();
+    }
+    QColor at(int x, int y) const { return image.pixelColor(x, image.height() - 1 - y); }
+    // Pixels of a view rectangle that are mostly opaque.
+    int opaqueIn(const foundation::Rect& r) const
+    {
+        int count = 0;
+        for (int y = int(r.minY()); y < int(r.maxY()); ++y)
+            for (int x = int(r.minX()); x < int(r.maxX()); ++x)
+                count += at(x, y).alpha() > 128;
+        return count;
+    }
+};
+
+// The marker blue, opaque; and any visible stroke of it, antialiased lines included.
+inline bool isMarkerBlue(const QColor& c) { return c.alpha() > 200 && c.blue() > 200 && c.red() < 100; }
+inline bool isBluish(const QColor& c) { return c.alpha() > 60 && c.blue() > c.red() + 50; }
 
 }  // namespace markertest

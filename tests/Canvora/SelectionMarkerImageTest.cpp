@@ -143,3 +143,50 @@ TEST(SelectionMarkerImage, DrawsTheOpeningFrameOnlyWithFocusAndAPicture)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SelectionMarkerImage, TheMoveImageShowsTheHiddenPartsOfThePictureTranslucently)
+{
+    FakeTargetView view;
+    auto marker = pannedPicture(&view);
+    marker->setTransformationScale(1, Point(0, 0));
+    marker->setDarkOverlay(true);
+
+    // An opaque red picture, drawn over the whole picture rectangle.
+    QImage red(40, 30, QImage::Format_ARGB32_Premultiplied);
+    red.fill(QColor(255, 0, 0));
+    marker->setMoveImageWithCGImage(gfx::Image(red, gfx::ColorSpace::deviceRGB()));
+    ASSERT_FALSE(marker->moveImage().isNull());
+    EXPECT_EQ(marker->moveImage().width(), 40);
+    EXPECT_EQ(marker->moveImage().height(), 30);
+
+    markertest::DrawnMarker drawn(*marker, view);
+    const QColor outside = drawn.at(20, 20);  // the picture beyond the opening
+    EXPECT_GT(outside.red(), 200);
+    EXPECT_NEAR(outside.alpha(), 0.35 * 255, 3);
+    EXPECT_EQ(drawn.at(150, 100).alpha(), 0);   // the opening stays clear
+    EXPECT_GT(drawn.at(390, 290).red(), 200);
+
+    // Without the move image the surround follows the dark overlay again.
+    marker->setMoveImageWithCGImage(gfx::Image());
+    EXPECT_TRUE(marker->moveImage().isNull());
+    drawn = markertest::DrawnMarker(*marker, view);
+    EXPECT_EQ(drawn.at(20, 20).red(), 0);
+    EXPECT_NEAR(drawn.at(20, 20).alpha(), 0.75 * 255, 3);
+    EXPECT_NEAR(drawn.at(390, 290).alpha(), 0.75 * 255, 3);
+}
+
+TEST(SelectionMarkerImage, OverhangLinesReachFromTheOpeningToThePicture)
+{
+    FakeTargetView view;
+    auto marker = pannedPicture(&view);
+    marker->setTransformationScale(1, Point(0, 0));
+    auto blueAt = [&](int x, int y) { return markertest::isBluish(markertest::DrawnMarker(*marker, view).at(x, y)); };
+    // The opening's middle row is y = 100; the picture's left edge lies 50 left of the opening's.
+    EXPECT_FALSE(blueAt(25, 100));
+    marker->setShowMetrics(true);
+    EXPECT_TRUE(blueAt(25, 100));
+}
+
+}  // namespace
