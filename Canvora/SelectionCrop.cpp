@@ -9,27 +9,21 @@ using foundation::Point;
 using foundation::Rect;
 using foundation::Size;
 
-namespace {
-
-gfx::Color deviceRGB(double r, double g, double b, double a) { return gfx::Color(gfx::ColorSpace::deviceRGB(), {r, g, b, a}); }
-
-}  // namespace
-
 std::unique_ptr<SelectionCrop> SelectionCrop::cropMarkerForView(SelectionMarkerTarget* view)
 {
     return std::unique_ptr<SelectionCrop>(new SelectionCrop(view));
 }
 
 SelectionCrop::SelectionCrop(SelectionMarkerTarget* view)
-    : SelectionMarkerPin(view), m_guideColor(deviceRGB(1, 1, 1, 0.85))
+    : SelectionMarkerPin(view), m_guideColor(deviceColor(1, 1, 1, 0.85))
 {
     setCanMove(true);
     setCanSelect(true);
     setBindHorizontalResize(false);
     setBindVerticalResize(false);
     setDarkOverlay(true);
-    setStrokeColor(deviceRGB(0.255, 0.549, 0.898, 1.0));
-    setFillColor(deviceRGB(0, 0, 0, 0.65));
+    setStrokeColor(highlightColor());
+    setFillColor(deviceColor(0, 0, 0, 0.65));
 }
 
 Point SelectionCrop::selectionPinPoint() const { return grabHandlePoint(kGrabTopLeft); }
@@ -134,23 +128,11 @@ void SelectionCrop::drawCrop(gfx::Context& context)
     if (m_selectedRect.isEmpty())
         return;
     const Rect s = scaledRect(m_selectedRect);
-    if (darkOverlay()) {
-        // Only what lies inside the bounds and is cropped away darkens.
-        context.beginPath();
-        context.addRect(hasOuterBounds() ? scaledRect(outerBoundsRect()) : viewRect());
-        context.addRect(s);
-        context.setFillColor(fillColor());
-        context.eoFillPath();
-    }
-    if (drawSelectionFrame()) {
-        context.saveGState();
-        context.setStrokeColor(strokeColor());
-        context.setLineWidth(1);
-        if (selectionFrameDashed())
-            context.setLineDash(0, {5, 4});
-        context.strokeRect(s.insetBy(0.5, 0.5));
-        context.restoreGState();
-    }
+    // Only what lies inside the bounds and is cropped away darkens.
+    if (darkOverlay())
+        drawOverlay(context, hasOuterBounds() ? scaledRect(outerBoundsRect()) : viewRect(), s);
+    if (drawSelectionFrame())
+        drawSelectionFrameRect(context, s);
     if (canResize() && s.size.width > 10 && s.size.height > 10) {
         context.saveGState();
         context.setStrokeColor(strokeColor());

@@ -9,12 +9,6 @@ using foundation::Point;
 using foundation::Rect;
 using foundation::Size;
 
-namespace {
-
-gfx::Color deviceRGB(double r, double g, double b, double a) { return gfx::Color(gfx::ColorSpace::deviceRGB(), {r, g, b, a}); }
-
-}  // namespace
-
 std::unique_ptr<SelectionDivider> SelectionDivider::cropMarkerForView(SelectionMarkerTarget* view)
 {
     return std::unique_ptr<SelectionDivider>(new SelectionDivider(view));
@@ -27,8 +21,8 @@ SelectionDivider::SelectionDivider(SelectionMarkerTarget* view) : SelectionMarke
     setCanResize(false);
     setHideHUDOnMouseUp(true);
     setContinuous(true);
-    setStrokeColor(deviceRGB(0.255, 0.549, 0.898, 1.0));
-    setFillColor(deviceRGB(1, 1, 1, 1));
+    setStrokeColor(highlightColor());
+    setFillColor(deviceColor(1, 1, 1, 1));
     setSelectedRect(Rect(0, 0, 1, 1));
 }
 

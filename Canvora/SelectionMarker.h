@@ -145,6 +145,11 @@ public:
     int anchorHandle() const { return m_anchorHandle; }
     void setAnchorPosition(int handle) { m_anchorPosition = handle; }
     int anchorPosition() const { return m_anchorPosition; }
+    // A colour of the device RGB space, as the markers' colours are given.
+    static gfx::Color deviceColor(double r, double g, double b, double a);
+    // The highlight blue that strokes the rotate family and the border, image, crop, shape and
+    // collage markers.
+    static gfx::Color highlightColor() { return deviceColor(0.255, 0.549, 0.898, 1.0); }
     // Converts lengths for labels (shared with the process-wide registry).
     void setValueTransformer(std::shared_ptr<const appkit::ValueTransformer> transformer) { m_unitTransformer = std::move(transformer); }
     const std::shared_ptr<const appkit::ValueTransformer>& valueTransformer() const { return m_unitTransformer; }
@@ -274,6 +279,11 @@ protected:
     foundation::Point mouseLocationInDrawingSpace() const;
     // The anchor yellow of handles and anchor lines.
     static gfx::Color anchorColor();
+    // Fills `outer` less `hole` (even-odd) with the fill colour: the dimming around a selection.
+    void drawOverlay(gfx::Context& context, const foundation::Rect& outer, const foundation::Rect& hole) const;
+    // Frames a drawing-space rectangle one point wide inside its edge in the stroke colour, dashed
+    // 5 on 4 off when the frame is set dashed.
+    void drawSelectionFrameRect(gfx::Context& context, const foundation::Rect& rect) const;
 
     // Drawing space: an image rectangle scaled by s, made integral.
     foundation::Rect scaledRect(const foundation::Rect& imageRect) const;

@@ -149,22 +149,10 @@ void SelectionMarkerAnnotate::drawSelectionMarker(gfx::Context& context)
     const Point t = flooredTranslation();
     context.translateCTM(t.x, t.y);
     const Rect box = scaledRect(m_selectedRect);
-    if (darkOverlay()) {
-        context.beginPath();
-        context.addRect(viewRect());
-        context.addRect(box);
-        context.setFillColor(fillColor());
-        context.eoFillPath();
-    }
-    if (drawSelectionFrame()) {
-        context.saveGState();
-        context.setStrokeColor(strokeColor());
-        context.setLineWidth(1);
-        if (selectionFrameDashed())
-            context.setLineDash(0, {5, 4});
-        context.strokeRect(box.insetBy(0.5, 0.5));
-        context.restoreGState();
-    }
+    if (darkOverlay())
+        drawOverlay(context, viewRect(), box);
+    if (drawSelectionFrame())
+        drawSelectionFrameRect(context, box);
     if (canResize()) {
         if (box.size.width > 10 && box.size.height > 10) {
             std::vector<std::pair<int, Point>> handles;

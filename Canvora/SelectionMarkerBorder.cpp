@@ -24,8 +24,8 @@ SelectionMarkerBorder::SelectionMarkerBorder(SelectionMarkerTarget* view)
     setCanRotate(false);
     setBindHorizontalResize(true);
     setBindVerticalResize(false);
-    setStrokeColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.255, 0.549, 0.898, 1.0}));
-    setFillColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {1, 1, 1, 0.85}));
+    setStrokeColor(highlightColor());
+    setFillColor(deviceColor(1, 1, 1, 0.85));
 }
 
 double SelectionMarkerBorder::leftBorder() const
@@ -61,13 +61,8 @@ void SelectionMarkerBorder::drawSelection(gfx::Context& context)
     if (selectedRect().isEmpty())
         return;
     const Rect scaled = scaledRect(selectedRect());
-    if (darkOverlay()) {
-        context.beginPath();
-        context.addRect(viewRect().insetBy(5, 5));
-        context.addRect(scaled);
-        context.setFillColor(fillColor());
-        context.eoFillPath();
-    }
+    if (darkOverlay())
+        drawOverlay(context, viewRect().insetBy(5, 5), scaled);
     const bool idle = trackingMode() == trackingModeNone;
     if (idle && selectionHasFocus() && drawSelectionFrame()) {
         context.saveGState();

@@ -27,13 +27,13 @@ std::unique_ptr<SelectionMarkerImage> SelectionMarkerImage::cropMarkerForView(Se
 }
 
 SelectionMarkerImage::SelectionMarkerImage(SelectionMarkerTarget* view)
-    : SelectionMarkerRect(view), m_guideColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {1, 1, 0, 0.85}))
+    : SelectionMarkerRect(view), m_guideColor(deviceColor(1, 1, 0, 0.85))
 {
     setCanMove(true);
     setCanSelect(false);
     setCanResize(false);
-    setStrokeColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0.255, 0.549, 0.898, 1.0}));
-    setFillColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0, 0, 0, 0.75}));
+    setStrokeColor(highlightColor());
+    setFillColor(deviceColor(0, 0, 0, 0.75));
 }
 
 float SelectionMarkerImage::horizontalOffset() const
@@ -202,11 +202,7 @@ void SelectionMarkerImage::drawSelectionMarker(gfx::Context& context)
         context.drawImage(picture, m_moveImage);
         context.restoreGState();
     } else if (darkOverlay()) {
-        context.beginPath();
-        context.addRect(viewRect());
-        context.addRect(opening);
-        context.setFillColor(fillColor());
-        context.eoFillPath();
+        drawOverlay(context, viewRect(), opening);
     }
     if (showMetrics() && hasOuterBounds())
         drawOverhangLabels(context, opening);

@@ -301,13 +301,8 @@ void SelectionMarkerRect::rotateAbout(gfx::Context& context, const Point& centre
 void SelectionMarkerRect::drawSelection(gfx::Context& context)
 {
     const Rect r = scaledRect(m_selectedRect);
-    if (darkOverlay()) {
-        context.beginPath();
-        context.addRect(viewRect());
-        context.addRect(r);
-        context.setFillColor(fillColor());
-        context.eoFillPath();
-    }
+    if (darkOverlay())
+        drawOverlay(context, viewRect(), r);
     if (!drawSelectionFrame())
         return;
     context.saveGState();

@@ -42,7 +42,7 @@ void drawShine(gfx::Context& context, const Point& c, double radius, double span
 
 SelectionMarkerRotate::SelectionMarkerRotate(SelectionMarkerTarget* view) : SelectionMarkerPin(view)
 {
-    setStrokeColor(deviceRGB(0.255, 0.549, 0.898, 1.0));
+    setStrokeColor(highlightColor());
 }
 
 void SelectionMarkerRotate::setCenter(const Point& center)

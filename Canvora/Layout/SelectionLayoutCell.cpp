@@ -9,12 +9,6 @@ using foundation::Point;
 using foundation::Rect;
 using foundation::Size;
 
-namespace {
-
-gfx::Color deviceRGB(double r, double g, double b, double a) { return gfx::Color(gfx::ColorSpace::deviceRGB(), {r, g, b, a}); }
-
-}  // namespace
-
 std::unique_ptr<SelectionLayoutCell> SelectionLayoutCell::cropMarkerForView(SelectionMarkerTarget* view)
 {
     return std::unique_ptr<SelectionLayoutCell>(new SelectionLayoutCell(view));
@@ -23,8 +17,8 @@ std::unique_ptr<SelectionLayoutCell> SelectionLayoutCell::cropMarkerForView(Sele
 SelectionLayoutCell::SelectionLayoutCell(SelectionMarkerTarget* view) : SelectionMarkerRect(view)
 {
     setCanSelect(false);
-    setStrokeColor(deviceRGB(0.255, 0.549, 0.898, 1.0));
-    setFillColor(deviceRGB(1, 1, 1, 1));
+    setStrokeColor(highlightColor());
+    setFillColor(deviceColor(1, 1, 1, 1));
 }
 
 QString SelectionLayoutCell::metricsText() const
@@ -50,13 +44,8 @@ void SelectionLayoutCell::drawSelection(gfx::Context& context)
     if (m_selectedRect.isEmpty())
         return;
     const Rect r = scaledRect(m_selectedRect);
-    if (darkOverlay()) {
-        context.beginPath();
-        context.addRect(viewRect());
-        context.addRect(r);
-        context.setFillColor(fillColor());
-        context.eoFillPath();
-    }
+    if (darkOverlay())
+        drawOverlay(context, viewRect(), r);
     if (!selectionHasFocus() || !drawSelectionFrame() || m_resizeHandle != kGrabNone)
         return;
     QPolygonF corners;
@@ -112,7 +101,7 @@ void SelectionLayoutCell::drawGuides(gfx::Context& context)
     context.saveGState();
     const double s = transformationScale();
     context.scaleCTM(s, s);
-    context.setStrokeColor(deviceRGB(1, 1, 0, 1));
+    context.setStrokeColor(deviceColor(1, 1, 0, 1));
     context.setLineWidth(3);
     const Rect frame = selectedRect();
     for (const auto& guide : guideArray())
