@@ -88,13 +88,13 @@ TEST(SelectionDivider, TheBandReachesSevenViewPointsEitherSideAtEveryZoom)
     }
     FakeTargetView view;
     auto marker = verticalDivider(view, Rect(0, 0, 1000, 500), 0.3, 300);
-    marker->setStartPoint(Point(0.3, 0.2));
-    marker->setEndPoint(Point(0.3, 0.6));
-    EXPECT_EQ(marker->grabHandleRect(0, Rect(), 2.0f), Rect(286, 100, 28, 200));  // only the divider's extent
+    marker->setStartPoint(Point(0.3, 0.25));
+    marker->setEndPoint(Point(0.3, 0.75));
+    EXPECT_EQ(marker->grabHandleRect(0, Rect(), 2.0f), Rect(286, 125, 28, 250));  // only the divider's extent
     marker->setTransformationScale(0.5, Point(10, 0));
     marker->resetCursorRectsForView(view);
     ASSERT_EQ(view.cursorRects.size(), 1u);
-    EXPECT_EQ(view.cursorRects[0].first, Rect(153, 50, 14, 100));
+    EXPECT_EQ(view.cursorRects[0].first, Rect(153, 62.5, 14, 125));
     EXPECT_EQ(view.cursorRects[0].second, appkit::Cursor::Shape::ResizeLeftRight);
 }
 

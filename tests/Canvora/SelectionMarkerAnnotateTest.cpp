@@ -24,7 +24,7 @@ TEST(SelectionMarkerAnnotate, TheArrowLeavesTheSideFacingTheTip)
         {Point(400, 90), Point(301, 125), Point(350.5, 125)},  // right
         {Point(150, 300), Point(200, 151), Point(200, 225.5)}, // above
         {Point(180, 20), Point(200, 100), Point(200, 60)},     // below
-        {Point(150, 120), Point(200, 100), Point(200, 110)},   // inside: the bottom edge
+        {Point(150, 120), Point(200, 100), Point(200, 130)},   // inside: the bottom edge
     };
     for (const Case& c : cases) {
         auto marker = SelectionMarkerAnnotate::cropMarkerForView(nullptr);

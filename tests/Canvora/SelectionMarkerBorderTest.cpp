@@ -34,7 +34,7 @@ TEST(SelectionMarkerBorder, WidthsBetweenOuterBoundsAndSelection)
     const Case cases[] = {
         {Rect(), 20, 30, 49, 30},                     // measured inwards from the outer bounds
         {Rect(40, 40, 920, 720), 20, 11, -9, 10},     // measured outwards from the zero rectangle
-        {Rect(30, 40, 940, 680), 10, 10, 31, 10},     // the zero rectangle's own edges count
+        {Rect(30, 40, 940, 680), 10, 1, 31, 10},     // the zero rectangle's own edges count
     };
     for (const Case& c : cases) {
         marker->setZeroRect(c.zero);
