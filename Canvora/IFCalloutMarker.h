@@ -1,6 +1,6 @@
 #pragma once
-// What a text annotation sets up on, and reads back from, the marker that edits its callout (the
-// canvas makes it for SelectionMarkerKind::Annotate): the text box is the marker's selected
+// What a text annotation sets up on, and reads back from, the marker that edits its callout
+// (SelectionMarkerAnnotate, made by its cropMarkerForView): the text box is the marker's selected
 // rectangle (SelectionMarker::setSelectedRect / selectedRect), the arrow's tip and the bend of a
 // curved arrow are points of their own, all in image coordinates. The marker never calls the
 // annotation; the annotation reads these back in selectionMarkerChanged.

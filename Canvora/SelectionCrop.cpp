@@ -1,5 +1,6 @@
 #include "SelectionCrop.h"
 
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 
 #include <cmath>
@@ -15,15 +16,15 @@ std::unique_ptr<SelectionCrop> SelectionCrop::cropMarkerForView(SelectionMarkerT
 }
 
 SelectionCrop::SelectionCrop(SelectionMarkerTarget* view)
-    : SelectionMarkerPin(view), m_guideColor(deviceColor(1, 1, 1, 0.85))
+    : SelectionMarkerPin(view), m_guideColor(SelectionMarkerStyle::deviceColor(1, 1, 1, 0.85))
 {
     setCanMove(true);
     setCanSelect(true);
     setBindHorizontalResize(false);
     setBindVerticalResize(false);
     setDarkOverlay(true);
-    setStrokeColor(highlightColor());
-    setFillColor(deviceColor(0, 0, 0, 0.65));
+    setStrokeColor(SelectionMarkerStyle::highlightColor());
+    setFillColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 0.65));
 }
 
 Point SelectionCrop::selectionPinPoint() const { return grabHandlePoint(kGrabTopLeft); }
@@ -130,9 +131,9 @@ void SelectionCrop::drawCrop(gfx::Context& context)
     const Rect s = scaledRect(m_selectedRect);
     // Only what lies inside the bounds and is cropped away darkens.
     if (darkOverlay())
-        drawOverlay(context, hasOuterBounds() ? scaledRect(outerBoundsRect()) : viewRect(), s);
+        SelectionMarkerStyle::drawOverlay(context, *this, hasOuterBounds() ? scaledRect(outerBoundsRect()) : viewRect(), s);
     if (drawSelectionFrame())
-        drawSelectionFrameRect(context, s);
+        SelectionMarkerStyle::drawFrame(context, *this, s);
     if (canResize() && s.size.width > 10 && s.size.height > 10) {
         context.saveGState();
         context.setStrokeColor(strokeColor());

@@ -1,5 +1,6 @@
 #include "SelectionDivider.h"
 
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 
 #include <algorithm>
@@ -21,8 +22,8 @@ SelectionDivider::SelectionDivider(SelectionMarkerTarget* view) : SelectionMarke
     setCanResize(false);
     setHideHUDOnMouseUp(true);
     setContinuous(true);
-    setStrokeColor(highlightColor());
-    setFillColor(deviceColor(1, 1, 1, 1));
+    setStrokeColor(SelectionMarkerStyle::highlightColor());
+    setFillColor(SelectionMarkerStyle::deviceColor(1, 1, 1, 1));
     setSelectedRect(Rect(0, 0, 1, 1));
 }
 

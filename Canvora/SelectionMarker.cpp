@@ -1,6 +1,7 @@
 #include "SelectionMarker.h"
 
 #include "SelectionMarkerLabel.h"
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 
 #include <cmath>
@@ -703,9 +704,9 @@ void SelectionMarker::drawCropMarker(gfx::Context& context)
         return;
     const Rect r = scaledRect(m_selectedRect);
     if (m_darkOverlay)
-        drawOverlay(context, viewRect(), r);
+        SelectionMarkerStyle::drawOverlay(context, *this, viewRect(), r);
     if (m_drawSelectionFrame)
-        drawSelectionFrameRect(context, r);
+        SelectionMarkerStyle::drawFrame(context, *this, r);
     if (!m_canResize || r.size.width <= 10 || r.size.height <= 10)
         return;
     for (int h = kGrabBottomLeft; h <= kGrabTopRight; ++h) {
@@ -743,28 +744,6 @@ QPainterPath SelectionMarker::grabHandlePath(int, const Point& p) const
 }
 
 gfx::Color SelectionMarker::anchorColor() { return deviceRGB(1, 1, 0, 0.85); }
-
-gfx::Color SelectionMarker::deviceColor(double r, double g, double b, double a) { return deviceRGB(r, g, b, a); }
-
-void SelectionMarker::drawOverlay(gfx::Context& context, const Rect& outer, const Rect& hole) const
-{
-    context.beginPath();
-    context.addRect(outer);
-    context.addRect(hole);
-    context.setFillColor(m_fillColor);
-    context.eoFillPath();
-}
-
-void SelectionMarker::drawSelectionFrameRect(gfx::Context& context, const Rect& rect) const
-{
-    context.saveGState();
-    context.setStrokeColor(m_strokeColor);
-    context.setLineWidth(1);
-    if (m_selectionFrameDashed)
-        context.setLineDash(0, {5, 4});
-    context.strokeRect(rect.insetBy(0.5, 0.5));
-    context.restoreGState();
-}
 
 void SelectionMarker::drawHandle(gfx::Context& context, int handle, const Point& point, unsigned options)
 {

@@ -34,9 +34,8 @@ class Context;
 
 // The marker classes a model object can ask its canvas for.
 // LayoutCell: the marker of a floating collage cell (IFLayoutCellMarker); Divider: the marker of a
-// collage cell divider (IFDividerMarker); Annotate: the callout marker of a text annotation
-// (IFCalloutMarker).
-enum class SelectionMarkerKind { Image, Rect, Border, Crop, Shape, Gradient, TiltShift, Defocus, Threshold, Paint, LayoutCell, Divider, Annotate };
+// collage cell divider (IFDividerMarker).
+enum class SelectionMarkerKind { Image, Rect, Border, Crop, Shape, Gradient, TiltShift, Defocus, Threshold, Paint, LayoutCell, Divider };
 
 class SelectionMarker {
 public:
@@ -145,11 +144,6 @@ public:
     int anchorHandle() const { return m_anchorHandle; }
     void setAnchorPosition(int handle) { m_anchorPosition = handle; }
     int anchorPosition() const { return m_anchorPosition; }
-    // A colour of the device RGB space, as the markers' colours are given.
-    static gfx::Color deviceColor(double r, double g, double b, double a);
-    // The highlight blue that strokes the rotate family and the border, image, crop, shape and
-    // collage markers.
-    static gfx::Color highlightColor() { return deviceColor(0.255, 0.549, 0.898, 1.0); }
     // Converts lengths for labels (shared with the process-wide registry).
     void setValueTransformer(std::shared_ptr<const appkit::ValueTransformer> transformer) { m_unitTransformer = std::move(transformer); }
     const std::shared_ptr<const appkit::ValueTransformer>& valueTransformer() const { return m_unitTransformer; }
@@ -279,11 +273,6 @@ protected:
     foundation::Point mouseLocationInDrawingSpace() const;
     // The anchor yellow of handles and anchor lines.
     static gfx::Color anchorColor();
-    // Fills `outer` less `hole` (even-odd) with the fill colour: the dimming around a selection.
-    void drawOverlay(gfx::Context& context, const foundation::Rect& outer, const foundation::Rect& hole) const;
-    // Frames a drawing-space rectangle one point wide inside its edge in the stroke colour, dashed
-    // 5 on 4 off when the frame is set dashed.
-    void drawSelectionFrameRect(gfx::Context& context, const foundation::Rect& rect) const;
 
     // Drawing space: an image rectangle scaled by s, made integral.
     foundation::Rect scaledRect(const foundation::Rect& imageRect) const;

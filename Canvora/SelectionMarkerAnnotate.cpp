@@ -1,5 +1,6 @@
 #include "SelectionMarkerAnnotate.h"
 
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 
 #include <cmath>
@@ -150,9 +151,9 @@ void SelectionMarkerAnnotate::drawSelectionMarker(gfx::Context& context)
     context.translateCTM(t.x, t.y);
     const Rect box = scaledRect(m_selectedRect);
     if (darkOverlay())
-        drawOverlay(context, viewRect(), box);
+        SelectionMarkerStyle::drawOverlay(context, *this, viewRect(), box);
     if (drawSelectionFrame())
-        drawSelectionFrameRect(context, box);
+        SelectionMarkerStyle::drawFrame(context, *this, box);
     if (canResize()) {
         if (box.size.width > 10 && box.size.height > 10) {
             std::vector<std::pair<int, Point>> handles;

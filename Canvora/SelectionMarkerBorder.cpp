@@ -2,6 +2,7 @@
 
 #include "SelectionMarkerLabel.h"
 #include "appkit/ValueTransformer.h"
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 
 #include <algorithm>
@@ -24,8 +25,8 @@ SelectionMarkerBorder::SelectionMarkerBorder(SelectionMarkerTarget* view)
     setCanRotate(false);
     setBindHorizontalResize(true);
     setBindVerticalResize(false);
-    setStrokeColor(highlightColor());
-    setFillColor(deviceColor(1, 1, 1, 0.85));
+    setStrokeColor(SelectionMarkerStyle::highlightColor());
+    setFillColor(SelectionMarkerStyle::deviceColor(1, 1, 1, 0.85));
 }
 
 double SelectionMarkerBorder::leftBorder() const
@@ -62,7 +63,7 @@ void SelectionMarkerBorder::drawSelection(gfx::Context& context)
         return;
     const Rect scaled = scaledRect(selectedRect());
     if (darkOverlay())
-        drawOverlay(context, viewRect().insetBy(5, 5), scaled);
+        SelectionMarkerStyle::drawOverlay(context, *this, viewRect().insetBy(5, 5), scaled);
     const bool idle = trackingMode() == trackingModeNone;
     if (idle && selectionHasFocus() && drawSelectionFrame()) {
         context.saveGState();

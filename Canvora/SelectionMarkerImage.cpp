@@ -1,6 +1,7 @@
 #include "SelectionMarkerImage.h"
 
 #include "SelectionMarkerLabel.h"
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 
 #include <algorithm>
@@ -27,13 +28,13 @@ std::unique_ptr<SelectionMarkerImage> SelectionMarkerImage::cropMarkerForView(Se
 }
 
 SelectionMarkerImage::SelectionMarkerImage(SelectionMarkerTarget* view)
-    : SelectionMarkerRect(view), m_guideColor(deviceColor(1, 1, 0, 0.85))
+    : SelectionMarkerRect(view), m_guideColor(SelectionMarkerStyle::deviceColor(1, 1, 0, 0.85))
 {
     setCanMove(true);
     setCanSelect(false);
     setCanResize(false);
-    setStrokeColor(highlightColor());
-    setFillColor(deviceColor(0, 0, 0, 0.75));
+    setStrokeColor(SelectionMarkerStyle::highlightColor());
+    setFillColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 0.75));
 }
 
 float SelectionMarkerImage::horizontalOffset() const
@@ -202,7 +203,7 @@ void SelectionMarkerImage::drawSelectionMarker(gfx::Context& context)
         context.drawImage(picture, m_moveImage);
         context.restoreGState();
     } else if (darkOverlay()) {
-        drawOverlay(context, viewRect(), opening);
+        SelectionMarkerStyle::drawOverlay(context, *this, viewRect(), opening);
     }
     if (showMetrics() && hasOuterBounds())
         drawOverhangLabels(context, opening);

@@ -1,5 +1,6 @@
 #include "SelectionMarkerRect.h"
 
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 
 #include <QPolygonF>
@@ -302,7 +303,7 @@ void SelectionMarkerRect::drawSelection(gfx::Context& context)
 {
     const Rect r = scaledRect(m_selectedRect);
     if (darkOverlay())
-        drawOverlay(context, viewRect(), r);
+        SelectionMarkerStyle::drawOverlay(context, *this, viewRect(), r);
     if (!drawSelectionFrame())
         return;
     context.saveGState();

@@ -1,6 +1,7 @@
 #include "SelectionMarkerRotate.h"
 
 #include "NSBezierPath_RectWithArrow.h"
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 #include "gfx/Gradient.h"
 
@@ -42,7 +43,7 @@ void drawShine(gfx::Context& context, const Point& c, double radius, double span
 
 SelectionMarkerRotate::SelectionMarkerRotate(SelectionMarkerTarget* view) : SelectionMarkerPin(view)
 {
-    setStrokeColor(highlightColor());
+    setStrokeColor(SelectionMarkerStyle::highlightColor());
 }
 
 void SelectionMarkerRotate::setCenter(const Point& center)

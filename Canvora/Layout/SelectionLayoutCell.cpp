@@ -1,6 +1,7 @@
 #include "SelectionLayoutCell.h"
 
 #include "IFGuide.h"
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 
 #include <QPolygonF>
@@ -17,8 +18,8 @@ std::unique_ptr<SelectionLayoutCell> SelectionLayoutCell::cropMarkerForView(Sele
 SelectionLayoutCell::SelectionLayoutCell(SelectionMarkerTarget* view) : SelectionMarkerRect(view)
 {
     setCanSelect(false);
-    setStrokeColor(highlightColor());
-    setFillColor(deviceColor(1, 1, 1, 1));
+    setStrokeColor(SelectionMarkerStyle::highlightColor());
+    setFillColor(SelectionMarkerStyle::deviceColor(1, 1, 1, 1));
 }
 
 QString SelectionLayoutCell::metricsText() const
@@ -45,7 +46,7 @@ void SelectionLayoutCell::drawSelection(gfx::Context& context)
         return;
     const Rect r = scaledRect(m_selectedRect);
     if (darkOverlay())
-        drawOverlay(context, viewRect(), r);
+        SelectionMarkerStyle::drawOverlay(context, *this, viewRect(), r);
     if (!selectionHasFocus() || !drawSelectionFrame() || m_resizeHandle != kGrabNone)
         return;
     QPolygonF corners;
@@ -101,7 +102,7 @@ void SelectionLayoutCell::drawGuides(gfx::Context& context)
     context.saveGState();
     const double s = transformationScale();
     context.scaleCTM(s, s);
-    context.setStrokeColor(deviceColor(1, 1, 0, 1));
+    context.setStrokeColor(SelectionMarkerStyle::deviceColor(1, 1, 0, 1));
     context.setLineWidth(3);
     const Rect frame = selectedRect();
     for (const auto& guide : guideArray())
