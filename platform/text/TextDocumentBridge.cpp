@@ -75,6 +75,21 @@ Attributes attributesOf(const QTextCharFormat& f)
 
 }  // namespace
 
+QTextCharFormat TextDocumentBridge::charFormatForAttributes(const Attributes& attributes)
+{
+    return charFormat(attributes);
+}
+
+Attributes TextDocumentBridge::attributesForCharFormat(const QTextCharFormat& format)
+{
+    return attributesOf(format);
+}
+
+TextAlignment TextDocumentBridge::alignmentForQtAlignment(Qt::Alignment alignment)
+{
+    return fromQt(alignment);
+}
+
 void TextDocumentBridge::setDocumentText(QTextDocument& document, const AttributedString& string)
 {
     document.clear();

@@ -31,6 +31,37 @@ public:
     }
 };
 
+// The edit session's answer for host images: the item's tag indexes the session's images; one with
+// a file of its own gives that file, any other a new editable version of the host's (deleted when the
+// session ends, unlike the user's own files); the answer is stored in the item before it is
+// returned; a tag outside the session gives nothing.
+class EditSessionImages : public IFImageObjectDelegate {
+public:
+    struct Record {
+        QString ownFile;
+        QString hostVersion;
+    };
+    std::vector<Record> records;
+    QString versionFolder;
+    QStringList versionsToDelete;
+
+    QString getFilenameForImageObject(IFImageObject& object) override
+    {
+        if (object.tag() < 0 || object.tag() >= qint64(records.size()))
+            return {};
+        const Record& record = records[size_t(object.tag())];
+        QString file = record.ownFile;
+        if (file.isEmpty()) {
+            file = versionFolder + QStringLiteral("/Version %1.png").arg(object.tag());
+            if (!QFile::copy(record.hostVersion, file))
+                return {};
+            versionsToDelete << file;
+        }
+        object.setImageFilename(file);
+        return file;
+    }
+};
+
 class SelectionListener : public IFImageBrowserControllerDelegate {
 public:
     int changes = 0;
@@ -251,6 +282,41 @@ TEST_F(BrowserTest, HostCopiesTakeTheNextFreeName)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->createImageAtIndex(0).width(), 20);
     EXPECT_EQ(savedNames(), (QStringList{"first", "second"}));
+}
+
+TEST_F(BrowserTest, HostImagesGetTheirFilesFromTheEditSessionByTag)
+{
+    start();
+    EditSessionImages session;
+    session.versionFolder = root.filePath(QStringLiteral("versions"));
+    QDir().mkpath(session.versionFolder);
+    session.records = {{writeImage(root.filePath(QStringLiteral("own/own.png")), 12, 9), {}},
+                       {{}, writeImage(root.filePath(QStringLiteral("master/master.png")), 7, 5)}};
+    for (qint64 tag : {-1, 2, 0, 1}) {
+        auto item = std::make_unique<IFImageObject>(IFImageObject::IFImageTypeHostImage);
+        item->setDelegate(&session);
+        item->setTag(tag);
+        browser->addImageObject(std::move(item));
+    }
+    const QList<IFImageObject*>& shown = browser->currentImageArray();
+    // Tags outside the session: no file, the item stays a host image, nothing is copied or dragged.
+    for (int i : {0, 1}) {
+        EXPECT_FALSE(browser->importReferencedFileAtIndex(i)) << i;
+        EXPECT_TRUE(browser->fileForDragging(i).isEmpty()) << i;
+        EXPECT_EQ(shown[i]->imageType(), IFImageObject::IFImageTypeHostImage) << i;
+        EXPECT_EQ(shown[i]->imageTitle(), QStringLiteral("-")) << i;
+    }
+    EXPECT_FALSE(QFileInfo::exists(content + QStringLiteral("/Aperture")));
+    // The user's own file is copied into the library; the item was named by it on the way.
+    EXPECT_TRUE(browser->importReferencedFileAtIndex(2));
+    EXPECT_EQ(shown[2]->imageFilename(), content + QStringLiteral("/Aperture/own.jpg"));
+    EXPECT_EQ(shown[2]->name(), QStringLiteral("own.png"));
+    // An image without a file of its own is dragged out as a new editable version.
+    const QString dragged = browser->fileForDragging(3);
+    EXPECT_EQ(dragged, session.versionFolder + QStringLiteral("/Version 1.png"));
+    EXPECT_EQ(shown[3]->imageType(), IFImageObject::IFImageTypeHostFile);
+    EXPECT_EQ(session.versionsToDelete, QStringList{dragged});
+    EXPECT_EQ(savedNames(), QStringList{QStringLiteral("own.png")});
 }
 
 TEST_F(BrowserTest, CopyFailuresWriteNothing)
