@@ -9,6 +9,7 @@
 #include "text/FontManager.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -243,7 +244,7 @@ TEST_F(TextEditPanelTest, ACaretChangesOnlyWhatIsTypedNextAndASelectionIsRestyle
     }
 }
 
-TEST_F(TextEditPanelTest, ColourAlignmentAndSizeLimits)
+TEST_F(TextEditPanelTest, ColourAlignmentBackgroundAndSizeLimits)
 {
     setHello();
     panel.setSelectedRange({0, 2});
@@ -271,6 +272,15 @@ TEST_F(TextEditPanelTest, ColourAlignmentAndSizeLimits)
     alignment->setSelectedSegment(2);
     panel.setTextAlignmentAction(alignment);
     EXPECT_EQ(panel.textAttributedString().attributesAt(0).paragraphStyle->alignment, text::TextAlignment::Center);
+
+    // A check box switches the text area between a dark and a mid grey.
+    QCheckBox dark;
+    for (bool checked : {true, false}) {
+        dark.setChecked(checked);
+        panel.toggleBackgroundColorAction(&dark);
+        EXPECT_EQ(panel.textView()->backgroundColor(), QColor::fromRgbF(checked ? 0.05f : 0.62f, checked ? 0.05f : 0.62f,
+                                                                        checked ? 0.05f : 0.62f));
+    }
 }
 
 TEST_F(TextEditPanelTest, OKAndCancelCommitTheEditInProgressAndReturnTheirCodes)
