@@ -1,24 +1,105 @@
 #include "OrvelleExport.h"
 
-#include "IFValueTransformers.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QSizeF>
+#include <cmath>
 
+#include "ApertureExportKeys.h"
 #include "ApertureExportManager.h"
+#include "Dimension.h"
+#include "ExportImage.h"
+#include "ExportImageProperties.h"
+#include "FlickrError.h"
+#include "FlickrService.h"
+#include "IFEngineLayerStack.h"
+#include "IFRenderedImageWriter.h"
+#include "IFUserDefaults.h"
+#include "IFValueTransformers.h"
+#include "VorudOdaziv.h"
+#include "VorudOdazivFile.h"
+#include "foundation/Log.h"
+#include "foundation/SafeFiles.h"
+#include "imageio/ImageDestination.h"
+#include "imageio/ImageSource.h"
+#include "imageio/PropertyKeys.h"
 
-OrvelleExport* OrvelleExport::make(PluginAPIManager* apiManager)
+namespace {
+
+IFUserDefaults& defaults()
+{
+    return IFUserDefaults::standardUserDefaults();
+}
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// The file type of an output format; the source's type for "same as input" (JPEG, TIFF or PNG, and
+// JPEG for anything else).
+VorudOdazivFile::FileType fileTypeFor(quint64 outputFormat, const QString& sourceType)
+{
+    switch (outputFormat) {
+    case VorudOdaziv::FormatPNG:
+    case VorudOdaziv::FormatTIFF:
+        return VorudOdazivFile::fileTypeForOutputFormat(outputFormat);
+    case VorudOdaziv::FormatOriginal: {
+        const VorudOdazivFile::FileType type = IFRenderedImageWriter::fileTypeForIdentifier(sourceType);
+        return type.extension.isEmpty() ? VorudOdazivFile::fileTypeForOutputFormat(VorudOdaziv::FormatJPEG) : type;
+    }
+    default:
+        return VorudOdazivFile::fileTypeForOutputFormat(VorudOdaziv::FormatJPEG);
+    }
+}
+
+QString expandTilde(const QString& path)
+{
+    if (path == QLatin1String("~"))
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+}  // namespace
+
+// One image rendered for its write: the framed picture, its properties and what it is named after.
+struct OrvelleExport::Rendered {
+    gfx::Image image;
+    QVariantMap properties;
+    VorudOdazivFile::FileType type;
+};
+
+OrvelleExport* OrvelleExport::make(PluginAPIManager* apiManager, Services services)
 {
     if (!apiManager)
         return nullptr;
-    auto* exportManager = static_cast<ApertureExportManager*>(apiManager->apiForProtocol("ApertureExportManager"));
+    auto* exportManager = static_cast<ApertureExportManager*>(apiManager->apiForProtocol(kApertureExportManagerProtocol));
     if (!exportManager)
         return nullptr;
-    return new OrvelleExport(exportManager);
+    return new OrvelleExport(exportManager, std::move(services));
 }
 
-OrvelleExport::OrvelleExport(ApertureExportManager* exportManager)
+OrvelleExport::OrvelleExport(ApertureExportManager* exportManager, Services services)
     : m_exportManager(exportManager)
+    , m_presenter(services.presenter ? std::move(services.presenter) : ExportAlertPresenter::makeDefault())
+    , m_photoSharingFactory(services.photoSharing ? std::move(services.photoSharing) : &ExportPhotoSharing::makeFromSettings)
+    , m_framePresets(services.framePresets ? std::move(services.framePresets) : ExportFramePresets::makeDefault())
+    , m_editorEngine(std::make_unique<VorudOdaziv>())
 {
     // Before any interface is built: bindings name these transformers.
     IFValueTransformers::registerForExportPlugIn();
+    IFUserDefaults& store = defaults();
+    store.setPersistentDomainForName(key(kBundleIdentifier));
+    store.setPluginHostApplication(IFPluginHostExport);
+}
+
+OrvelleExport::~OrvelleExport()
+{
+    // The service may still name this object as its delegate.
+    if (m_photoSharing && m_photoSharing->service)
+        m_photoSharing->service->setDelegate(nullptr);
 }
 
 QWidget* OrvelleExport::settingsView()
@@ -26,15 +107,483 @@ QWidget* OrvelleExport::settingsView()
     return nullptr;
 }
 
+QString OrvelleExport::defaultDirectory()
+{
+    const QString last = defaults().stringForKey(key(kLastExportFolder));
+    if (!last.isEmpty())
+        return expandTilde(last);
+    return QDir::homePath() + QStringLiteral("/Pictures/");
+}
+
+void OrvelleExport::exportManagerExportTypeDidChange()
+{
+    foundation::logMessage("Export Presets: %@\n", {m_exportManager->selectedExportPresetDictionary()});
+}
+
+// Activation, the editor's images and moving between them
+
 void OrvelleExport::willBeActivated()
 {
+    m_exportInProgress = false;
+    m_shouldCancelExport = false;
+    m_imageList.clear();
+    const unsigned count = m_exportManager->imageCount();
+    for (unsigned index = 0; index < count; ++index) {
+        const QVariantMap properties = m_exportManager->propertiesWithoutThumbnailForImageAtIndex(index);
+        auto record = std::make_unique<ExportImage>(properties);
+        record->setIndex(index);
+        const QSizeF size = properties.value(QLatin1String(kExportKeyImageSize)).toSizeF();
+        record->setImageSize(foundation::Size(size.width(), size.height()));
+        const QString headline =
+            properties.value(QLatin1String(kExportKeyIPTCProperties)).toMap().value(QStringLiteral("Headline")).toString();
+        record->setTitle(!headline.isEmpty() ? headline : properties.value(QLatin1String(kExportKeyVersionName)).toString());
+        m_imageList.push_back(std::move(record));
+    }
+    m_selectedImage = 0;
+    selectImageAtIndex(0);
+
+    // The look an export starts from: the default preset, else the previous look, else the engine's own.
+    const QString presetName = defaults().stringForKey(key(IFDefaultsKey::DefaultPreset));
+    bool applied = !presetName.isEmpty() && m_framePresets->selectPresetWithName(*m_editorEngine, presetName);
+    if (!applied && defaults().boolForKey(key(IFDefaultsKey::UsePreviousPreset)))
+        applied = m_framePresets->usePreviousPreset(*m_editorEngine);
+    if (!applied)
+        m_editorEngine->setAttributes(QVariant());
 }
 
 void OrvelleExport::willBeDeactivated()
 {
+    foundation::logMessage("willBeDeactivated...\n");
+    defaults().setObject(m_editorEngine->attributes(), key(IFDefaultsKey::PreviousAttributes));
+    defaults().synchronize();
+    m_editorEngine->setExportImage(nullptr);
+    m_editorEngine->setImageTextDelegate(nullptr);
 }
 
-ORVELLE_PLUGIN_EXPORT ApertureExportPlugIn* OrvelleCreateExportPlugIn(PluginAPIManager* apiManager)
+ExportImage* OrvelleExport::imageAtIndex(unsigned index) const
 {
-    return OrvelleExport::make(apiManager);
+    return index < m_imageList.size() ? m_imageList[index].get() : nullptr;
+}
+
+ExportImage* OrvelleExport::exportImageAtSelectionIndex() const
+{
+    return imageAtIndex(m_selectedImage);
+}
+
+void OrvelleExport::selectImageAtIndex(unsigned index)
+{
+    ExportImage* record = imageAtIndex(index);
+    if (!record)
+        return;
+    // The editor previews the host's thumbnail while laying the frame out for the full-size image.
+    if (record->NSImage().isNull()) {
+        const QImage thumbnail = m_exportManager->thumbnailForImageAtIndex(index, ApertureExportManager::kThumbnailSizeLarge);
+        if (!thumbnail.isNull())
+            record->setNSImage(thumbnail);
+    }
+    VorudOdaziv& engine = *m_editorEngine;
+    engine.setExportImage(record);
+    engine.setImageTextDelegate(record);
+    if (const std::optional<QVariantMap> attributes = record->imageAttributes()) {
+        // A stored look brings its own image layers; the ones of the image left would stay beneath them.
+        if (IFEngineLayerStack* layers = engine.imageLayers())
+            layers->removeAllLayers();
+        engine.setAttributes(*attributes);
+    }
+    engine.setMasterImageSize(record->imageSize());
+    engine.setCGImage(gfx::Image(record->NSImage(), gfx::ColorSpace::sRGB()));
+}
+
+void OrvelleExport::saveEditorAttributes()
+{
+    const QVariantMap attributes = m_editorEngine->attributes();
+    if (m_changeAll) {
+        for (const auto& record : m_imageList)
+            record->setImageAttributes(attributes);
+    } else if (ExportImage* record = exportImageAtSelectionIndex()) {
+        record->setImageAttributes(attributes);
+    }
+}
+
+void OrvelleExport::nextImage()
+{
+    if (!canSelectNext())
+        return;
+    saveEditorAttributes();
+    ++m_selectedImage;
+    selectImageAtIndex(m_selectedImage);
+}
+
+void OrvelleExport::prevImage()
+{
+    if (!canSelectPrevious())
+        return;
+    saveEditorAttributes();
+    --m_selectedImage;
+    selectImageAtIndex(m_selectedImage);
+}
+
+void OrvelleExport::setChangeAll(bool changeAll)
+{
+    // Leaving "all images" first gives every image the look on show, so none loses it.
+    if (m_changeAll) {
+        const QVariantMap attributes = m_editorEngine->attributes();
+        for (const auto& record : m_imageList)
+            record->setImageAttributes(attributes);
+    }
+    m_changeAll = changeAll;
+}
+
+// The begin, the progress and the finish
+
+void OrvelleExport::exportManagerShouldBeginExport()
+{
+    const QVariantMap preset = m_exportManager->selectedExportPresetDictionary();
+    const QString name = preset.isEmpty() ? QStringLiteral("empty") : preset.value(QLatin1String(kExportPresetName)).toString();
+    const QString message = QStringLiteral("Current version preset is '%1'").arg(name);
+    QWidget* window = m_exportManager->window();
+    if (preset.isEmpty() || preset.value(QLatin1String(kExportPresetSizeStyle)).toLongLong() != 2) {
+        m_presenter->presentAlert(window, message,
+                                  QStringLiteral("Orvelle frames each version at the size the export preset gives it. Choose a "
+                                                 "preset that exports the version at its own size for the frame to fit as shown."));
+        if (!preset.isEmpty())
+            foundation::logMessage("Current Export Preset: '%@'", {name});
+    }
+    const bool watermark = preset.value(QLatin1String(kExportPresetWatermarkSettings))
+                               .toMap()
+                               .value(QLatin1String(kExportPresetWatermarkEnabled))
+                               .toBool();
+    if (preset.isEmpty() || watermark) {
+        m_presenter->presentAlert(window, message,
+                                  QStringLiteral("The export preset may add the library's own watermark before Orvelle frames "
+                                                 "the photo. Use Orvelle's watermarks instead, with a preset without one."));
+        if (!preset.isEmpty())
+            foundation::logMessage("Current Export Preset: '%@' has a watermark enabled.", {name});
+    }
+
+    m_defaultAttributes = m_editorEngine->attributes();
+    saveEditorAttributes();
+    m_exportJPEGQuality = quint64(std::lround(double(m_editorEngine->outputQuality()) * 12.0));
+
+    lockProgress();
+    m_progress.totalValue = m_imageList.size();
+    m_progress.currentValue = 0;
+    m_progress.indeterminateProgress = true;
+    m_progress.message = QStringLiteral("Exporting images...");
+    unlockProgress();
+
+    {
+        std::lock_guard lock(m_uploadLock);
+        m_flickrPhotoIDs.clear();
+        m_pendingUploadCount = 0;
+        // Set by the previous export's finish: left standing, the first upload report of this export
+        // would finish it at once.
+        m_deactivateOnLastUpload = false;
+    }
+    m_failures = 0;
+
+    if (defaults().keyExists(key(kExportToDisk)))
+        m_exportToDisk = defaults().boolForKey(key(kExportToDisk));
+    m_exportToFlickr = defaults().boolForKey(key(kExportToFlickr));
+    if (m_exportToFlickr) {
+        readUploadDefaults();
+        if (!m_photoSharing)
+            m_photoSharing = m_photoSharingFactory(this);
+        if (m_photoSharing && m_photoSharing->service)
+            m_photoSharing->service->setDelegate(this);
+    }
+    // The export summary is not shown: its stored choices stand, and the export begins.
+    m_exportManager->shouldBeginExport();
+}
+
+void OrvelleExport::readUploadDefaults()
+{
+    const QVariantMap stored = defaults().objectForKey(key(kFlickrDefaults)).toMap();
+    if (stored.isEmpty())
+        return;
+    setFlickrUploadSettings(stored.value(QLatin1String(kFlickrTitleField)).toString(),
+                            stored.value(QLatin1String(kFlickrDescriptionField)).toString(),
+                            stored.value(QLatin1String(kFlickrPhotoSet)).toString(),
+                            quint32(stored.value(QLatin1String(kFlickrPhotoFlags)).toLongLong()));
+}
+
+void OrvelleExport::setFlickrUploadSettings(const QString& titleField, const QString& descriptionField,
+                                            const QString& photoSet, quint32 flags)
+{
+    m_flickrTitleField = titleField;
+    m_flickrDescriptionField = descriptionField;
+    m_flickrPhotoSet = photoSet;
+    m_flickrPhotoFlags = flags;
+}
+
+void OrvelleExport::exportManagerWillBeginExportToPath(const QString& path)
+{
+    m_exportPath = path;
+    foundation::logMessage("exportManagerWillBeginExportToPath: %@\n", {path});
+    if (!path.isEmpty())
+        defaults().setObject(path, key(kLastExportFolder));
+}
+
+bool OrvelleExport::exportManagerShouldExportImageAtIndex(unsigned)
+{
+    m_exportInProgress = true;
+    return true;
+}
+
+void OrvelleExport::setProgressMessage(const QString& message, std::optional<unsigned long long> current)
+{
+    lockProgress();
+    m_progress.message = message;
+    m_progress.indeterminateProgress = false;
+    if (current)
+        m_progress.currentValue = *current;
+    unlockProgress();
+}
+
+void OrvelleExport::exportManagerShouldCancelExport()
+{
+    m_shouldCancelExport = true;
+    // Before the first image the host stops at once; otherwise the image being written is finished first.
+    if (!m_exportInProgress)
+        m_exportManager->shouldCancelExport();
+}
+
+void OrvelleExport::exportManagerDidFinishExport()
+{
+    bool finishNow = false;
+    bool openPage = false;
+    {
+        std::lock_guard lock(m_uploadLock);
+        m_deactivateOnLastUpload = true;
+        if (m_pendingUploadCount != 0) {
+            foundation::logMessage("exportManagerDidFinishExport: pendingUploadCount: %lu, deactivateOnLastUpload.\n",
+                                   {m_pendingUploadCount});
+        } else {
+            foundation::logMessage("exportManagerDidFinishExport: pendingUploadCount: %lu, finishExport.\n",
+                                   {m_pendingUploadCount});
+            finishNow = true;
+            openPage = !m_flickrPhotoIDs.isEmpty();
+        }
+    }
+    if (finishNow)
+        finishExport(openPage);
+}
+
+void OrvelleExport::finishExport(bool openEditPage)
+{
+    lockProgress();
+    const unsigned long long done = m_progress.currentValue;
+    const unsigned long long total = m_progress.totalValue;
+    const unsigned failures = m_failures;
+    m_progress.indeterminateProgress = false;
+    m_progress.message = failures == 0 ? QStringLiteral("Exported %1 of %2 images.").arg(done).arg(total)
+                                       : QStringLiteral("%1 of %2 images could not be written or uploaded.").arg(failures).arg(total);
+    unlockProgress();
+    if (openEditPage && m_photoSharing)
+        m_presenter->openAddress(ExportPhotoSharing::editPageAddress(m_photoSharing->webBaseAddress, flickrPhotoIDs()));
+    m_exportManager->shouldFinishExport();
+}
+
+void OrvelleExport::flickrServiceDidUploadPhotoWithID(FlickrService*, const QString& photoID)
+{
+    foundation::logMessage("Photo uploaded with photoID: %@\n", {photoID});
+    uploadReported(true, photoID);
+}
+
+void OrvelleExport::flickrServiceDidFailWithError(FlickrService*, const FlickrError& error)
+{
+    foundation::logMessage("Photo uploaded failed: %@\n", {error.toString()});
+    ++m_failures;
+    uploadReported(false, {});
+}
+
+void OrvelleExport::uploadReported(bool uploaded, const QString& photoID)
+{
+    bool finish = false;
+    {
+        std::lock_guard lock(m_uploadLock);
+        if (uploaded)
+            m_flickrPhotoIDs.append(photoID);
+        if (m_pendingUploadCount > 0)
+            --m_pendingUploadCount;
+        if (!uploaded) {
+            foundation::logMessage("flickrService:didFailWithError: pendingUploadCount: %lu, deactivateOnLastUpload: %@\n",
+                                   {m_pendingUploadCount, m_deactivateOnLastUpload ? QStringLiteral("Yes") : QStringLiteral("No")});
+        }
+        finish = m_deactivateOnLastUpload && m_pendingUploadCount == 0;
+    }
+    if (finish)
+        finishExport(uploaded);
+}
+
+QStringList OrvelleExport::flickrPhotoIDs() const
+{
+    std::lock_guard lock(m_uploadLock);
+    return m_flickrPhotoIDs;
+}
+
+quint64 OrvelleExport::pendingUploadCount() const
+{
+    std::lock_guard lock(m_uploadLock);
+    return m_pendingUploadCount;
+}
+
+// The write of one image (on the host's export thread)
+
+bool OrvelleExport::exportManagerShouldWriteImageData(const QByteArray& imageData, const QString& relativePath,
+                                                      unsigned index)
+{
+    foundation::logMessage("exportManagerShouldWriteImageData: to file %@\n", {relativePath});
+    lockProgress();
+    const unsigned long long number = m_progress.currentValue + 1;
+    unlockProgress();
+    const QString failed = m_failures ? QStringLiteral(" (%1 failed)").arg(unsigned(m_failures)) : QString();
+    setProgressMessage(QStringLiteral("Exporting image %1 of %2...%3").arg(number).arg(m_imageList.size()).arg(failed));
+
+    ExportImage* record = imageAtIndex(index);
+    if (!record) {
+        foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, no image record\n", {index});
+        ++m_failures;
+        setProgressMessage(QStringLiteral("Image %1 is not part of this export.").arg(index + 1));
+        return true;
+    }
+    std::optional<Rendered> rendered = renderImage(*record, imageData, index);
+    if (!rendered)
+        return true;
+
+    if (relativePath.isEmpty()) {
+        foundation::logMessage("Path is nil\n");
+    } else if (rendered->image.isNull()) {
+        foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, the framed image could not be rendered\n", {index});
+        ++m_failures;
+    } else {
+        // The host's name is reduced to one safe final component, which cannot leave the folder.
+        const QString base = VorudOdazivFile::safeBaseName(QFileInfo(relativePath).fileName());
+        const QString folder = m_exportPath.isEmpty() ? defaultDirectory() : m_exportPath;
+        if (base.isEmpty() || foundation::confinedPath(folder, base + QLatin1Char('.') + rendered->type.extension).isEmpty()) {
+            // Not written and not counted as done, but reported as a failure.
+            foundation::logMessage("'%@', path:'%@'\n", {defaultDirectory(), relativePath});
+            ++m_failures;
+            record->clearCaches();
+            return false;
+        }
+        foundation::logMessage("exportManagerShouldWriteImageData: exportPath: %@\n", {folder});
+        writeAndUpload(*record, *rendered, folder + QLatin1Char('/') + base);
+    }
+    record->clearCaches();
+
+    lockProgress();
+    ++m_progress.currentValue;
+    unlockProgress();
+    if (m_shouldCancelExport)
+        m_exportManager->shouldCancelExport();
+    return false;
+}
+
+std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& record, const QByteArray& imageData,
+                                                                  unsigned index)
+{
+    const QVariantMap preset = m_exportManager->selectedExportPresetDictionary();
+    const QString hint = QLatin1String(preset.value(QLatin1String(kExportPresetImageFormat)).toLongLong() == 0
+                                           ? imageio::kTypeJPEG
+                                           : imageio::kTypeTIFF);
+    auto source = imageio::ImageSource::createWithData(imageData, hint);
+    if (!source) {
+        foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, imageSource is nil\n", {index});
+        return std::nullopt;
+    }
+    const gfx::Image decoded = source->createImageAtIndex(0);
+    if (decoded.isNull()) {
+        foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, imageSrc is nil\n", {index});
+        return std::nullopt;
+    }
+    const QVariantMap sourceProperties = source->propertiesAtIndex(0);
+
+    // An engine of its own for this image: the look is applied to an engine that holds no other.
+    VorudOdaziv engine;
+    engine.setUseSoftwareRenderer(true);
+    foundation::logMessage("Color depth of input image: %lu bit\n", {decoded.bitsPerComponent()});
+    engine.setOutputColorDepth(quint64(decoded.bitsPerComponent()));
+    engine.setColorSpace(decoded.colorSpace());
+    engine.setImageTextDelegate(&record);
+    engine.setCGImage(decoded);
+    engine.setMasterImageSize(foundation::Size(decoded.width(), decoded.height()));
+    if (const std::optional<QVariantMap> attributes = record.imageAttributes())
+        engine.setAttributes(*attributes);
+    else if (m_defaultAttributes)
+        engine.setAttributes(*m_defaultAttributes);
+    const std::shared_ptr<Dimension> dimension = engine.outputDimension();
+    if (dimension && !dimension->useOriginalColorSpace())
+        engine.setColorSpace(dimension->CGColorSpace());
+
+    Rendered rendered;
+    rendered.type = fileTypeFor(engine.outputImageFormat(), source->type());
+    rendered.image = engine.CGImageCopy();
+    ExportImageProperties::Settings settings;
+    settings.qualityStep = m_exportJPEGQuality;
+    settings.dpi = engine.outputDPI();
+    settings.includeMetadata = !dimension || dimension->includeMetadata();
+    settings.tiffCompression =
+        VorudOdazivFile::tiffCompression(defaults().objectForKey(key(IFDefaultsKey::DefaultTiffCompression)));
+    const QVariantMap hostEXIF = record.imageProperties().value(QLatin1String(kExportKeyEXIFProperties)).toMap();
+    rendered.properties = ExportImageProperties::imageProperties(sourceProperties, hostEXIF, settings);
+    return rendered;
+}
+
+void OrvelleExport::writeAndUpload(ExportImage& record, const Rendered& rendered, const QString& basePath)
+{
+    const QString folder = QFileInfo(basePath).path();
+    const QString base = QFileInfo(basePath).fileName();
+    const QString extension = rendered.type.extension;
+    // With the disk on, the name is taken by creating the file (never a look-up followed by a write);
+    // with it off nothing is created, and the upload carries the name the file would have had.
+    QString uniqueName;
+    if (m_exportToDisk) {
+        foundation::logMessage("exportManagerShouldWriteImageData: output url: %@\n", {basePath + QLatin1Char('.') + extension});
+        const QString written = VorudOdazivFile::writeImage(rendered.image, folder, base, rendered.type, rendered.properties);
+        if (written.isEmpty()) {
+            foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, imageDestination is nil, for url: %@\n",
+                                   {qulonglong(record.index()), basePath});
+            ++m_failures;
+        } else {
+            uniqueName = QFileInfo(written).completeBaseName();
+        }
+    }
+    if (!m_exportToFlickr || !m_photoSharing || !m_photoSharing->service)
+        return;
+    if (uniqueName.isEmpty())
+        uniqueName = VorudOdazivFile::uniqueFilename(base, extension, folder);
+
+    QVariantMap properties = rendered.properties;
+    properties.remove(QLatin1String(imageio::kPropertyIPTCDictionary));
+    auto destination = imageio::ImageDestination::createWithData(rendered.type.typeIdentifier);
+    if (!destination) {
+        ++m_failures;
+        return;
+    }
+    destination->addImage(rendered.image, properties);
+    if (!destination->finalize()) {
+        foundation::logMessage("Cannot encode image %d for the upload\n", {qulonglong(record.index())});
+        ++m_failures;
+        return;
+    }
+    const FlickrParameters parameters =
+        ExportImageProperties::uploadParameters(m_flickrPhotoFlags, record, m_flickrTitleField, m_flickrDescriptionField);
+    lockProgress();
+    const unsigned long long number = m_progress.currentValue + 1;
+    unlockProgress();
+    setProgressMessage(QStringLiteral("Uploading image %1 of %2...").arg(number).arg(m_imageList.size()));
+    {
+        std::lock_guard lock(m_uploadLock);
+        ++m_pendingUploadCount;
+    }
+    // Returns once the service has reported the outcome (the report takes the count down again).
+    if (!m_photoSharing->service->uploadPhotoWithFilename(uniqueName + QLatin1Char('.') + extension, destination->data(),
+                                                          parameters, m_flickrPhotoSet)) {
+        foundation::logMessage("The upload of image %d could not start\n", {qulonglong(record.index())});
+        ++m_failures;
+        std::lock_guard lock(m_uploadLock);
+        if (m_pendingUploadCount > 0)
+            --m_pendingUploadCount;
+    }
 }

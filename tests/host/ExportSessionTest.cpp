@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QImage>
+#include <QJsonObject>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -306,11 +308,29 @@ TEST_F(ExportFixture, TheExportCommandReportsWhatStopsIt)
     EXPECT_EQ(runOrvelle({QStringLiteral("export"), QStringLiteral("--library"), temp.filePath(QStringLiteral("nolib")),
                           QStringLiteral("--dest"), destination, QStringLiteral("--batch")}, fake, temp.path(), &out, &err), 1);
     EXPECT_TRUE(err.contains(QStringLiteral("There is no photo library"))) << qPrintable(err);
-    // The real plug-in loads, but does not begin an export yet.
-    EXPECT_EQ(runOrvelle({QStringLiteral("export"), QStringLiteral("--library"), lib, QStringLiteral("--dest"), destination,
-                          QStringLiteral("--batch")}, {}, temp.path(), &out, &err), 1);
-    EXPECT_TRUE(err.contains(QStringLiteral("did not begin the export"))) << qPrintable(err);
     EXPECT_TRUE(exported().isEmpty());
+}
+
+// The real export plug-in, without a window: every version framed by the plug-in (none left to the
+// host) under its version's name, with the photo's metadata.
+TEST_F(ExportFixture, TheExportPlugInFramesEveryVersionInBatchMode)
+{
+    QString out;
+    QString err;
+    EXPECT_EQ(runOrvelle({QStringLiteral("export"), QStringLiteral("--library"), library->folder(), QStringLiteral("--dest"),
+                          destination, QStringLiteral("--batch")}, {}, temp.path(), &out, &err), 0) << qPrintable(err);
+    EXPECT_TRUE(out.contains(QStringLiteral("Exported 3 of 3 images"))) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("3 written by the plug-in, 0 by the host"))) << qPrintable(out);
+    EXPECT_TRUE(err.contains(QStringLiteral("Exported 3 of 3 images."))) << qPrintable(err);
+    ASSERT_EQ(exported(), (QStringList{"lens.jpg", "photo.jpg", "rotated.jpg"}));
+    const QJsonObject lens = hosttest::exiftool(QDir(destination).filePath(QStringLiteral("lens.jpg")));
+    EXPECT_EQ(lens.value(QStringLiteral("EXIF:Model")).toString(), QStringLiteral("Nikon D750"));
+    EXPECT_EQ(lens.value(QStringLiteral("EXIF:ISO")).toInt(), 1600);
+    EXPECT_EQ(lens.value(QStringLiteral("EXIF:Orientation")).toInt(1), 1);
+    EXPECT_FALSE(QImage(QDir(destination).filePath(QStringLiteral("rotated.jpg"))).isNull());
+    // The files are the plug-in's renderings, not the host's copies.
+    EXPECT_NE(hosttest::checksum(QDir(destination).filePath(QStringLiteral("photo.jpg"))),
+              hosttest::checksum(hosttest::fixture(QStringLiteral("imageio/photo.jpg"))));
 }
 
 }  // namespace
