@@ -73,6 +73,9 @@ struct IFAttributeKey {
     const char* migration = nullptr;
     // A migration that turns an older form of the dictionary into today's before any key is read.
     std::function<void(QVariantMap&)> rewrite = nullptr;
+    // The other dictionary forms the row belongs to, as bits the class defines (a smaller style
+    // dictionary, the keys an older sub-dictionary held); every row belongs to the full form.
+    unsigned forms = 0;
 };
 
 namespace IFAttributeValues {
@@ -153,6 +156,13 @@ inline QVariant realAsBoolean(bool value) { return real(value ? 1.0 : 0.0); }
 // Which rows of a table take part (a dictionary form that leaves some keys out); none means all.
 template <typename T>
 using IFAttributeRowFilter = std::function<bool(const IFAttributeKey<T>&)>;
+
+// The rows of one of the forms a class defines (see IFAttributeKey::forms).
+template <typename T>
+IFAttributeRowFilter<T> IFAttributeRowsOfForm(unsigned form)
+{
+    return [form](const IFAttributeKey<T>& row) { return (row.forms & form) != 0; };
+}
 
 template <typename T>
 QVariantMap IFAttributesFromTable(const std::vector<IFAttributeKey<T>>& table, const T& object,

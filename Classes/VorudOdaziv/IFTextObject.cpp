@@ -96,7 +96,7 @@ std::unique_ptr<IFTextObject> IFTextObject::objectWithPropertyListRepresentation
     static const std::map<QString, Maker> knownClasses = {
         {QStringLiteral("IFTextObject"), [](IFTextObjectEngine* e) { return std::make_unique<IFTextObject>(e); }},
     };
-    const QString className = propertyList.value(QStringLiteral("ClassName")).toString();
+    const QString className = propertyList.value(key(kClassName)).toString();
     const auto found = knownClasses.find(className);
     std::unique_ptr<IFTextObject> object =
         found != knownClasses.end() ? found->second(vorudOdaziv) : std::make_unique<IFTextObject>(vorudOdaziv);
@@ -974,29 +974,8 @@ qint64 IFTextObject::nextPlaceholderTag(const std::vector<const IFTextObject*>& 
 namespace {
 
 using Kind = IFAttributeKind;
+using Absent = IFAttributeAbsent;
 namespace values = IFAttributeValues;
-
-const QString kOlderStyleKey = QStringLiteral("TextAttributes");
-
-// The value of a key inside the older style sub-dictionary, normalised to its kind.
-std::optional<QVariant> olderValue(const QVariantMap& dictionary, const char* name, Kind kind)
-{
-    const std::optional<QVariantMap> older = propertyvalues::readMap(dictionary, kOlderStyleKey);
-    if (!older)
-        return std::nullopt;
-    const auto found = older->constFind(key(name));
-    if (found == older->constEnd())
-        return std::nullopt;
-    return values::normalised(*found, kind);
-}
-
-// The top-level value, else the older key's.
-std::optional<QVariant> withOlder(const QVariant* value, const QVariantMap& dictionary, const char* olderName, Kind kind)
-{
-    if (value)
-        return *value;
-    return olderValue(dictionary, olderName, kind);
-}
 
 // A colour dictionary as a device-RGB colour; none when it holds no colour.
 std::optional<gfx::Color> colorFrom(const QVariant& value)
@@ -1014,130 +993,154 @@ std::optional<QVariant> colorValue(const gfx::Color& color)
     return std::nullopt;
 }
 
+// The name a style key had inside the older style sub-dictionary.
+QString olderStyleName(const char* name)
+{
+    using T = IFTextObject;
+    const QString today = key(name);
+    if (today == key(T::kTextBoxPlacement))
+        return key(T::kOlderTextPlacement);
+    if (today == key(T::kTextVerticalAlignment))
+        return key(T::kOlderTextVAlignment);
+    if (today == key(T::kBackgroundColor))
+        return key(T::kOlderTextBackgroundColor);
+    return today;
+}
+
+// Lifts the keys of an older style sub-dictionary to the top level where today's key is missing
+// (or holds a value of the wrong kind), so that the rows read them like today's.
+void liftOlderStyleKeys(QVariantMap& dictionary)
+{
+    const std::optional<QVariantMap> older = propertyvalues::readMap(dictionary, key(IFTextObject::kTextAttributes));
+    if (!older)
+        return;
+    for (const IFAttributeKey<IFTextObject>& row : IFTextObject::attributeTable()) {
+        if (!(row.forms & IFTextObject::kOlderStyleForm))
+            continue;
+        const QString name = key(row.key);
+        if (values::normalised(dictionary.value(name), row.kind))
+            continue;
+        const auto found = older->constFind(olderStyleName(row.key));
+        if (found != older->constEnd() && values::normalised(*found, row.kind))
+            dictionary.insert(name, *found);
+    }
+}
+
 }  // namespace
 
-const std::vector<IFAttributeKey<IFTextObject>>& IFTextObject::attributeKeys()
+const std::vector<IFAttributeKey<IFTextObject>>& IFTextObject::attributeTable()
 {
     using T = IFTextObject;
     using Value = const QVariant*;
     using Dict = const QVariantMap&;
-    // An entry that reads a style key with its older spelling inside "TextAttributes".
-    auto styled = [](const char* name, const char* olderName, Kind kind, std::function<std::optional<QVariant>(const T&)> write,
-                     int step, std::function<void(T&, const QVariant&)> apply) {
-        return IFAttributeKey<T>{name, kind, std::move(write), step, [olderName, kind, apply](T& o, Value v, Dict d) {
-                                     if (std::optional<QVariant> found = withOlder(v, d, olderName, kind))
-                                         apply(o, *found);
-                                 }};
+    // A key of the style dictionary, which the older style sub-dictionary held too.
+    auto style = [](IFAttributeKey<T> row) {
+        row.absent = Absent::Unchanged;
+        row.forms = kStyleForm | kOlderStyleForm;
+        return row;
     };
     auto applyColor = [](void (T::*setter)(const gfx::Color&)) {
-        return [setter](T& o, const QVariant& v) {
+        return [setter](T& o, Value v, Dict) {
             // A dictionary that holds no colour leaves the colour as it is.
-            if (std::optional<gfx::Color> color = colorFrom(v))
+            if (std::optional<gfx::Color> color = colorFrom(*v))
                 (o.*setter)(*color);
         };
     };
 
     static const std::vector<IFAttributeKey<T>> table = {
-        {"ClassName", Kind::String, [](const T& o) { return std::optional<QVariant>(o.className()); }, 0, nullptr},
-        {"TextType", Kind::Integer, [](const T& o) { return std::optional(values::integer(qint64(o.m_textType))); }, 10,
+        {kClassName, Kind::String, [](const T& o) { return std::optional<QVariant>(o.className()); }, 0, nullptr},
+        {kTextType, Kind::Integer, [](const T& o) { return std::optional(values::integer(qint64(o.m_textType))); }, 10,
          [](T& o, Value v, Dict) {
-             const qint64 type = v ? v->toLongLong() : 0;
+             const qint64 type = v->toLongLong();
              o.m_textType = type == 0 ? quint64(IFTextTypeDefault) : quint64(type);
-         }},
-        styled("TextBoxPlacement", "TextPlacement", Kind::Integer,
+         },
+         Absent::Fixed, qint64(0)},
+        style({kTextBoxPlacement, Kind::Integer,
                [](const T& o) { return std::optional(values::integer(qint64(o.m_textPlacement))); }, 22,
-               [](T& o, const QVariant& v) { o.m_textPlacement = quint64(v.toLongLong()); }),
-        {"TextBoxAnchor", Kind::Integer, [](const T& o) { return std::optional(values::integer(qint64(o.m_textBoxAnchor))); },
-         24, [](T& o, Value v, Dict) { o.m_textBoxAnchor = v ? quint64(v->toLongLong()) : 0; }},
-        {"TextBoxAnchorBoundsIndex", Kind::Integer,
+               [](T& o, Value v, Dict) { o.m_textPlacement = quint64(v->toLongLong()); }}),
+        {kTextBoxAnchor, Kind::Integer, [](const T& o) { return std::optional(values::integer(qint64(o.m_textBoxAnchor))); },
+         24, [](T& o, Value v, Dict) { o.m_textBoxAnchor = quint64(v->toLongLong()); }, Absent::Fixed, qint64(0)},
+        {kTextBoxAnchorBoundsIndex, Kind::Integer,
          [](const T& o) { return std::optional(values::integer(qint64(o.m_anchorBoundsIndex))); }, 23,
-         [](T& o, Value v, Dict) {
-             const qint64 index = v ? v->toLongLong() : 0;
-             o.m_anchorBoundsIndex = index == 1 ? 1 : 0;
-         }},
-        {"TextBoxAnchorPosition", Kind::Integer,
+         [](T& o, Value v, Dict) { o.m_anchorBoundsIndex = v->toLongLong() == 1 ? 1 : 0; }, Absent::Fixed, qint64(0)},
+        {kTextBoxAnchorPosition, Kind::Integer,
          [](const T& o) { return std::optional(values::integer(qint64(o.m_textBoxAnchorPosition))); }, 21,
-         [](T& o, Value v, Dict) { o.m_textBoxAnchorPosition = v ? quint64(v->toLongLong()) : 0; }},
-        {"TextRotation", Kind::Real, [](const T& o) { return std::optional(values::real(o.m_textRotation)); }, 70,
-         [](T& o, Value v, Dict) { o.setTextRotation(v ? v->toDouble() : 0.0); }},
-        styled("TextMargin", "TextMargin", Kind::Real, [](const T& o) { return std::optional(values::real(o.m_textMargin)); },
-               31, [](T& o, const QVariant& v) { o.m_textMargin = v.toDouble(); }),
-        styled("TextPadding", "TextPadding", Kind::Real,
-               [](const T& o) { return std::optional(values::real(o.m_textPadding)); }, 32,
-               [](T& o, const QVariant& v) { o.m_textPadding = v.toDouble(); }),
-        styled("FontName", "FontName", Kind::String, [](const T& o) { return std::optional<QVariant>(o.m_fontName); }, 41,
-               [](T& o, const QVariant& v) {
-                   if (!v.toString().isEmpty())
-                       o.setFontName(v.toString());
-               }),
-        styled("FontSize", "FontSize", Kind::Real, [](const T& o) { return std::optional(values::real(o.m_fontSize)); }, 42,
-               [](T& o, const QVariant& v) { o.setFontSize(v.toDouble()); }),
-        styled("TextAlignment", "TextAlignment", Kind::Integer,
+         [](T& o, Value v, Dict) { o.m_textBoxAnchorPosition = quint64(v->toLongLong()); }, Absent::Fixed, qint64(0)},
+        {kTextRotation, Kind::Real, [](const T& o) { return std::optional(values::real(o.m_textRotation)); }, 70,
+         [](T& o, Value v, Dict) { o.setTextRotation(v->toDouble()); }, Absent::Fixed, 0.0},
+        style({kTextMargin, Kind::Real, [](const T& o) { return std::optional(values::real(o.m_textMargin)); }, 31,
+               [](T& o, Value v, Dict) { o.m_textMargin = v->toDouble(); }}),
+        style({kTextPadding, Kind::Real, [](const T& o) { return std::optional(values::real(o.m_textPadding)); }, 32,
+               [](T& o, Value v, Dict) { o.m_textPadding = v->toDouble(); }}),
+        style({kFontName, Kind::String, [](const T& o) { return std::optional<QVariant>(o.m_fontName); }, 41,
+               [](T& o, Value v, Dict) {
+                   if (!v->toString().isEmpty())
+                       o.setFontName(v->toString());
+               }}),
+        style({kFontSize, Kind::Real, [](const T& o) { return std::optional(values::real(o.m_fontSize)); }, 42,
+               [](T& o, Value v, Dict) { o.setFontSize(v->toDouble()); }}),
+        style({kTextAlignment, Kind::Integer,
                [](const T& o) { return std::optional(values::integer(qint64(o.m_textAlignment))); }, 44,
-               [](T& o, const QVariant& v) { o.setTextAlignment(quint64(v.toLongLong())); }),
-        styled("TextCharacterSpacing", "TextCharacterSpacing", Kind::Real,
+               [](T& o, Value v, Dict) { o.setTextAlignment(quint64(v->toLongLong())); }}),
+        style({kTextCharacterSpacing, Kind::Real,
                [](const T& o) { return std::optional(values::real(o.m_textCharacterSpacing)); }, 45,
-               [](T& o, const QVariant& v) { o.setTextCharacterSpacing(v.toDouble()); }),
-        styled("TextColor", "TextColor", Kind::Dictionary, [](const T& o) { return colorValue(o.m_textColor); }, 43,
-               applyColor(&T::setTextColor)),
-        styled("TextVerticalAlignment", "TextVAlignment", Kind::Integer,
+               [](T& o, Value v, Dict) { o.setTextCharacterSpacing(v->toDouble()); }}),
+        style({kTextColor, Kind::Color, [](const T& o) { return colorValue(o.m_textColor); }, 43,
+               applyColor(&T::setTextColor)}),
+        style({kTextVerticalAlignment, Kind::Integer,
                [](const T& o) { return std::optional(values::integer(qint64(o.m_textVerticalAlignment))); }, 33,
-               [](T& o, const QVariant& v) { o.m_textVerticalAlignment = quint64(v.toLongLong()); }),
-        styled("TextDrawingMode", "TextDrawingMode", Kind::Integer,
-               [](const T& o) { return std::optional(values::integer(o.m_textDrawingMode)); }, 46,
-               [](T& o, const QVariant& v) { o.m_textDrawingMode = int(v.toLongLong()); }),
-        styled("TextStrokeWidth", "TextStrokeWidth", Kind::Real,
-               [](const T& o) { return std::optional(values::real(o.m_textStrokeWidth)); }, 47,
-               [](T& o, const QVariant& v) { o.m_textStrokeWidth = v.toDouble(); }),
-        styled("TextStrokeColor", "TextStrokeColor", Kind::Dictionary,
-               [](const T& o) { return colorValue(o.m_textStrokeColor); }, 48, applyColor(&T::setTextStrokeColor)),
-        styled("TextDropShadow", "TextDropShadow", Kind::Boolean,
-               [](const T& o) { return std::optional(values::boolean(o.m_textDropShadow)); }, 131,
-               [](T& o, const QVariant& v) { o.m_textDropShadow = v.toBool(); }),
-        styled("TextDropShadowOffset", "TextDropShadowOffset", Kind::Real,
+               [](T& o, Value v, Dict) { o.m_textVerticalAlignment = quint64(v->toLongLong()); }}),
+        style({kTextDrawingMode, Kind::Integer, [](const T& o) { return std::optional(values::integer(o.m_textDrawingMode)); },
+               46, [](T& o, Value v, Dict) { o.m_textDrawingMode = int(v->toLongLong()); }}),
+        style({kTextStrokeWidth, Kind::Real, [](const T& o) { return std::optional(values::real(o.m_textStrokeWidth)); }, 47,
+               [](T& o, Value v, Dict) { o.m_textStrokeWidth = v->toDouble(); }}),
+        style({kTextStrokeColor, Kind::Color, [](const T& o) { return colorValue(o.m_textStrokeColor); }, 48,
+               applyColor(&T::setTextStrokeColor)}),
+        style({kTextDropShadow, Kind::Boolean, [](const T& o) { return std::optional(values::boolean(o.m_textDropShadow)); },
+               131, [](T& o, Value v, Dict) { o.m_textDropShadow = v->toBool(); }}),
+        style({kTextDropShadowOffset, Kind::Real,
                [](const T& o) { return std::optional(values::real(o.m_textDropShadowOffset)); }, 132,
-               [](T& o, const QVariant& v) { o.m_textDropShadowOffset = v.toDouble(); }),
-        styled("TextDropShadowAngle", "TextDropShadowAngle", Kind::Real,
+               [](T& o, Value v, Dict) { o.m_textDropShadowOffset = v->toDouble(); }}),
+        style({kTextDropShadowAngle, Kind::Real,
                [](const T& o) { return std::optional(values::real(o.m_textDropShadowAngle)); }, 133,
-               [](T& o, const QVariant& v) { o.m_textDropShadowAngle = v.toDouble(); }),
-        styled("TextDropShadowBlur", "TextDropShadowBlur", Kind::Real,
+               [](T& o, Value v, Dict) { o.m_textDropShadowAngle = v->toDouble(); }}),
+        style({kTextDropShadowBlur, Kind::Real,
                [](const T& o) { return std::optional(values::real(o.m_textDropShadowBlur)); }, 134,
-               [](T& o, const QVariant& v) { o.m_textDropShadowBlur = v.toDouble(); }),
-        styled("TextDropShadowColor", "TextDropShadowColor", Kind::Dictionary,
-               [](const T& o) { return colorValue(o.m_textDropShadowColor); }, 135, applyColor(&T::setTextDropShadowColor)),
-        {"FillBackground", Kind::Boolean, [](const T& o) { return std::optional(values::boolean(o.m_fillBackground)); }, 141,
-         [](T& o, Value v, Dict) { o.setFillBackground(v && v->toBool()); }},
-        styled("BackgroundColor", "TextBackgroundColor", Kind::Dictionary,
-               [](const T& o) { return colorValue(o.m_backgroundColor); }, 142, applyColor(&T::setBackgroundColor)),
-        {"StrokeBorder", Kind::Boolean, [](const T& o) { return std::optional(values::boolean(o.m_strokeBorder)); }, 143,
-         [](T& o, Value v, Dict) { o.setStrokeBorder(v && v->toBool()); }},
-        {"BorderWidth", Kind::Real, [](const T& o) { return std::optional(values::real(o.m_borderWidth)); }, 144,
-         [](T& o, Value v, Dict) { o.setBorderWidth(v ? v->toDouble() : 1.0); }},
-        {"BorderRadius", Kind::Real, [](const T& o) { return std::optional(values::real(o.m_borderRadius)); }, 145,
-         [](T& o, Value v, Dict) { o.setBorderRadius(v ? v->toDouble() : 0.0); }},
-        {"TextFrame", Kind::String, [](const T& o) { return std::optional<QVariant>(foundation::toString(o.m_frame)); }, 121,
+               [](T& o, Value v, Dict) { o.m_textDropShadowBlur = v->toDouble(); }}),
+        style({kTextDropShadowColor, Kind::Color, [](const T& o) { return colorValue(o.m_textDropShadowColor); }, 135,
+               applyColor(&T::setTextDropShadowColor)}),
+        {kFillBackground, Kind::Boolean, [](const T& o) { return std::optional(values::boolean(o.m_fillBackground)); }, 141,
+         [](T& o, Value v, Dict) { o.setFillBackground(v->toBool()); }, Absent::Fixed, false},
+        // Not part of the style dictionary, but the older style sub-dictionary held it.
+        {kBackgroundColor, Kind::Color, [](const T& o) { return colorValue(o.m_backgroundColor); }, 142,
+         applyColor(&T::setBackgroundColor), Absent::Unchanged, {}, nullptr, nullptr, kOlderStyleForm},
+        {kStrokeBorder, Kind::Boolean, [](const T& o) { return std::optional(values::boolean(o.m_strokeBorder)); }, 143,
+         [](T& o, Value v, Dict) { o.setStrokeBorder(v->toBool()); }, Absent::Fixed, false},
+        {kBorderWidth, Kind::Real, [](const T& o) { return std::optional(values::real(o.m_borderWidth)); }, 144,
+         [](T& o, Value v, Dict) { o.setBorderWidth(v->toDouble()); }, Absent::Fixed, 1.0},
+        {kBorderRadius, Kind::Real, [](const T& o) { return std::optional(values::real(o.m_borderRadius)); }, 145,
+         [](T& o, Value v, Dict) { o.setBorderRadius(v->toDouble()); }, Absent::Fixed, 0.0},
+        {kTextFrame, Kind::String, [](const T& o) { return std::optional<QVariant>(foundation::toString(o.m_frame)); }, 121,
          [](T& o, Value v, Dict) {
              if (v)
                  o.m_frame = foundation::rectFromString(v->toString());
              else
-                 foundation::logMessage("frameString is nil, for key: %@\n", {QStringLiteral("TextFrame")});
+                 foundation::logMessage("frameString is nil, for key: %@\n", {key(kTextFrame)});
          }},
-        {"UnitOrigin", Kind::String,
+        {kUnitOrigin, Kind::String,
          [](const T& o) { return std::optional<QVariant>(foundation::toString(o.m_unitOrigin)); }, 122,
-         [](T& o, Value v, Dict) { o.m_unitOrigin = v ? foundation::pointFromString(v->toString()) : foundation::Point{}; }},
-        {"BorderColor", Kind::Dictionary, [](const T& o) { return colorValue(o.m_borderColor); }, 146,
-         [applyColor](T& o, Value v, Dict) {
-             if (v)
-                 applyColor(&T::setBorderColor)(o, *v);
-         }},
-        {"PresetText", Kind::String,
+         [](T& o, Value v, Dict) { o.m_unitOrigin = foundation::pointFromString(v->toString()); }, Absent::Fixed,
+         foundation::toString(foundation::Point{})},
+        {kBorderColor, Kind::Color, [](const T& o) { return colorValue(o.m_borderColor); }, 146,
+         applyColor(&T::setBorderColor), Absent::Unchanged},
+        {kPresetText, Kind::Data,
          [](const T& o) -> std::optional<QVariant> {
              if (o.m_textType != IFTextTypeCustom)
                  return std::nullopt;
              return QVariant(IFArchivedText::dataWithAttributedString(o.m_presetTextString.value_or(text::AttributedString())));
          },
-         90, [](T& o, Value, Dict d) { o.setPresetTextFromData(d.value(QStringLiteral("PresetText"))); }},
-        {"PlaceholderTag", Kind::Integer,
+         90, [](T& o, Value v, Dict) { o.setPresetTextFromData(*v); }, Absent::Unchanged},
+        {kPlaceholderTag, Kind::Integer,
          [](const T& o) -> std::optional<QVariant> {
              if (o.m_textType != IFTextTypePerPhoto)
                  return std::nullopt;
@@ -1148,32 +1151,33 @@ const std::vector<IFAttributeKey<IFTextObject>>& IFTextObject::attributeKeys()
              if (o.m_textType == IFTextTypePerPhoto)
                  o.m_placeholderTag = v ? v->toLongLong() : 0;
          }},
-        {"IPTCFieldString", Kind::String,
+        {kIPTCFieldString, Kind::String,
          [](const T& o) -> std::optional<QVariant> {
              if (o.m_textType != IFTextTypeMetadata || o.m_textIPTCFieldString.isEmpty())
                  return std::nullopt;
              return QVariant(o.m_textIPTCFieldString);
          },
-         100,
-         [](T& o, Value v, Dict d) {
-             if (v)
-                 o.setTextIPTCFieldString(v->toString());
-             else
-                 o.readOlderTextSource(d);
-         }},
-        {"CustomFormat", Kind::String,
+         100, [](T& o, Value v, Dict) { o.setTextIPTCFieldString(v->toString()); }, Absent::Unchanged},
+        {kCustomFormat, Kind::String,
          [](const T& o) -> std::optional<QVariant> {
              if (o.m_textType != IFTextTypeMetadata || o.m_format.isEmpty())
                  return std::nullopt;
              return QVariant(o.m_format);
          },
          110, [](T& o, Value v, Dict) { o.setFormat(v ? v->toString() : QString()); }},
-        // Read from older dictionaries only.
-        {"DrawText", Kind::Boolean, nullptr, 60,
-         [](T& o, Value v, Dict) {
-             if (v)
-                 o.setDrawText(v->toBool());
-         }},
+
+        // Older forms.
+        {kTextAttributes, Kind::Dictionary, nullptr, 0, nullptr, Absent::Unchanged, {},
+         "the older style sub-dictionary stands in for the style keys missing at the top level", liftOlderStyleKeys},
+        {kDrawText, Kind::Boolean, nullptr, 60, [](T& o, Value v, Dict) { o.setDrawText(v->toBool()); }, Absent::Unchanged,
+         {}, "older dictionaries switch a text off"},
+        // After the field name (same step, later row): the code counts only without a name.
+        {kIPTCField, Kind::Integer, nullptr, 100,
+         [](T& o, Value v, Dict d) {
+             if (!values::normalised(d.value(key(kIPTCFieldString)), Kind::String))
+                 o.readOlderTextSource(v->toLongLong(), d);
+         },
+         Absent::Unchanged, {}, "older dictionaries name the text source by a numeric code"},
     };
     return table;
 }
@@ -1191,16 +1195,13 @@ void IFTextObject::setPresetTextFromData(const QVariant& value)
     m_isEditable = true;
 }
 
-void IFTextObject::readOlderTextSource(const QVariantMap& dictionary)
+void IFTextObject::readOlderTextSource(qint64 code, const QVariantMap& dictionary)
 {
-    const std::optional<qint64> code = propertyvalues::readInteger(dictionary, QStringLiteral("IPTCField"));
-    if (!code)
-        return;
     auto metadataField = [this](const char* field) {
         setTextType(IFTextTypeMetadata);
         setTextIPTCFieldString(key(field));
     };
-    switch (*code) {
+    switch (code) {
     case 4:
         metadataField(kFieldCopyright);
         break;
@@ -1216,7 +1217,7 @@ void IFTextObject::readOlderTextSource(const QVariantMap& dictionary)
     case 10: {
         if (m_textType != 3 && m_textType != 4)
             return;
-        if (std::optional<QString> custom = propertyvalues::readString(dictionary, QStringLiteral("CustomText"))) {
+        if (std::optional<QString> custom = propertyvalues::readString(dictionary, key(kCustomText))) {
             setTextType(IFTextTypeCustom);
             const text::AttributedString typed =
                 CGTextAdditions::attributedStringWithString(*custom, attributedStringAttributes());
@@ -1236,79 +1237,34 @@ void IFTextObject::readOlderTextSource(const QVariantMap& dictionary)
 
 QVariantMap IFTextObject::attributes() const
 {
-    return IFAttributesFromTable(attributeKeys(), *this);
+    return IFAttributesFromTable(attributeTable(), *this);
 }
 
 void IFTextObject::setAttributes(const QVariantMap& attributes)
 {
-    IFApplyAttributesFromTable(attributeKeys(), *this, attributes);
+    IFApplyAttributesFromTable(attributeTable(), *this, attributes);
 }
 
 const QStringList& IFTextObject::textAttributeKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("TextBoxPlacement"),     QStringLiteral("TextMargin"),          QStringLiteral("TextPadding"),
-        QStringLiteral("FontName"),             QStringLiteral("FontSize"),            QStringLiteral("TextAlignment"),
-        QStringLiteral("TextVerticalAlignment"), QStringLiteral("TextCharacterSpacing"), QStringLiteral("TextColor"),
-        QStringLiteral("TextDrawingMode"),      QStringLiteral("TextStrokeWidth"),     QStringLiteral("TextStrokeColor"),
-        QStringLiteral("TextDropShadow"),       QStringLiteral("TextDropShadowOffset"), QStringLiteral("TextDropShadowAngle"),
-        QStringLiteral("TextDropShadowBlur"),   QStringLiteral("TextDropShadowColor"),
-    };
+    static const QStringList keys = [] {
+        QStringList styleKeys;
+        for (const IFAttributeKey<IFTextObject>& row : attributeTable())
+            if (row.forms & kStyleForm)
+                styleKeys << key(row.key);
+        return styleKeys;
+    }();
     return keys;
 }
 
 QVariantMap IFTextObject::textAttributes() const
 {
-    QVariantMap result;
-    for (const IFAttributeKey<IFTextObject>& entry : attributeKeys())
-        if (entry.write && textAttributeKeys().contains(key(entry.key)))
-            if (std::optional<QVariant> value = entry.write(*this))
-                result.insert(key(entry.key), *value);
-    return result;
+    return IFAttributesFromTable(attributeTable(), *this, IFAttributeRowsOfForm<IFTextObject>(kStyleForm));
 }
 
 void IFTextObject::setTextAttributes(const QVariantMap& attributes)
 {
-    using T = IFTextObject;
-    // Present keys only, in this order; no older keys; direct stores announce nothing.
-    struct StyleKey {
-        const char* key;
-        Kind kind;
-        std::function<void(T&, const QVariant&)> apply;
-    };
-    auto color = [](void (T::*setter)(const gfx::Color&)) {
-        return [setter](T& o, const QVariant& v) {
-            if (std::optional<gfx::Color> c = colorFrom(v))
-                (o.*setter)(*c);
-        };
-    };
-    static const std::vector<StyleKey> order = {
-        {"FontName", Kind::String, [](T& o, const QVariant& v) { o.setFontName(v.toString()); }},
-        {"FontSize", Kind::Real, [](T& o, const QVariant& v) { o.setFontSize(v.toDouble()); }},
-        {"TextColor", Kind::Dictionary, color(&T::setTextColor)},
-        {"TextBoxPlacement", Kind::Integer, [](T& o, const QVariant& v) { o.m_textPlacement = quint64(v.toLongLong()); }},
-        {"TextMargin", Kind::Real, [](T& o, const QVariant& v) { o.m_textMargin = v.toDouble(); }},
-        {"TextPadding", Kind::Real, [](T& o, const QVariant& v) { o.m_textPadding = v.toDouble(); }},
-        {"TextAlignment", Kind::Integer, [](T& o, const QVariant& v) { o.setTextAlignment(quint64(v.toLongLong())); }},
-        {"TextVerticalAlignment", Kind::Integer,
-         [](T& o, const QVariant& v) { o.m_textVerticalAlignment = quint64(v.toLongLong()); }},
-        {"TextCharacterSpacing", Kind::Real, [](T& o, const QVariant& v) { o.setTextCharacterSpacing(v.toDouble()); }},
-        {"TextDrawingMode", Kind::Integer, [](T& o, const QVariant& v) { o.m_textDrawingMode = int(v.toLongLong()); }},
-        {"TextStrokeWidth", Kind::Real, [](T& o, const QVariant& v) { o.m_textStrokeWidth = v.toDouble(); }},
-        {"TextStrokeColor", Kind::Dictionary, color(&T::setTextStrokeColor)},
-        {"TextDropShadow", Kind::Boolean, [](T& o, const QVariant& v) { o.m_textDropShadow = v.toBool(); }},
-        {"TextDropShadowOffset", Kind::Real, [](T& o, const QVariant& v) { o.m_textDropShadowOffset = v.toDouble(); }},
-        {"TextDropShadowAngle", Kind::Real, [](T& o, const QVariant& v) { o.m_textDropShadowAngle = v.toDouble(); }},
-        {"TextDropShadowBlur", Kind::Real, [](T& o, const QVariant& v) { o.m_textDropShadowBlur = v.toDouble(); }},
-        {"TextDropShadowColor", Kind::Dictionary, color(&T::setTextDropShadowColor)},
-    };
-    for (const StyleKey& entry : order) {
-        const auto found = attributes.constFind(key(entry.key));
-        if (found == attributes.constEnd())
-            continue;
-        if (std::optional<QVariant> value = values::normalised(*found, entry.kind))
-            entry.apply(*this, *value);
-    }
+    IFApplyAttributesFromTable(attributeTable(), *this, attributes, IFAttributeRowsOfForm<IFTextObject>(kStyleForm));
 }
 
 // --- the box and its anchor grid

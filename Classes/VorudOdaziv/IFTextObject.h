@@ -119,6 +119,56 @@ public:
     static constexpr const char* kFieldCaption = "Caption/Abstract";
     static constexpr const char* kFieldCopyright = "CopyrightNotice";
 
+    // The attribute dictionary's keys, as frame presets and per-image attributes store them.
+    static constexpr const char* kClassName = "ClassName";
+    static constexpr const char* kTextType = "TextType";
+    static constexpr const char* kTextBoxPlacement = "TextBoxPlacement";
+    static constexpr const char* kTextBoxAnchor = "TextBoxAnchor";
+    static constexpr const char* kTextBoxAnchorBoundsIndex = "TextBoxAnchorBoundsIndex";
+    static constexpr const char* kTextBoxAnchorPosition = "TextBoxAnchorPosition";
+    static constexpr const char* kTextRotation = "TextRotation";
+    static constexpr const char* kTextMargin = "TextMargin";
+    static constexpr const char* kTextPadding = "TextPadding";
+    static constexpr const char* kFontName = "FontName";
+    static constexpr const char* kFontSize = "FontSize";
+    static constexpr const char* kTextAlignment = "TextAlignment";
+    static constexpr const char* kTextCharacterSpacing = "TextCharacterSpacing";
+    static constexpr const char* kTextColor = "TextColor";
+    static constexpr const char* kTextVerticalAlignment = "TextVerticalAlignment";
+    static constexpr const char* kTextDrawingMode = "TextDrawingMode";
+    static constexpr const char* kTextStrokeWidth = "TextStrokeWidth";
+    static constexpr const char* kTextStrokeColor = "TextStrokeColor";
+    static constexpr const char* kTextDropShadow = "TextDropShadow";
+    static constexpr const char* kTextDropShadowOffset = "TextDropShadowOffset";
+    static constexpr const char* kTextDropShadowAngle = "TextDropShadowAngle";
+    static constexpr const char* kTextDropShadowBlur = "TextDropShadowBlur";
+    static constexpr const char* kTextDropShadowColor = "TextDropShadowColor";
+    static constexpr const char* kFillBackground = "FillBackground";
+    static constexpr const char* kBackgroundColor = "BackgroundColor";
+    static constexpr const char* kStrokeBorder = "StrokeBorder";
+    static constexpr const char* kBorderWidth = "BorderWidth";
+    static constexpr const char* kBorderRadius = "BorderRadius";
+    static constexpr const char* kTextFrame = "TextFrame";
+    static constexpr const char* kUnitOrigin = "UnitOrigin";
+    static constexpr const char* kBorderColor = "BorderColor";
+    static constexpr const char* kPresetText = "PresetText";
+    static constexpr const char* kPlaceholderTag = "PlaceholderTag";
+    static constexpr const char* kIPTCFieldString = "IPTCFieldString";
+    static constexpr const char* kCustomFormat = "CustomFormat";
+    // Keys of older dictionaries, read and never written: the style sub-dictionary, the three style
+    // keys it spelled differently, the visibility switch and the text source's numeric code.
+    static constexpr const char* kTextAttributes = "TextAttributes";
+    static constexpr const char* kOlderTextPlacement = "TextPlacement";
+    static constexpr const char* kOlderTextVAlignment = "TextVAlignment";
+    static constexpr const char* kOlderTextBackgroundColor = "TextBackgroundColor";
+    static constexpr const char* kDrawText = "DrawText";
+    static constexpr const char* kIPTCField = "IPTCField";
+    static constexpr const char* kCustomText = "CustomText";
+    // The forms a row of the table belongs to besides the full dictionary: the style dictionary
+    // (textAttributes), and the keys the older style sub-dictionary held.
+    static constexpr unsigned kStyleForm = 1;
+    static constexpr unsigned kOlderStyleForm = 2;
+
     // A new object for the engine (may be none) of the type (0 means 7), with every default.
     explicit IFTextObject(IFTextObjectEngine* vorudOdaziv, quint64 type = IFTextTypeDefault);
     ~IFTextObject() override;
@@ -378,11 +428,13 @@ public:
     // --- attribute dictionaries
     QVariantMap attributes() const override;
     void setAttributes(const QVariantMap& attributes) override;
+    // The style dictionary: the rows of the style form. Reading it applies only the keys present
+    // and consults no older keys.
     QVariantMap textAttributes() const;
     void setTextAttributes(const QVariantMap& attributes);
     // The full dictionary's keys, in the order they are written.
-    static const std::vector<IFAttributeKey<IFTextObject>>& attributeKeys();
-    // The style dictionary's keys, in the order they are written.
+    static const std::vector<IFAttributeKey<IFTextObject>>& attributeTable();
+    // The style dictionary's keys, in the full dictionary's order.
     static const QStringList& textAttributeKeys();
 
 Q_SIGNALS:
@@ -454,7 +506,7 @@ private:
     void readCopyrightNotice();
     void setPresetTextFromData(const QVariant& value);
     // The text source of dictionaries that carry an older field code instead of a field name.
-    void readOlderTextSource(const QVariantMap& dictionary);
+    void readOlderTextSource(qint64 code, const QVariantMap& dictionary);
     void IPTCDictionaryChangedNotification();
     static gfx::Color deviceRGB(const gfx::Color& color);
     static gfx::Color deviceRGB(const QColor& color);

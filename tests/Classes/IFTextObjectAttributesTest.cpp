@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "AttributeTableChecks.h"
+
 #include "IFArchivedText.h"
 #include "TextObjectTestSupport.h"
 #include "VorudOdaziv.h"
@@ -44,7 +46,7 @@ QByteArray archivedHello(const QByteArray& bytes = QByteArrayLiteral("Hello"), c
 TEST_F(IFTextObjectAttributesTest, KeysAreWrittenInTheirOrder)
 {
     QStringList written;
-    for (const auto& entry : IFTextObject::attributeKeys())
+    for (const auto& entry : IFTextObject::attributeTable())
         if (entry.write)
             written << QString::fromLatin1(entry.key);
     const QStringList expected = {
@@ -323,4 +325,104 @@ TEST_F(IFTextObjectAttributesTest, EngineKeepsOnlyVisibleTextObjects)
     ASSERT_EQ(written.size(), 2);
     EXPECT_EQ(written[0].toMap().value("FontSize").toFloat(), 40.0f);
     EXPECT_EQ(written[1].toMap().value("ClassName").toString(), "IFTextObject");
+}
+
+// Every key away from its default and from its absent value.
+void changeEveryKey(IFTextObject& object)
+{
+    object.setTextPlacement(IFTextObject::IFTextPlacementFreeBox);
+    object.setTextBoxAnchor(1);
+    object.setTextBoxAnchorBoundsIndex(1);
+    object.setTextBoxAnchorPosition(9);
+    object.setTextRotation(33.3);
+    object.setTextMargin(7);
+    object.setTextPadding(5);
+    object.setFontName(QStringLiteral("DejaVuSans-Bold"));
+    object.setFontSize(36);
+    object.setTextAlignment(1);
+    object.setTextCharacterSpacing(1.5);
+    object.setTextNSColor(QColor::fromRgbF(0.25, 0.5, 0.75, 1));
+    object.setTextVerticalAlignment(2);
+    object.setTextDrawingMode(2);
+    object.setTextStrokeWidth(2.5);
+    object.setTextStrokeNSColor(QColor::fromRgbF(0.5, 0, 0.25, 1));
+    object.setTextDropShadow(true);
+    object.setTextDropShadowOffset(6);
+    object.setTextDropShadowAngle(200);
+    object.setTextDropShadowBlur(4.5);
+    object.setTextDropShadowNSColor(QColor::fromRgbF(0, 0.25, 0, 0.5));
+    object.setFillBackground(true);
+    object.setBackgroundNSColor(QColor::fromRgbF(0.75, 0.75, 0, 0.5));
+    object.setStrokeBorder(true);
+    object.setBorderWidth(3);
+    object.setBorderRadius(8);
+    object.setBorderNSColor(QColor::fromRgbF(0, 0, 0.5, 1));
+    object.setFrame({{10, 20}, {300, 80}});
+}
+
+TEST_F(IFTextObjectAttributesTest, TableDrivesTheDictionaryOfEveryTextSource)
+{
+    struct Case {
+        const char* what;
+        quint64 type;
+        std::function<void(IFTextObject&)> source;
+    };
+    const std::vector<Case> cases = {
+        {"typed text", IFTextObject::IFTextTypeCustom, [](IFTextObject& o) { o.setString(QStringLiteral("Framed")); }},
+        {"per-photo text", IFTextObject::IFTextTypePerPhoto, [](IFTextObject& o) { o.setPlaceholderTag(3); }},
+        {"metadata line", IFTextObject::IFTextTypeMetadata,
+         [](IFTextObject& o) {
+             o.setTextIPTCFieldString(QString::fromLatin1(IFTextObject::kFieldEXIF));
+             o.setFormat(QStringLiteral("<FNumber>"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        attributetable::Subject<IFTextObject> subject;
+        subject.make = [this, type = c.type] { return std::make_unique<IFTextObject>(&engine, type); };
+        subject.change = [source = c.source](IFTextObject& o) {
+            changeEveryKey(o);
+            source(o);
+        };
+        attributetable::expectTableDrivesAttributes(IFTextObject::attributeTable(), subject);
+    }
+}
+
+TEST_F(IFTextObjectAttributesTest, OlderFormsAreNamedMigrationsAndTheStyleFormIsPartOfTheTable)
+{
+    QStringList migrations;
+    for (const auto& row : IFTextObject::attributeTable()) {
+        if (!row.migration)
+            continue;
+        migrations << QString::fromLatin1(row.key);
+        EXPECT_FALSE(row.write) << row.key;
+        EXPECT_EQ(row.forms, 0u) << row.key;  // never part of the style dictionary
+    }
+    EXPECT_EQ(migrations, (QStringList{IFTextObject::kTextAttributes, IFTextObject::kDrawText, IFTextObject::kIPTCField}));
+
+    // The older sub-dictionary stands in for a top-level key that is missing or of the wrong kind.
+    const QVariantMap olderColour = colour(0, 0.5, 1, 1);
+    std::unique_ptr<IFTextObject> mixed = read({{IFTextObject::kTextColor, "red"},
+                                                {IFTextObject::kFontSize, 30},
+                                                {IFTextObject::kTextAttributes,
+                                                 QVariantMap{{IFTextObject::kTextColor, olderColour},
+                                                             {IFTextObject::kFontSize, 50},
+                                                             {IFTextObject::kTextDropShadow, true}}}});
+    EXPECT_EQ(mixed->textColor(), gfx::Color(gfx::ColorSpace::deviceRGB(), {0, 0.5, 1, 1}));
+    EXPECT_EQ(mixed->fontSize(), 30.0);
+    EXPECT_TRUE(mixed->textDropShadow());
+    // Keys outside the older sub-dictionary's set are not taken from it.
+    EXPECT_FALSE(read({{IFTextObject::kTextAttributes, QVariantMap{{IFTextObject::kFillBackground, true}}}})->fillBackground());
+
+    // The style dictionary reads only its own keys, and no older ones.
+    IFTextObject styled(&engine);
+    const QVariantMap before = styled.attributes();
+    styled.setTextAttributes({{IFTextObject::kTextRotation, 40.0},
+                              {IFTextObject::kFillBackground, true},
+                              {IFTextObject::kBackgroundColor, olderColour},
+                              {IFTextObject::kTextAttributes, QVariantMap{{IFTextObject::kFontSize, 50}}},
+                              {IFTextObject::kTextMargin, 9.0}});
+    QVariantMap expected = before;
+    expected.insert(IFTextObject::kTextMargin, 9.0f);
+    EXPECT_EQ(styled.attributes(), expected);
 }
