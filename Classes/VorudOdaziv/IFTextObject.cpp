@@ -8,6 +8,7 @@
 
 #include "CGTextAdditions.h"
 #include "IFArchivedText.h"
+#include "IFTextAnnotation.h"
 #include "IFColorConversions.h"
 #include "NSDictionaryCGColor.h"
 #include "IFUserDefaults.h"
@@ -95,6 +96,7 @@ std::unique_ptr<IFTextObject> IFTextObject::objectWithPropertyListRepresentation
     using Maker = std::function<std::unique_ptr<IFTextObject>(IFTextObjectEngine*)>;
     static const std::map<QString, Maker> knownClasses = {
         {QStringLiteral("IFTextObject"), [](IFTextObjectEngine* e) { return std::make_unique<IFTextObject>(e); }},
+        {QStringLiteral("IFTextAnnotation"), [](IFTextObjectEngine* e) { return std::make_unique<IFTextAnnotation>(e); }},
     };
     const QString className = propertyList.value(key(kClassName)).toString();
     const auto found = knownClasses.find(className);
@@ -977,22 +979,6 @@ using Kind = IFAttributeKind;
 using Absent = IFAttributeAbsent;
 namespace values = IFAttributeValues;
 
-// A colour dictionary as a device-RGB colour; none when it holds no colour.
-std::optional<gfx::Color> colorFrom(const QVariant& value)
-{
-    double r = 0, g = 0, b = 0, a = 0;
-    if (!foundation::colorFromDictionary(value.toMap(), r, g, b, a))
-        return std::nullopt;
-    return deviceRGBA(r, g, b, a);
-}
-
-std::optional<QVariant> colorValue(const gfx::Color& color)
-{
-    if (std::optional<QVariantMap> dictionary = dictionaryWithCGColor(color))
-        return QVariant(*dictionary);
-    return std::nullopt;
-}
-
 // The name a style key had inside the older style sub-dictionary.
 QString olderStyleName(const char* name)
 {
@@ -1028,6 +1014,21 @@ void liftOlderStyleKeys(QVariantMap& dictionary)
 
 }  // namespace
 
+std::optional<gfx::Color> IFTextObject::colorFromDictionary(const QVariant& dictionary)
+{
+    double r = 0, g = 0, b = 0, a = 0;
+    if (!foundation::colorFromDictionary(dictionary.toMap(), r, g, b, a))
+        return std::nullopt;
+    return deviceRGBA(r, g, b, a);
+}
+
+std::optional<QVariant> IFTextObject::dictionaryFromColor(const gfx::Color& color)
+{
+    if (std::optional<QVariantMap> dictionary = dictionaryWithCGColor(color))
+        return QVariant(*dictionary);
+    return std::nullopt;
+}
+
 const std::vector<IFAttributeKey<IFTextObject>>& IFTextObject::attributeTable()
 {
     using T = IFTextObject;
@@ -1042,7 +1043,7 @@ const std::vector<IFAttributeKey<IFTextObject>>& IFTextObject::attributeTable()
     auto applyColor = [](void (T::*setter)(const gfx::Color&)) {
         return [setter](T& o, Value v, Dict) {
             // A dictionary that holds no colour leaves the colour as it is.
-            if (std::optional<gfx::Color> color = colorFrom(*v))
+            if (std::optional<gfx::Color> color = colorFromDictionary(*v))
                 (o.*setter)(*color);
         };
     };
@@ -1085,7 +1086,7 @@ const std::vector<IFAttributeKey<IFTextObject>>& IFTextObject::attributeTable()
         style({kTextCharacterSpacing, Kind::Real,
                [](const T& o) { return std::optional(values::real(o.m_textCharacterSpacing)); }, 45,
                [](T& o, Value v, Dict) { o.setTextCharacterSpacing(v->toDouble()); }}),
-        style({kTextColor, Kind::Color, [](const T& o) { return colorValue(o.m_textColor); }, 43,
+        style({kTextColor, Kind::Color, [](const T& o) { return dictionaryFromColor(o.m_textColor); }, 43,
                applyColor(&T::setTextColor)}),
         style({kTextVerticalAlignment, Kind::Integer,
                [](const T& o) { return std::optional(values::integer(qint64(o.m_textVerticalAlignment))); }, 33,
@@ -1094,7 +1095,7 @@ const std::vector<IFAttributeKey<IFTextObject>>& IFTextObject::attributeTable()
                46, [](T& o, Value v, Dict) { o.m_textDrawingMode = int(v->toLongLong()); }}),
         style({kTextStrokeWidth, Kind::Real, [](const T& o) { return std::optional(values::real(o.m_textStrokeWidth)); }, 47,
                [](T& o, Value v, Dict) { o.m_textStrokeWidth = v->toDouble(); }}),
-        style({kTextStrokeColor, Kind::Color, [](const T& o) { return colorValue(o.m_textStrokeColor); }, 48,
+        style({kTextStrokeColor, Kind::Color, [](const T& o) { return dictionaryFromColor(o.m_textStrokeColor); }, 48,
                applyColor(&T::setTextStrokeColor)}),
         style({kTextDropShadow, Kind::Boolean, [](const T& o) { return std::optional(values::boolean(o.m_textDropShadow)); },
                131, [](T& o, Value v, Dict) { o.m_textDropShadow = v->toBool(); }}),
@@ -1107,12 +1108,12 @@ const std::vector<IFAttributeKey<IFTextObject>>& IFTextObject::attributeTable()
         style({kTextDropShadowBlur, Kind::Real,
                [](const T& o) { return std::optional(values::real(o.m_textDropShadowBlur)); }, 134,
                [](T& o, Value v, Dict) { o.m_textDropShadowBlur = v->toDouble(); }}),
-        style({kTextDropShadowColor, Kind::Color, [](const T& o) { return colorValue(o.m_textDropShadowColor); }, 135,
+        style({kTextDropShadowColor, Kind::Color, [](const T& o) { return dictionaryFromColor(o.m_textDropShadowColor); }, 135,
                applyColor(&T::setTextDropShadowColor)}),
         {kFillBackground, Kind::Boolean, [](const T& o) { return std::optional(values::boolean(o.m_fillBackground)); }, 141,
          [](T& o, Value v, Dict) { o.setFillBackground(v->toBool()); }, Absent::Fixed, false},
         // Not part of the style dictionary, but the older style sub-dictionary held it.
-        {kBackgroundColor, Kind::Color, [](const T& o) { return colorValue(o.m_backgroundColor); }, 142,
+        {kBackgroundColor, Kind::Color, [](const T& o) { return dictionaryFromColor(o.m_backgroundColor); }, 142,
          applyColor(&T::setBackgroundColor), Absent::Unchanged, {}, nullptr, nullptr, kOlderStyleForm},
         {kStrokeBorder, Kind::Boolean, [](const T& o) { return std::optional(values::boolean(o.m_strokeBorder)); }, 143,
          [](T& o, Value v, Dict) { o.setStrokeBorder(v->toBool()); }, Absent::Fixed, false},
@@ -1131,7 +1132,7 @@ const std::vector<IFAttributeKey<IFTextObject>>& IFTextObject::attributeTable()
          [](const T& o) { return std::optional<QVariant>(foundation::toString(o.m_unitOrigin)); }, 122,
          [](T& o, Value v, Dict) { o.m_unitOrigin = foundation::pointFromString(v->toString()); }, Absent::Fixed,
          foundation::toString(foundation::Point{})},
-        {kBorderColor, Kind::Color, [](const T& o) { return colorValue(o.m_borderColor); }, 146,
+        {kBorderColor, Kind::Color, [](const T& o) { return dictionaryFromColor(o.m_borderColor); }, 146,
          applyColor(&T::setBorderColor), Absent::Unchanged},
         {kPresetText, Kind::Data,
          [](const T& o) -> std::optional<QVariant> {

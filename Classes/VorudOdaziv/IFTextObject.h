@@ -287,7 +287,7 @@ public:
     const foundation::Rect& frame() const { return m_frame; }
     // Sets the box; an empty one takes the size of the text on one line (100 × 36 when the text
     // measures nothing). Always recomputes the unit origin of the current grid position.
-    void setFrame(const foundation::Rect& frame);
+    virtual void setFrame(const foundation::Rect& frame);
     foundation::Point frameOrigin() const { return m_frame.origin; }
     // Moves the box and hands it to the marker; the unit origin stays.
     void setFrameOrigin(const foundation::Point& origin);
@@ -490,13 +490,23 @@ Q_SIGNALS:
     void placeholderTagChanged();
     void placeholderStringChanged();
 
+protected:
+    // For kinds of text object that place their box their own way: store without announcing,
+    // re-placing or touching the marker.
+    void storeFrame(const foundation::Rect& frame) { m_frame = frame; }
+    void storeUnitOrigin(const foundation::Point& unitOrigin) { m_unitOrigin = unitOrigin; }
+    void setNeedsDisplay() const;
+    // A colour dictionary as a device-RGB colour (none when it holds no colour), and back (none
+    // for a colour without four components).
+    static std::optional<gfx::Color> colorFromDictionary(const QVariant& dictionary);
+    static std::optional<QVariant> dictionaryFromColor(const gfx::Color& color);
+
 private:
     IFTextMeasuring::Insets insets() const { return {m_textMargin, m_textPadding}; }
     IFTextGeometry::PlacementRects placementRects() const;
     std::optional<foundation::Rect> anchorBounds() const;
     // Steps the font size until the text just fits the box.
     void fitFontSizeToFrame();
-    void setNeedsDisplay() const;
     // Stores a restyled form of the shown text; an empty object stays empty.
     void storeRestyledText(const text::AttributedString& restyled);
     // Applies an attribute over a range of the shown text (not for an empty object).

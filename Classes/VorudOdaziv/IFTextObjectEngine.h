@@ -30,4 +30,12 @@ public:
     virtual foundation::Size contentSize() const { return {}; }
     // Cheap drawing with layout postponed while the user drags a marker.
     virtual void setInLiveUpdate(bool) {}
+    // Whether the engine serves the editor's preview rather than a final render.
+    virtual bool isInPreviewMode() const { return false; }
+    // Unit points of the photo: (0, 0) is the photo's visible origin in the frame, (1, 1) one
+    // photo size (the current photo image's pixels) further up and to the right. The conversion to
+    // a point rounds each coordinate to a whole number; the conversion back is unrounded. Both give
+    // the zero point while there is no photo.
+    virtual foundation::Point pointInPhotoForUnitPoint(const foundation::Point&) { return {}; }
+    virtual foundation::Point unitPointInPhotoForPoint(const foundation::Point&) { return {}; }
 };

@@ -211,7 +211,7 @@ public:
     float outputMegaPixels() const;
 
     // --- Modes
-    bool isInPreviewMode() const { return m_inPreviewMode; }
+    bool isInPreviewMode() const override { return m_inPreviewMode; }
     void setInPreviewMode(bool on);
     // While a render request draws, whether it renders accurately.
     bool useSoftwareRenderer() const { return m_request ? m_request->accurate : m_useSoftwareRenderer; }
@@ -352,8 +352,8 @@ public:
     foundation::Point convertPointToUnitPointForBorderAtIndex(const foundation::Point& point, quint64 index) const;
     foundation::Point convertUnitPointToPointForBorderAtIndex(const foundation::Point& unitPoint, quint64 index) const;
     // Against the photo as currently drawn; the zero point without one.
-    foundation::Point unitPointInPhotoForPoint(const foundation::Point& point);
-    foundation::Point pointInPhotoForUnitPoint(const foundation::Point& unitPoint);
+    foundation::Point unitPointInPhotoForPoint(const foundation::Point& point) override;
+    foundation::Point pointInPhotoForUnitPoint(const foundation::Point& unitPoint) override;
 
     // --- Photo input
     bool hasValidImage() const { return !m_ciImage.isNull(); }

@@ -4,6 +4,7 @@
 // preference domain.
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,9 @@ struct FakeEngine : IFTextObjectEngine {
     std::optional<foundation::Rect> bounds;
     foundation::Rect frame, image, inside, innermostBorder;
     foundation::Size content;
+    // The photo's visible origin and pixel size, for unit points of the photo (none: zero points).
+    foundation::Rect photo;
+    bool preview = false;
     std::vector<bool> liveUpdates;
     void setNeedsDisplay() override { ++redraws; }
     foundation::Rect frameRect() const override { return frame; }
@@ -33,6 +37,19 @@ struct FakeEngine : IFTextObjectEngine {
     qint64 outputDPI() const override { return dpi; }
     IFTextObjectImageTextDelegate* imageTextDelegate() const override { return delegate; }
     std::optional<foundation::Rect> boundsRectForBorderAtIndex(quint64) const override { return bounds; }
+    bool isInPreviewMode() const override { return preview; }
+    foundation::Point pointInPhotoForUnitPoint(const foundation::Point& u) override
+    {
+        if (photo.isEmpty())
+            return {};
+        return {std::round(photo.origin.x + photo.size.width * u.x), std::round(photo.origin.y + photo.size.height * u.y)};
+    }
+    foundation::Point unitPointInPhotoForPoint(const foundation::Point& p) override
+    {
+        if (photo.isEmpty())
+            return {};
+        return {(p.x - photo.origin.x) / photo.size.width, (p.y - photo.origin.y) / photo.size.height};
+    }
 };
 
 // Answers only what it was given; records what it was asked.
