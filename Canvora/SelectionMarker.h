@@ -35,7 +35,7 @@ class Context;
 // The marker classes a model object can ask its canvas for.
 // LayoutCell: the marker of a floating collage cell (IFLayoutCellMarker); Divider: the marker of a
 // collage cell divider (IFDividerMarker); Annotate: the callout marker of a text annotation, a
-// rectangle marker that also implements IFAnnotationMarker.
+// rectangle marker that also implements IFCalloutMarker.
 enum class SelectionMarkerKind { Image, Rect, Border, Crop, Shape, Gradient, TiltShift, Defocus, Threshold, Paint, LayoutCell, Divider, Annotate };
 
 class SelectionMarker {

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "CGGeometryAdditions.h"
-#include "IFAnnotationMarker.h"
+#include "IFCalloutMarker.h"
 #include "IFColorConversions.h"
 #include "IFTextGeometry.h"
 #include "gfx/Context.h"
@@ -64,7 +64,7 @@ void IFTextAnnotation::setArrowLineStyle(quint64 style)
 {
     m_arrowLineStyle = style;
     Q_EMIT arrowLineStyleChanged();
-    if (IFAnnotationMarker* arrow = annotationMarker())
+    if (IFCalloutMarker* arrow = annotationMarker())
         arrow->setHasControlPt(style == ArrowLineCurve);
     setNeedsDisplay();
 }
@@ -164,7 +164,7 @@ void IFTextAnnotation::updateOrigin()
         calculateLinePoints();
         return;
     }
-    IFAnnotationMarker* arrow = annotationMarker();
+    IFCalloutMarker* arrow = annotationMarker();
     m_endPt = engine->pointInPhotoForUnitPoint(m_unitEndPt);
     if (arrow)
         arrow->setEndPt(m_endPt);
@@ -219,21 +219,21 @@ void IFTextAnnotation::setFrame(const Rect& rect)
 
 // --- on the canvas
 
-IFAnnotationMarker* IFTextAnnotation::annotationMarker() const
+IFCalloutMarker* IFTextAnnotation::annotationMarker() const
 {
-    return dynamic_cast<IFAnnotationMarker*>(selectionMarker());
+    return dynamic_cast<IFCalloutMarker*>(selectionMarker());
 }
 
 void IFTextAnnotation::setSelectionMarker(std::unique_ptr<SelectionMarker> marker)
 {
-    if (marker && !dynamic_cast<IFAnnotationMarker*>(marker.get()))
+    if (marker && !dynamic_cast<IFCalloutMarker*>(marker.get()))
         marker.reset();
     IFTextObject::setSelectionMarker(std::move(marker));
 }
 
 void IFTextAnnotation::showBendHandleForStyle()
 {
-    if (IFAnnotationMarker* arrow = annotationMarker()) {
+    if (IFCalloutMarker* arrow = annotationMarker()) {
         arrow->setHasControlPt(m_arrowLineStyle == ArrowLineCurve);
         arrow->setShowControlPtGuides(m_arrowLineStyle == ArrowLineCurve);
     }
@@ -245,7 +245,7 @@ SelectionMarkerRect* IFTextAnnotation::selectionMarkerWithView(IFCanvasView& vie
     if (!selectionMarker()) {
         setSelectionMarker(view.cropMarkerForView(SelectionMarkerKind::Annotate));
         SelectionMarkerRect* made = selectionMarker();
-        IFAnnotationMarker* arrow = annotationMarker();
+        IFCalloutMarker* arrow = annotationMarker();
         if (!made || !arrow)
             return nullptr;
         made->setCanResize(true);
@@ -294,7 +294,7 @@ SelectionMarkerRect* IFTextAnnotation::selectionMarkerWithView(IFCanvasView& vie
 
 void IFTextAnnotation::selectionMarkerChanged(SelectionMarker* changed)
 {
-    IFAnnotationMarker* arrow = annotationMarker();
+    IFCalloutMarker* arrow = annotationMarker();
     if (!changed || !arrow)
         return;
     IFTextObjectEngine* engine = vorudOdaziv();

@@ -11,14 +11,14 @@
 // the user drags the bend handle of a curve; from then on it is held like the tip and stored.
 //
 // On the canvas the annotation is edited by a callout marker: a rectangle marker that also
-// implements IFAnnotationMarker (SelectionMarkerKind::Annotate). selectionMarkerWithView sets it up
+// implements IFCalloutMarker (SelectionMarkerKind::Annotate). selectionMarkerWithView sets it up
 // (flags, box, tip, bend, bend flag, whether the bend handle is offered), updateOrigin hands it the
 // tip and the bend, and selectionMarkerChanged reads tip, bend, bend flag and box back.
 #include <QColor>
 
 #include "IFTextObject.h"
 
-class IFAnnotationMarker;
+class IFCalloutMarker;
 
 class IFTextAnnotation : public IFTextObject {
     Q_OBJECT
@@ -111,7 +111,7 @@ public:
     // edges in, upper and right out); the line between them is not hit.
     bool containsPoint(const foundation::Point& point) const override;
     // The marker's arrow side; none without a callout marker.
-    IFAnnotationMarker* annotationMarker() const;
+    IFCalloutMarker* annotationMarker() const;
 
     // --- drawing: the text object's box and text, then the arrow on top
     void drawInContext(gfx::Context& context, double dpi, bool inPreviewMode) override;

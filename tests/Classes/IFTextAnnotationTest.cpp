@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "AttributeTableChecks.h"
-#include "IFAnnotationMarker.h"
+#include "IFCalloutMarker.h"
 #include "TextObjectTestSupport.h"
 #include "VorudOdaziv.h"
 #include "appkit/KeyValueCoding.h"
@@ -24,7 +24,7 @@ namespace {
 using A = IFTextAnnotation;
 
 // A callout marker that keeps what it is given.
-struct FakeAnnotationMarker : SelectionMarkerRect, IFAnnotationMarker {
+struct FakeAnnotationMarker : SelectionMarkerRect, IFCalloutMarker {
     FakeAnnotationMarker() : SelectionMarkerRect(nullptr) {}
     Point tip, bend;
     bool bendDefined = false, hasBend = false, bendGuides = false;
@@ -36,6 +36,7 @@ struct FakeAnnotationMarker : SelectionMarkerRect, IFAnnotationMarker {
     void setControlPtDefined(bool on) override { bendDefined = on; }
     void setHasControlPt(bool on) override { hasBend = on; }
     void setShowControlPtGuides(bool on) override { bendGuides = on; }
+    Point startPt() const override { return {}; }
 };
 
 // Offers callout markers (or, told so, a plain rectangle marker or nothing for them).
