@@ -119,6 +119,12 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void setCheckerboardColors(double color0, double color1);
+    // Keeps the shade tag alone (the canvas colours its own layers).
+    void storeBackgroundShade(int shade)
+    {
+        m_backgroundShade = shade;
+        m_checkerBoardImageDirty = true;
+    }
 
 private:
     DraggingInfo draggingInfo(const QDropEvent& event) const;

@@ -387,8 +387,15 @@ void Layer::renderOwnContent(QPainter& painter, const foundation::Rect& b)
         drawUpright(painter, contentsRect(b, QSizeF(image.size()) / image.devicePixelRatio()), image);
     }
     displayIfNeeded();
-    if (!m_backing.isNull())
-        drawUpright(painter, QRectF(b.minX(), b.minY(), m_backing.width(), m_backing.height()), m_backing);
+    if (!m_backing.isNull()) {
+        // Content drawn for other bounds (a layer resized without being drawn again) is stretched
+        // over the bounds until it is drawn again.
+        const bool current = m_backing.width() == int(std::ceil(b.width())) && m_backing.height() == int(std::ceil(b.height()));
+        drawUpright(painter,
+                    current ? QRectF(b.minX(), b.minY(), m_backing.width(), m_backing.height())
+                            : QRectF(b.minX(), b.minY(), b.width(), b.height()),
+                    m_backing);
+    }
 }
 
 void Layer::renderShadow(QPainter& painter, const foundation::Rect& b, double opacity)
