@@ -5,6 +5,7 @@
 // 95th percentile of the frame times (the aim is under 16 ms a frame).
 #include <benchmark/benchmark.h>
 
+#include "BenchPhoto.h"
 #include "CAImageCanvas.h"
 #include "IFBorder.h"
 #include "IFFactoryFrame.h"
@@ -19,29 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
-
-// Smooth colour with fine grain, premultiplied and opaque, like a decoded photo.
-gfx::Image makePhoto(int width, int height)
-{
-    QImage pixels(width, height, QImage::Format_RGBA8888_Premultiplied);
-    quint32 seed = 7;
-    for (int y = 0; y < height; ++y) {
-        uchar* row = pixels.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int grain = int(seed >> 28) - 8;
-            const double u = double(x) / width, v = double(y) / height;
-            row[4 * x] = uchar(std::clamp(int(128 + 100 * std::sin(6 * u + 2 * v)) + grain, 0, 255));
-            row[4 * x + 1] = uchar(std::clamp(int(128 + 100 * std::sin(4 * v - 3 * u)) + grain, 0, 255));
-            row[4 * x + 2] = uchar(std::clamp(int(128 + 100 * std::cos(5 * u * v + 1)) + grain, 0, 255));
-            row[4 * x + 3] = 255;
-        }
-    }
-    return gfx::Image(pixels, gfx::ColorSpace::sRGB());
-}
 
 // The frame editor's part of the canvas delegate: the engine draws the document.
 struct EngineDelegate : CanvasDelegate {
@@ -68,7 +50,7 @@ void BM_CanvasRedrawWhileDraggingABand(benchmark::State& state)
     VorudOdaziv engine;
     engine.setMasterImageSize(size);
     IFFactoryFrame::apply(engine, size);
-    engine.setCGImage(makePhoto(int(size.width), int(size.height)));
+    engine.setCGImage(gfx::Image(benchphoto::generatedPhoto(int(size.width), int(size.height)), gfx::ColorSpace::sRGB()));
     auto* band = engine.borderObjectArray().empty() ? nullptr : dynamic_cast<IFBorder*>(engine.borderObjectArray().front().get());
     if (!band) {
         state.SkipWithError("no band");

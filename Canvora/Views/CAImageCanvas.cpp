@@ -500,34 +500,22 @@ Point CAImageCanvas::checkLayerPosition(Point proposed, const Layer& layer, cons
     const Rect F(f.minX() - overrun.width, f.minY() - overrun.height, f.width() + 2 * overrun.width,
                  f.height() + 2 * overrun.height);
     const Point current = layer.position();
-    auto pulledBack = [outOfBounds] {
-        if (outOfBounds)
+    // Along one axis: the current place while the grown frame fits, else the proposed one unless
+    // the frame leaves a gap at an edge, which is closed from the current place.
+    auto clamp = [outOfBounds](double proposedValue, double currentValue, double fMin, double fMax, double sMin, double sMax) {
+        if (fMin >= sMin && fMax <= sMax)
+            return currentValue;
+        double value = proposedValue;
+        if (fMax < sMax)
+            value = currentValue + (sMax - fMax);
+        if (fMin > sMin)
+            value = currentValue - (fMin - sMin);
+        if (outOfBounds && (fMax < sMax || fMin > sMin))
             *outOfBounds = true;
+        return value;
     };
-    if (F.minX() >= S.minX() && F.maxX() <= S.maxX()) {
-        proposed.x = current.x;
-    } else {
-        if (F.maxX() < S.maxX()) {
-            proposed.x = current.x + (S.maxX() - F.maxX());
-            pulledBack();
-        }
-        if (F.minX() > S.minX()) {
-            proposed.x = current.x - (F.minX() - S.minX());
-            pulledBack();
-        }
-    }
-    if (F.minY() >= S.minY() && F.maxY() <= S.maxY()) {
-        proposed.y = current.y;
-    } else {
-        if (F.maxY() < S.maxY()) {
-            proposed.y = current.y + (S.maxY() - F.maxY());
-            pulledBack();
-        }
-        if (F.minY() > S.minY()) {
-            proposed.y = current.y - (F.minY() - S.minY());
-            pulledBack();
-        }
-    }
+    proposed.x = clamp(proposed.x, current.x, F.minX(), F.maxX(), S.minX(), S.maxX());
+    proposed.y = clamp(proposed.y, current.y, F.minY(), F.maxY(), S.minY(), S.maxY());
     return proposed;
 }
 
@@ -595,6 +583,8 @@ void CAImageCanvas::addSelectionPin(SelectionMarkerPin* pin)
         return;
     Canvora::addSelectionPin(pin);
     m_selectionLayer->addSelectionPin(pin);
+    // Placed with the current zoom at once, not only after the next zoom or pan.
+    pin->setTransformationScale(m_zoomScale, imageOrigin());
 }
 
 void CAImageCanvas::removeSelectionPins()
@@ -854,17 +844,17 @@ void CAImageCanvas::keyUp(const InputEvent& event)
 
 CanvasContextMenu CAImageCanvas::menuForEvent(const InputEvent& event)
 {
-    CanvasContextMenu canvasMenu{canvasMenu(), this};
+    const CanvasContextMenu own{canvasMenu(), this};
     // The primary button (a Control-click included) always gets the canvas menu.
     if ((event.buttonNumber & 3) == 0)
-        return canvasMenu;
+        return own;
     if (CanvasDelegate* d = delegate()) {
         if (std::optional<CanvasContextMenu> answer = d->imageViewMenuForSelectedObject(*this, m_selectionObject))
             return *answer;
         if (std::optional<CanvasContextMenu> answer = d->imageViewMenuForEvent(*this, event))
             return *answer;
     }
-    return canvasMenu;
+    return own;
 }
 
 void CAImageCanvas::rightMouseDown(const InputEvent& event)

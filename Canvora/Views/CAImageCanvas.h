@@ -93,6 +93,7 @@ public:
     // --- selection
     void setSelectionObject(SelectionObject* object) override;
     void setSelectionMarker(SelectionMarker* marker) override;
+    // Also hands the pin the current zoom and image origin.
     void addSelectionPin(SelectionMarkerPin* pin) override;
     void removeSelectionPins() override;
     // Hands the zoom and the image layer's origin to the marker, the pins and the selection layer,

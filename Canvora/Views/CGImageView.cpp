@@ -131,6 +131,11 @@ void CGImageView::setOverlayView(IFOverlayView* overlay)
     m_overlay = overlay;
 }
 
+IFOverlayView* CGImageView::overlayView() const
+{
+    return m_overlay.data();
+}
+
 // --- the canvas menu ------------------------------------------------------------------------------
 
 foundation::Menu CGImageView::newCanvasMenu()

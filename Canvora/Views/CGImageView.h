@@ -82,7 +82,7 @@ public:
     // The overlay shown while a file drag is over the view (not owned: its parent widget owns it).
     void setOverlayView(IFOverlayView* overlay);
     void setDragOverlayView(IFOverlayView* overlay) { setOverlayView(overlay); }
-    IFOverlayView* overlayView() const { return m_overlay.data(); }
+    IFOverlayView* overlayView() const;
 
     // The context menu: "Background" with the five shades. The delegate may add items to the
     // view's own copy (the canvas shows it).

@@ -121,8 +121,18 @@ protected:
         canvas->imageLayer().displayIfNeeded();
         canvas->toolTipLayer().displayIfNeeded();
     }
+    // The usual case: a 4000 × 3000 document on a 1050 × 850 canvas (fit and zoom 0.25, image
+    // origin (25, 50)), drawn by `drawing`.
+    TestCanvas& makeDocumentCanvas()
+    {
+        TestCanvas& c = makeCanvas(1050, 850);
+        c.setDelegate(&drawing);
+        c.setContentSize(Size(4000, 3000));
+        return c;
+    }
     QPoint qtPoint(Point viewPoint) const { return canvas->convertPointToQt(viewPoint).toPoint(); }
 
+    DrawingDelegate drawing;
     std::unique_ptr<TestCanvas> canvas;
 };
 
@@ -195,10 +205,7 @@ TEST_F(CAImageCanvasTest, BackgroundShadesColourTheRootAndKeepTheirTag)
 
 TEST_F(CAImageCanvasTest, TheDelegateDrawsTheDocumentAtTheContentStepAndTheCanvasShowsItZoomed)
 {
-    TestCanvas& c = makeCanvas(1050, 850);
-    DrawingDelegate drawing;
-    c.setDelegate(&drawing);
-    c.setContentSize(Size(4000, 3000));
+    TestCanvas& c = makeDocumentCanvas();
     c.setNeedsDisplay();
     display();
     ASSERT_EQ(drawing.draws, 1);
@@ -323,10 +330,7 @@ TEST_F(CAImageCanvasTest, SmallAndEmptyDocumentsFitAtFullSize)
 
 TEST_F(CAImageCanvasTest, StepChangesRedrawOnceTwoSecondsAfterTheLast)
 {
-    TestCanvas& c = makeCanvas(1050, 850);
-    DrawingDelegate drawing;
-    c.setDelegate(&drawing);
-    c.setContentSize(Size(4000, 3000));
+    TestCanvas& c = makeDocumentCanvas();
     c.setNeedsDisplay();
     display();
     clock.advance(2.0);
@@ -372,10 +376,7 @@ TEST_F(CAImageCanvasTest, StepChangesRedrawOnceTwoSecondsAfterTheLast)
 
 TEST_F(CAImageCanvasTest, ZoomToFullSizeAroundThePointer)
 {
-    TestCanvas& c = makeCanvas(1050, 850);
-    DrawingDelegate drawing;
-    c.setDelegate(&drawing);
-    c.setContentSize(Size(4000, 3000));
+    TestCanvas& c = makeDocumentCanvas();
     display();
     const int before = drawing.draws;
     // The pointer a quarter across and a fifth up the canvas.
@@ -581,7 +582,6 @@ TEST_F(CAImageCanvasTest, AClickOnAPinSelectsItsObjectAndTellsSo)
     orphanHolder.marker->pinPoint = Point(2000, 2000);  // view (525, 550)
     c.addSelectionPin(object.marker.get());
     c.addSelectionPin(orphanHolder.marker.get());
-    c.updateSelectionMarkerGeometry();
 
     QVariantMap told;
     int notices = 0;
@@ -659,10 +659,7 @@ TEST_F(CAImageCanvasTest, TheDropHighlightIsThreePointsWideAtEveryZoom)
 
 TEST_F(CAImageCanvasTest, ADelegateThatOnlyDrawsStillLetsTheCanvasZoomPanAndShowItsMenu)
 {
-    TestCanvas& c = makeCanvas(1050, 850);
-    DrawingDelegate drawing;
-    c.setDelegate(&drawing);
-    c.setContentSize(Size(4000, 3000));
+    TestCanvas& c = makeDocumentCanvas();
     FakeObject a;
     // Clicks select nothing and deselect nothing: nobody answers what lies under the pointer.
     QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(525, 425));
