@@ -17,11 +17,8 @@ void SelectionLayer::setDrawPins(bool on)
 
 void SelectionLayer::addSelectionPin(SelectionMarkerPin* pin)
 {
-    if (!pin)
-        return;
-    if (m_selectionPins.empty())
-        m_selectionPins.reserve(5);
-    m_selectionPins.push_back(pin);
+    if (pin)
+        m_selectionPins.push_back(pin);
 }
 
 void SelectionLayer::setTransformationScale(double scale, const foundation::Point& translation)

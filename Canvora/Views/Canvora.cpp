@@ -41,11 +41,8 @@ void Canvora::setSelectionObject(SelectionObject* object)
 
 void Canvora::addSelectionPin(SelectionMarkerPin* pin)
 {
-    if (!pin)
-        return;
-    if (m_selectionPins.empty())
-        m_selectionPins.reserve(5);
-    m_selectionPins.push_back(pin);
+    if (pin)
+        m_selectionPins.push_back(pin);
 }
 
 void Canvora::removeSelectionPins()
