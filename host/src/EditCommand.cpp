@@ -37,7 +37,7 @@ std::unique_ptr<PhotoLibrary> EditCommand::openSelection(const QString& libraryF
     return library;
 }
 
-int EditCommand::run(const QString& libraryFolder, const QStringList& arguments, const QString& modulePath)
+int EditCommand::run(const QString& libraryFolder, const QStringList& arguments, const QString& modulePath, const QString& press)
 {
     QString error;
     QStringList versionIds;
@@ -51,6 +51,7 @@ int EditCommand::run(const QString& libraryFolder, const QStringList& arguments,
         std::fprintf(stderr, "orvelle: %s\n", qPrintable(error));
         return 1;
     }
+    session.setButtonToPress(press);
     const EditSession::Outcome outcome = session.run();
     const HostEditManager& manager = session.editManager();
     switch (outcome) {
@@ -71,6 +72,9 @@ int EditCommand::run(const QString& libraryFolder, const QStringList& arguments,
         return 0;
     case EditSession::Outcome::CancelledNoWindow:
         std::fprintf(stderr, "orvelle: the edit plug-in gave no edit window; the session was cancelled.\n");
+        return 1;
+    case EditSession::Outcome::CancelledNoButton:
+        std::fprintf(stderr, "orvelle: the edit window has no button '%s' to press; the session was cancelled.\n", qPrintable(press));
         return 1;
     case EditSession::Outcome::CancelledClosed:
         std::fprintf(stderr, "orvelle: the edit window was closed before the session ended; the session was cancelled.\n");

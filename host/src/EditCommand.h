@@ -1,5 +1,5 @@
 #pragma once
-// `orvelle edit [--library DIR] VERSION|FILE…`: opens the edit plug-in on those versions (files are
+// `orvelle edit [--library DIR] [--press BUTTON] VERSION|FILE…`: opens the edit plug-in on those versions (files are
 // imported into the library first), in the order given, and runs the session to its end; then prints
 // what the session left in the library.
 #include <QString>
@@ -12,7 +12,9 @@ class EditCommand {
 public:
     // Answers the process exit status: 0 when the plug-in ended or cancelled its session, 1 when the
     // library, a version or the plug-in could not be had, or the host had to cancel the session.
-    static int run(const QString& libraryFolder, const QStringList& arguments, const QString& modulePath);
+    // `press` names a button of the edit window pressed once the session has begun (none: the user works).
+    static int run(const QString& libraryFolder, const QStringList& arguments, const QString& modulePath,
+                   const QString& press = {});
     // The versions the arguments name, importing files; false (with `error`) for anything that is
     // neither a version of the library nor a photo file.
     static bool resolveVersions(PhotoLibrary& library, const QStringList& arguments, QStringList& versionIds,

@@ -1,8 +1,10 @@
 #include "EditSession.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 #include "ApertureEditPlugIn.h"
@@ -61,6 +63,22 @@ EditSession::Outcome EditSession::run()
         window->show();
     }
     m_plugIn->beginEditSession();
+    if (window && !m_buttonToPress.isEmpty() && m_editManager.state() == HostEditManager::State::Open) {
+        // Pressed once whatever the session queued at its start has run.
+        QTimer::singleShot(0, this, [this, window] {
+            if (m_editManager.state() != HostEditManager::State::Open)
+                return;
+            for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+                if (button->isVisible() && button->isEnabled() &&
+                    button->text().remove(u'&').compare(m_buttonToPress, Qt::CaseInsensitive) == 0) {
+                    button->click();
+                    return;
+                }
+            }
+            m_noButton = true;
+            m_editManager.cancelEditSession();
+        });
+    }
     if (!window) {
         // Without a window the user cannot work in the session: whatever the plug-in queued at its
         // start runs, then the session is cancelled unless it already ended.
@@ -79,6 +97,8 @@ EditSession::Outcome EditSession::run()
         window->removeEventFilter(this);
     if (m_windowClosed)
         return Outcome::CancelledClosed;
+    if (m_noButton)
+        return Outcome::CancelledNoButton;
     if (m_editManager.state() == HostEditManager::State::Cancelled)
         return Outcome::Cancelled;
     return Outcome::Ended;

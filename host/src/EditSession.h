@@ -22,6 +22,7 @@ public:
         Cancelled,         // the plug-in cancelled it
         CancelledNoWindow, // the plug-in gave no window; the host cancelled it
         CancelledClosed,   // the window was closed with the session open; the host cancelled it
+        CancelledNoButton, // the button to press was not in the window; the host cancelled it
     };
 
     EditSession(PhotoLibrary& library, const QStringList& selectedVersionIds);
@@ -30,6 +31,10 @@ public:
     // Loads the module and makes its plug-in; false with `error` set when the module cannot be loaded,
     // has no entry point, or refuses the host.
     bool loadPlugIn(const QString& modulePath, QString* error);
+    // Once the session has begun, the button of the edit window with this title ("Done", "Cancel") is
+    // pressed as a user would (scripts without a user); the host cancels the session when the window has
+    // no such button that can be pressed.
+    void setButtonToPress(const QString& title) { m_buttonToPress = title; }
     // Runs the session to its end.
     Outcome run();
     HostEditManager& editManager() { return m_editManager; }
@@ -44,5 +49,7 @@ private:
     HostAPIManager m_apiManager;
     std::unique_ptr<PluginLoader> m_loader;
     std::unique_ptr<ApertureEditPlugIn> m_plugIn;
+    QString m_buttonToPress;
     bool m_windowClosed = false;
+    bool m_noButton = false;
 };

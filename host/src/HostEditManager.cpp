@@ -231,6 +231,7 @@ void HostEditManager::endEditSession()
     QStringList files;
     {
         QMutexLocker lock(&m_mutex);
+        ++m_endingCalls;
         if (m_state != State::Open)
             return;
         m_state = State::Ended;
@@ -246,6 +247,7 @@ void HostEditManager::cancelEditSession()
     QStringList files;
     {
         QMutexLocker lock(&m_mutex);
+        ++m_endingCalls;
         if (m_state != State::Open)
             return;
         m_state = State::Cancelled;
@@ -256,4 +258,10 @@ void HostEditManager::cancelEditSession()
     for (const QString& file : files)
         QFile::remove(file);
     QMetaObject::invokeMethod(this, [this] { Q_EMIT sessionFinished(); }, Qt::QueuedConnection);
+}
+
+int HostEditManager::endingCallCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_endingCalls;
 }

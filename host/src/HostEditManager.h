@@ -39,6 +39,9 @@ public:
     QStringList createdVersionIds() const;
     QStringList deletedVersionIds() const;
     int keywordedVersionCount() const;
+    // How often the session was ended or cancelled, by anyone (the first call counts; later ones are
+    // ignored but counted too).
+    int endingCallCount() const;
 
     // ApertureEditManager
     QStringList selectedVersionIds() override;
@@ -86,4 +89,5 @@ private:
     QStringList m_deleted;
     QStringList m_filesToRemoveAtEnd;
     QStringList m_keyworded;
+    int m_endingCalls = 0;
 };

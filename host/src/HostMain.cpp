@@ -54,8 +54,13 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
                                     QStringLiteral("STYLE"));
     const QCommandLineOption customName(QStringLiteral("name"), QStringLiteral("The custom name of custom-index naming."),
                                         QStringLiteral("TEXT"));
+    const QCommandLineOption press(QStringLiteral("press"),
+                                   QStringLiteral("Edit: presses the edit window's button of that title once the session has begun "
+                                                  "(Done, Cancel), for scripts."),
+                                   QStringLiteral("BUTTON"));
     parser.addOption(library);
     parser.addOption(project);
+    parser.addOption(press);
     for (const QCommandLineOption* option : {&dest, &batch, &preset, &naming, &customName})
         parser.addOption(*option);
     parser.process(app);
@@ -93,10 +98,11 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     }
     if (command == QLatin1String("edit")) {
         if (arguments.size() < 2) {
-            std::fprintf(stderr, "usage: orvelle edit [--library DIR] VERSION|FILE...\n");
+            std::fprintf(stderr, "usage: orvelle edit [--library DIR] [--press BUTTON] VERSION|FILE...\n");
             return 2;
         }
-        return EditCommand::run(libraryFolder, arguments.mid(1), PluginLoader::pluginDirectory() + QStringLiteral("/OrvelleEdit.so"));
+        return EditCommand::run(libraryFolder, arguments.mid(1), PluginLoader::pluginDirectory() + QStringLiteral("/OrvelleEdit.so"),
+                                parser.value(press));
     }
     if (command == QLatin1String("export")) {
         ExportSession::Options options;

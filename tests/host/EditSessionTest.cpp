@@ -277,6 +277,7 @@ TEST_F(EditCommandFixture, RunsTheSessionOnVersionsAndFiles)
 TEST_F(EditCommandFixture, ReportsWhatCannotBeEdited)
 {
     QString output;
+    QString error;
     EXPECT_EQ(runOrvelle({QStringLiteral("edit"), QStringLiteral("--library"), library->folder(), QStringLiteral("nonesuch")},
                          QStringLiteral(ORVELLE_FAKE_PLUGIN_DIR), &output), 1);
     EXPECT_TRUE(output.contains(QStringLiteral("'nonesuch' is neither a version"))) << qPrintable(output);
@@ -291,10 +292,39 @@ TEST_F(EditCommandFixture, ReportsWhatCannotBeEdited)
     EXPECT_EQ(runOrvelle({QStringLiteral("edit"), QStringLiteral("--library"), temp.filePath(QStringLiteral("broken")),
                           hosttest::fixture(QStringLiteral("imageio/photo.jpg"))}, QStringLiteral(ORVELLE_FAKE_PLUGIN_DIR), &output), 1);
     EXPECT_TRUE(output.contains(QStringLiteral("catalog"))) << qPrintable(output);
-    // The real plug-in loads and refuses nothing, but gives no window yet: the host cancels the session.
-    EXPECT_EQ(runOrvelle({QStringLiteral("edit"), QStringLiteral("--library"), library->folder(), originals.first()}, {}, &output), 1);
-    EXPECT_TRUE(output.contains(QStringLiteral("gave no edit window"))) << qPrintable(output);
-    EXPECT_EQ(library->versionIds(), originals);
+    // A button the real plug-in's window does not have: the host cancels the session.
+    EXPECT_EQ(runOrvelle({QStringLiteral("edit"), QStringLiteral("--press"), QStringLiteral("Nonesuch"), QStringLiteral("--library"),
+                          library->folder(), originals.first()}, {}, &output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("has no button 'Nonesuch'"))) << qPrintable(output);
+    EXPECT_EQ(PhotoLibrary::open(library->folder(), false, &error)->versionIds(), originals);
+}
+
+// The real plug-in, with the host pressing its buttons as the user would.
+TEST_F(EditCommandFixture, TheRealPlugInFramesVersionsInPlaceOrCancels)
+{
+    QString output;
+    QString error;
+    const LibraryCatalog before = library->catalogSnapshot();
+    EXPECT_EQ(runOrvelle({QStringLiteral("edit"), QStringLiteral("--press"), QStringLiteral("Cancel"), QStringLiteral("--library"),
+                          library->folder(), originals.first()}, {}, &output), 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("cancelled by the plug-in"))) << qPrintable(output);
+    EXPECT_EQ(PhotoLibrary::open(library->folder(), false, &error)->catalogSnapshot().toPropertyList(), before.toPropertyList());
+
+    EXPECT_EQ(runOrvelle({QStringLiteral("edit"), QStringLiteral("--press"), QStringLiteral("Done"), QStringLiteral("--library"),
+                          library->folder(), originals.first()}, {}, &output), 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("Edit session ended: 1 new versions, 0 versions deleted, keywords added to 1 versions.")))
+        << qPrintable(output);
+    auto reopened = PhotoLibrary::open(library->folder(), false, &error);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->versionIds().size(), 3);
+    const QString editable = reopened->versionIds().last();
+    EXPECT_EQ(reopened->version(editable)->keywords, (QList<QStringList>{{QStringLiteral("Orvelle")}}));
+    // The editable version holds the framed photo at the output size, with the photo's metadata.
+    const QJsonObject tags = hosttest::exiftool(reopened->editableFilePath(editable));
+    EXPECT_EQ(tags.value("EXIF:ImageWidth").toInt(), 1920);
+    EXPECT_EQ(tags.value("EXIF:ImageHeight").toInt(), 1200);
+    EXPECT_EQ(tags.value("EXIF:Make").toString(), hosttest::exiftool(hosttest::fixture(QStringLiteral("imageio/photo.jpg"))).value("EXIF:Make").toString());
+    expectMastersUntouched();
 }
 
 TEST_F(EditCommandFixture, ImportAndListShowTheLibrarysVersions)

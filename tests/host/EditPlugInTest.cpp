@@ -1,0 +1,345 @@
+// The edit plug-in module driven by the host stand-in in this process: the window, the session's
+// records and navigation, Done writing in place or importing, and Cancel.
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "ApertureEditPlugIn.h"
+#include "ApertureExportKeys.h"
+#include "CGImageView.h"
+#include "EditSession.h"
+#include "HostTestSupport.h"
+#include "PhotoLibrary.h"
+#include "appkit/widgets/SheetPresenter.h"
+#include "foundation/PreferenceDomain.h"
+#include "imageio/ImageSource.h"
+
+namespace {
+
+constexpr const char* kDomain = "org.orvelle.OrvelleEdit";
+
+// Answers every sheet and alert at once with its first button, keeping the alerts.
+class AnsweringPresenter final : public appkit::SheetPresenter {
+public:
+    QList<appkit::AlertDescription> alerts;
+    void beginSheet(QDialog*, QWidget*, DidEnd didEnd) override { didEnd(1); }
+    void beginAlertSheet(const appkit::AlertDescription& alert, QWidget*, AlertDidEnd didEnd) override
+    {
+        alerts.append(alert);
+        didEnd({appkit::kAlertFirstButtonReturn, false});
+    }
+    appkit::AlertResult runModalAlert(const appkit::AlertDescription& alert) override
+    {
+        alerts.append(alert);
+        return {appkit::kAlertFirstButtonReturn, false};
+    }
+};
+
+struct EditPlugInFixture : ::testing::Test {
+    QTemporaryDir temp;
+    std::unique_ptr<PhotoLibrary> library;
+    QStringList originals;
+    AnsweringPresenter presenter;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        QString error;
+        library = PhotoLibrary::open(temp.filePath(QStringLiteral("Library")), true, &error);
+        ASSERT_TRUE(library) << qPrintable(error);
+        for (const char* fixture : {"imageio/photo.jpg", "host/lens.jpg"}) {
+            const QString id = library->importFile(hosttest::fixture(QString::fromLatin1(fixture)), {}, false, &error);
+            ASSERT_FALSE(id.isEmpty()) << qPrintable(error);
+            originals.append(id);
+        }
+        appkit::SheetPresenter::setShared(&presenter);
+        setPreferences({});
+    }
+    void TearDown() override { appkit::SheetPresenter::setShared(nullptr); }
+
+    // The plug-in reads its preference domain when it is made.
+    static void setPreferences(const QVariantMap& values)
+    {
+        ASSERT_TRUE(foundation::PreferenceDomain::write(QLatin1String(kDomain), values));
+    }
+    std::unique_ptr<EditSession> load(const QStringList& selection)
+    {
+        auto session = std::make_unique<EditSession>(*library, selection);
+        QString error;
+        EXPECT_TRUE(session->loadPlugIn(QStringLiteral(ORVELLE_EDIT_MODULE), &error)) << qPrintable(error);
+        return session;
+    }
+    static QWidget* window(EditSession& session) { return session.plugIn()->editWindow(); }
+    static QObject* plugIn(EditSession& session) { return window(session)->property("editPlugIn").value<QObject*>(); }
+    template <class T>
+    static T* outlet(EditSession& session, const char* name)
+    {
+        T* found = window(session)->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // Every file of the library with its checksum.
+    QMap<QString, QByteArray> libraryFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(library->folder(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(path, hosttest::checksum(path));
+        }
+        return files;
+    }
+    // Runs `step` once the session has begun.
+    static void whenBegun(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+};
+
+TEST_F(EditPlugInFixture, NavigatesBetweenImagesAndCancelLeavesTheLibraryAsItWas)
+{
+    const QByteArray catalogBefore = library->catalogSnapshot().toPropertyList();
+    const QMap<QString, QByteArray> filesBefore = libraryFiles();
+    auto session = load(originals);
+    HostEditManager& manager = session->editManager();
+    QObject* plugin = plugIn(*session);
+    auto* next = outlet<QPushButton>(*session, "nextButton");
+    auto* previous = outlet<QPushButton>(*session, "previousButton");
+    whenBegun([&] {
+        // The first image is shown through an editable version made for it.
+        EXPECT_EQ(plugin->property("selectedImage").toULongLong(), 1u);
+        EXPECT_TRUE(plugin->property("canSelectNext").toBool());
+        EXPECT_FALSE(plugin->property("canSelectPrevious").toBool());
+        EXPECT_TRUE(next->isEnabled());
+        EXPECT_FALSE(previous->isEnabled());
+        EXPECT_EQ(manager.createdVersionIds().size(), 1);
+        EXPECT_FALSE(outlet<CGImageView>(*session, "imagePreviewCanvas")->image().isNull());
+
+        next->click();
+        EXPECT_EQ(plugin->property("selectedImage").toULongLong(), 2u);
+        EXPECT_FALSE(plugin->property("canSelectNext").toBool());
+        EXPECT_TRUE(previous->isEnabled());
+        EXPECT_FALSE(next->isEnabled());
+        EXPECT_EQ(manager.createdVersionIds().size(), 2);
+        next->click();  // nothing beyond the last image
+        EXPECT_EQ(plugin->property("selectedImage").toULongLong(), 2u);
+
+        // Back to an image already shown: its pixels are kept, the host is asked for nothing.
+        previous->click();
+        EXPECT_EQ(plugin->property("selectedImage").toULongLong(), 1u);
+        EXPECT_EQ(manager.createdVersionIds().size(), 2);
+        outlet<QPushButton>(*session, "cancelButton")->click();
+    });
+    EXPECT_EQ(session->run(), EditSession::Outcome::Cancelled);
+    EXPECT_EQ(manager.endingCallCount(), 1);
+    EXPECT_EQ(library->catalogSnapshot().toPropertyList(), catalogBefore);
+    EXPECT_EQ(libraryFiles(), filesBefore);
+}
+
+TEST_F(EditPlugInFixture, OneImageOffersNoNavigation)
+{
+    auto session = load({originals.first()});
+    QObject* plugin = plugIn(*session);
+    whenBegun([&] {
+        EXPECT_FALSE(plugin->property("canSelectNext").toBool());
+        EXPECT_FALSE(plugin->property("canSelectPrevious").toBool());
+        EXPECT_FALSE(outlet<QPushButton>(*session, "nextButton")->isEnabled());
+        EXPECT_FALSE(outlet<QPushButton>(*session, "previousButton")->isEnabled());
+        QMetaObject::invokeMethod(plugin, "nextImage");
+        QMetaObject::invokeMethod(plugin, "prevImage");
+        EXPECT_EQ(plugin->property("selectedImage").toULongLong(), 1u);
+        outlet<QPushButton>(*session, "cancelButton")->click();
+    });
+    EXPECT_EQ(session->run(), EditSession::Outcome::Cancelled);
+    EXPECT_EQ(library->versionIds(), originals);
+}
+
+TEST_F(EditPlugInFixture, AnEmptySelectionCancelsTheSession)
+{
+    auto session = load({});
+    EXPECT_EQ(session->run(), EditSession::Outcome::Cancelled);
+    EXPECT_EQ(session->editManager().endingCallCount(), 1);
+    EXPECT_EQ(library->versionIds(), originals);
+}
+
+// The written file is the framed photo at the output size, with the photo's own metadata.
+void expectFramedWithMetadata(const QString& path, const QString& make)
+{
+    const QJsonObject tags = hosttest::exiftool(path);
+    EXPECT_EQ(tags.value("File:ImageWidth").toInt(tags.value("EXIF:ImageWidth").toInt()), 1920) << qPrintable(path);
+    EXPECT_EQ(tags.value("File:ImageHeight").toInt(tags.value("EXIF:ImageHeight").toInt()), 1200) << qPrintable(path);
+    EXPECT_EQ(tags.value("EXIF:Make").toString(), make) << qPrintable(path);
+    auto source = imageio::ImageSource::createWithFile(path);
+    ASSERT_TRUE(source);
+    const QImage pixels = source->createImageAtIndex(0).qimage().convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(pixels.size(), QSize(1920, 1200));
+    // The frame's band is one colour at every corner; the photo in the middle is not that colour.
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 && std::abs(qBlue(a) - qBlue(b)) <= 4;
+    };
+    const QRgb corner = pixels.pixel(0, 0);
+    EXPECT_TRUE(near(pixels.pixel(1919, 0), corner));
+    EXPECT_TRUE(near(pixels.pixel(0, 1199), corner));
+    EXPECT_TRUE(near(pixels.pixel(1919, 1199), corner));
+    EXPECT_FALSE(near(pixels.pixel(960, 600), corner));
+}
+
+TEST_F(EditPlugInFixture, DoneWritesEveryImageInPlace)
+{
+    auto session = load(originals);
+    HostEditManager& manager = session->editManager();
+    whenBegun([&] { outlet<QPushButton>(*session, "doneButton")->click(); });
+    EXPECT_EQ(session->run(), EditSession::Outcome::Ended);
+    EXPECT_EQ(manager.endingCallCount(), 1);
+    EXPECT_EQ(outlet<QLabel>(*session, "progressDetailLabel")->text(), QStringLiteral("Exporting 2 of 2..."));
+    // Nothing is deleted: each editable version holds its framed result.
+    EXPECT_TRUE(manager.deletedVersionIds().isEmpty());
+    const QStringList editable = manager.editableVersionIds();
+    ASSERT_EQ(editable.size(), 2);
+    for (qsizetype i = 0; i < editable.size(); ++i) {
+        ASSERT_TRUE(library->contains(editable.at(i)));
+        EXPECT_EQ(library->version(editable.at(i))->keywords, (QList<QStringList>{{QStringLiteral("Orvelle")}}));
+        expectFramedWithMetadata(library->editableFilePath(editable.at(i)),
+                                 hosttest::exiftool(hosttest::fixture(i == 0 ? QStringLiteral("imageio/photo.jpg")
+                                                                             : QStringLiteral("host/lens.jpg")))
+                                     .value("EXIF:Make")
+                                     .toString());
+    }
+    EXPECT_TRUE(presenter.alerts.isEmpty());
+}
+
+TEST_F(EditPlugInFixture, WithOnlyTheSelectedImageToRenderTheOthersEditableVersionsAreDeleted)
+{
+    auto session = load(originals);
+    HostEditManager& manager = session->editManager();
+    whenBegun([&] {
+        // The layer editor took the session's images: every image got a file, Done renders one.
+        ASSERT_TRUE(QMetaObject::invokeMethod(plugIn(*session), "prepareImagesForLayerEditor"));
+        outlet<QPushButton>(*session, "doneButton")->click();
+    });
+    EXPECT_EQ(session->run(), EditSession::Outcome::Ended);
+    EXPECT_EQ(manager.endingCallCount(), 1);
+    EXPECT_EQ(outlet<QLabel>(*session, "progressDetailLabel")->text(), QStringLiteral("Exporting 1 of 1..."));
+    const QStringList editable = manager.editableVersionIds();
+    ASSERT_EQ(editable.size(), 2);
+    EXPECT_EQ(manager.deletedVersionIds(), QStringList{editable.at(1)});
+    ASSERT_TRUE(library->contains(editable.at(0)));
+    EXPECT_FALSE(library->contains(editable.at(1)));
+    expectFramedWithMetadata(library->editableFilePath(editable.at(0)), QStringLiteral("Canon"));
+}
+
+// Calls back when the plug-in's saving flag changes.
+class SavingWatch : public QObject {
+    Q_OBJECT
+public:
+    std::function<void()> changed;
+public Q_SLOTS:
+    void savingChanged()
+    {
+        if (changed)
+            changed();
+    }
+};
+
+struct ImportCase {
+    std::string name;
+    // What the host does when saving starts and when the worker has ended.
+    std::function<void(HostEditManager&)> atStart;
+    std::function<void(HostEditManager&)> atWorkerEnd;
+    bool imported;
+};
+
+class ImportOrderings : public EditPlugInFixture, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(ImportOrderings, EndTheSessionExactlyOnce)
+{
+    const ImportCase& c = GetParam();
+    setPreferences({{QStringLiteral("SaveEditUsingImport"), true}});
+    const QByteArray catalogBefore = library->catalogSnapshot().toPropertyList();
+    auto session = load(originals);
+    HostEditManager& manager = session->editManager();
+    QObject* plugin = plugIn(*session);
+    SavingWatch watch;
+    ASSERT_TRUE(QObject::connect(plugin, SIGNAL(savingChanged()), &watch, SLOT(savingChanged())));
+    watch.changed = [&] {
+        if (plugin->property("saving").toBool()) {
+            if (c.atStart)
+                c.atStart(manager);
+        } else if (c.atWorkerEnd) {
+            c.atWorkerEnd(manager);
+        }
+    };
+    whenBegun([&] { outlet<QPushButton>(*session, "doneButton")->click(); });
+    EXPECT_EQ(session->run(), c.imported ? EditSession::Outcome::Ended : EditSession::Outcome::Cancelled);
+    EXPECT_EQ(manager.endingCallCount(), 1);
+    if (!c.imported) {
+        // Nothing was saved: the user is told, and the library is as it was.
+        ASSERT_EQ(presenter.alerts.size(), 1);
+        EXPECT_EQ(presenter.alerts.first().messageText, QStringLiteral("2 of 2 images could not be saved."));
+        EXPECT_EQ(library->catalogSnapshot().toPropertyList(), catalogBefore);
+        return;
+    }
+    EXPECT_TRUE(presenter.alerts.isEmpty());
+    // The editable versions made to have files to work on are gone, whichever report came last; the
+    // two imports are stacked with their originals and keyworded.
+    EXPECT_EQ(manager.deletedVersionIds().size(), 2);
+    QStringList imported;
+    for (const QString& id : library->versionIds()) {
+        if (!originals.contains(id))
+            imported.append(id);
+    }
+    ASSERT_EQ(imported.size(), 2);
+    for (qsizetype i = 0; i < imported.size(); ++i) {
+        EXPECT_EQ(library->version(imported.at(i))->keywords, (QList<QStringList>{{QStringLiteral("Orvelle")}}));
+        bool stacked = false;
+        for (const QStringList& stack : library->stacks())
+            stacked = stacked || (stack.contains(imported.at(i)) && stack.contains(originals.at(i)));
+        EXPECT_TRUE(stacked) << i;
+    }
+    expectFramedWithMetadata(library->imagePath(imported.first()), QStringLiteral("Canon"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ImportOrderings,
+    ::testing::Values(
+        ImportCase{"ReportsBeforeTheWorkerEnds", {}, {}, true},
+        ImportCase{"ReportsAfterTheWorkerEnds", [](HostEditManager& m) { m.setImportReportsHeld(true); },
+                   [](HostEditManager& m) { m.releaseImportReports(); }, true},
+        ImportCase{"EveryImportRefused", [](HostEditManager& m) { m.setCanImport(false); }, {}, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(EditPlugInFixture, StartUpTakesTheOlderPreferencesAndTheTeardownSavesTheWindow)
+{
+    const QString current = foundation::PreferenceDomain::pathForName(QLatin1String(kDomain));
+    ASSERT_TRUE(QFile::remove(current));
+    ASSERT_TRUE(foundation::PreferenceDomain::write(QStringLiteral("org.orvelle.edit"),
+                                                    {{QStringLiteral("EditWindowFrame"), QStringLiteral("{{40, 50}, {900, 640}}")},
+                                                     {QStringLiteral("CanvasBackgroundShade"), 3}}));
+    auto session = load({originals.first()});
+    EXPECT_FALSE(QFileInfo::exists(foundation::PreferenceDomain::pathForName(QStringLiteral("org.orvelle.edit"))));
+    EXPECT_EQ(window(*session)->size(), QSize(900, 640));
+    EXPECT_EQ(outlet<CGImageView>(*session, "imagePreviewCanvas")->backgroundShade(), 3);
+    whenBegun([&] { outlet<QPushButton>(*session, "cancelButton")->click(); });
+    EXPECT_EQ(session->run(), EditSession::Outcome::Cancelled);
+    const QVariantMap saved = foundation::PreferenceDomain::read(QLatin1String(kDomain));
+    EXPECT_EQ(saved.value(QStringLiteral("EditWindowFrame")).toString(), QStringLiteral("{{40, 50}, {900, 640}}"));
+    EXPECT_FALSE(saved.value(QStringLiteral("PreviousAttributes")).toMap().isEmpty());
+
+    // With a current file, an older one is left where it is.
+    ASSERT_TRUE(foundation::PreferenceDomain::write(QStringLiteral("org.orvelle.edit"), {{QStringLiteral("CanvasBackgroundShade"), 1}}));
+    auto second = load({originals.first()});
+    EXPECT_TRUE(QFileInfo::exists(foundation::PreferenceDomain::pathForName(QStringLiteral("org.orvelle.edit"))));
+    EXPECT_EQ(outlet<CGImageView>(*second, "imagePreviewCanvas")->backgroundShade(), 3);
+}
+
+}  // namespace
+
+#include "EditPlugInTest.moc"
