@@ -101,8 +101,11 @@ OrvelleEditPlugin::~OrvelleEditPlugin()
     if (m_repairThread.joinable())
         m_repairThread.join();
     stopObservingNotifications();
-    if (m_engine)
+    if (m_engine) {
         disconnect(m_engine.get(), nullptr, this, nullptr);
+        m_engine->setExportImage(nullptr);
+        m_engine->setImageTextDelegate(nullptr);
+    }
     m_packageUpdater.reset();
     m_presetsController.reset();
     m_imageList.clear();
@@ -492,7 +495,7 @@ void OrvelleEditPlugin::backgroundExport()
         }
         bool generated = false;
         if (path.isEmpty()) {
-            path = foundation::formatMessage("OVL%05u.jpg", {i});
+            path = QStringLiteral("OVL%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
             foundation::logMessage("Generated filename: %@\n", {path});
             generated = true;
         }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "IFUserDefaults.h"
 #include "MemoryPreferencesService.h"
@@ -18,6 +19,11 @@ protected:
         ASSERT_TRUE(home.isValid());
         layout = RepairOrvellePresets::Layout::make(home.path(), home.filePath(QStringLiteral(".var/app/org.test.Host/data")),
                                                     home.filePath(QStringLiteral(".local/share")));
+    }
+    // A symbolic link holding `target` exactly as given.
+    static bool makeLink(const QString& target, const QString& at)
+    {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
     }
     static void makeFile(const QString& path, const QByteArray& contents = "<plist/>")
     {
@@ -50,7 +56,7 @@ TEST_F(RepairOrvellePresetsTest, WithoutASandboxNothingIsRepairable)
     QTemporaryDir elsewhere;
     QDir().mkpath(elsewhere.filePath(QStringLiteral("Orvelle")));
     ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".local/share"))));
-    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("Orvelle")), layout.outsideFolder));
+    ASSERT_TRUE(makeLink(elsewhere.filePath(QStringLiteral("Orvelle")), layout.outsideFolder));
     EXPECT_FALSE(RepairOrvellePresets::isPresetsDirectoryRepairable(layout));
     const auto outside =
         RepairOrvellePresets::Layout::make(home.path(), home.filePath(QStringLiteral(".var/app/org.test.Host/data")), elsewhere.path());
@@ -62,7 +68,7 @@ TEST_F(RepairOrvellePresetsTest, ALinkAlreadyRightIsSettledWithoutAQuestion)
     makeOutside();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(layout.productFolder).path()));
     EXPECT_EQ(layout.linkDestination(), QStringLiteral("../../../../.local/share/Orvelle"));
-    ASSERT_TRUE(QFile::link(layout.linkDestination(), layout.productFolder));
+    ASSERT_TRUE(makeLink(layout.linkDestination(), layout.productFolder));
     ASSERT_TRUE(RepairOrvellePresets::isPresetsDirectoryRepairable(layout));
     EXPECT_TRUE(RepairOrvellePresets::hasCorrectPresetsDirectory(layout));
     EXPECT_EQ(RepairOrvellePresets::runWorkerStep(layout, IFUserDefaults::standardUserDefaults()),
@@ -121,7 +127,7 @@ TEST_F(RepairOrvellePresetsTest, ALinkElsewhereOrWithoutPresetsIsLeftAlone)
     makeOutside();
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QDir().mkpath(QFileInfo(layout.productFolder).path()));
-    ASSERT_TRUE(QFile::link(elsewhere.path(), layout.productFolder));
+    ASSERT_TRUE(makeLink(elsewhere.path(), layout.productFolder));
     EXPECT_FALSE(RepairOrvellePresets::hasCorrectPresetsDirectory(layout));
     EXPECT_FALSE(RepairOrvellePresets::repairOrvelleApplicationSupport(layout));
     EXPECT_TRUE(QFileInfo(layout.productFolder).isSymLink());
@@ -130,7 +136,7 @@ TEST_F(RepairOrvellePresetsTest, ALinkElsewhereOrWithoutPresetsIsLeftAlone)
     // The right link, but the outside folder lacks the presets file: not settled, and not repaired.
     QFile::remove(layout.productFolder);
     QFile::remove(layout.outsideFolder + QStringLiteral("/BorderPresets.plist"));
-    ASSERT_TRUE(QFile::link(layout.linkDestination(), layout.productFolder));
+    ASSERT_TRUE(makeLink(layout.linkDestination(), layout.productFolder));
     EXPECT_FALSE(RepairOrvellePresets::hasCorrectPresetsDirectory(layout));
     EXPECT_FALSE(RepairOrvellePresets::repairOrvelleApplicationSupport(layout));
     EXPECT_FALSE(settled());
