@@ -13,6 +13,7 @@
 #include "ApertureEditManager.h"
 #include "ApertureExportKeys.h"
 #include "CGImageView.h"
+#include "IFOverlayView.h"  // completes the canvas's overlay pointer
 #include "Dimension.h"
 #include "ExportImage.h"
 #include "FramePresetManager.h"

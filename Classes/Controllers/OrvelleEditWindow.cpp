@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "CGImageView.h"
+#include "IFOverlayView.h"  // completes the canvas's overlay pointer
 #include "foundation/Log.h"
 
 OrvelleEditWindow::OrvelleEditWindow(QWidget* parent)

@@ -18,6 +18,7 @@
 #include "ApertureEditPlugIn.h"
 #include "ApertureExportKeys.h"
 #include "CGImageView.h"
+#include "IFOverlayView.h"  // completes the canvas's overlay pointer
 #include "EditSession.h"
 #include "HostTestSupport.h"
 #include "PhotoLibrary.h"
