@@ -45,7 +45,8 @@ IFImportLedger::Action IFImportLedger::workerFinished()
         m_deactivateOnLastImport = true;
         return Action::Continue;
     }
-    return endLocked(Action::End);
+    // Every image failed: nothing of the session is worth keeping.
+    return endLocked(m_failures > 0 && m_saved == 0 ? Action::Cancel : Action::End);
 }
 
 IFImportLedger::Action IFImportLedger::importReported(bool imported)

@@ -10,9 +10,9 @@
 //
 // A session that ends normally deletes the collected editable versions, whether the imports were
 // reported before or after the worker ended. A version whose file received a result in place is
-// never deleted, even when it was collected. A failed last import cancels the session only when the
-// session kept nothing (no import and no in-place write succeeded); otherwise the results that were
-// saved stay and the session ends normally, reporting the failures.
+// never deleted, even when it was collected. A session in which every image failed (no import and no
+// in-place write succeeded) is cancelled, so the host takes back what it made; otherwise the results
+// that were saved stay and the session ends normally, reporting the failures.
 #include <QString>
 #include <QStringList>
 #include <mutex>

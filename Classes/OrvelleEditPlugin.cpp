@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
@@ -95,10 +96,10 @@ OrvelleEditPlugin::~OrvelleEditPlugin()
     m_destroying = true;
     // A saving worker may be waiting for the main thread (a session the host cancelled while saving):
     // its calls run here until it has ended.
-    while (m_saving && m_worker.joinable())
+    while (m_saving && m_worker)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (m_worker.joinable())
-        m_worker.join();
+    if (m_worker)
+        m_worker->wait();
     if (m_repairThread.joinable())
         m_repairThread.join();
     stopObservingNotifications();
@@ -467,7 +468,9 @@ void OrvelleEditPlugin::saveImages()
     Q_EMIT savingChanged();
     updateNavigation();
     m_editWindow->raiseProgressSheet();
-    m_worker = std::thread([this] { backgroundExport(); });
+    // A thread of Qt's own: the worker's engine keeps timers of its own (never run, it renders at once).
+    m_worker.reset(QThread::create([this] { backgroundExport(); }));
+    m_worker->start();
 }
 
 void OrvelleEditPlugin::backgroundExport()
@@ -602,8 +605,8 @@ void OrvelleEditPlugin::updateMetadataForVersionId(const QString& versionID)
 void OrvelleEditPlugin::exportThreadDone()
 {
     foundation::logMessage("OrvelleEdit: exportThreadDone.\n");
-    if (m_worker.joinable())
-        m_worker.join();
+    if (m_worker)
+        m_worker->wait();
     m_saving = false;
     if (m_destroying)
         return;
@@ -664,7 +667,7 @@ void OrvelleEditPlugin::perform(IFImportLedger::Action action)
 void OrvelleEditPlugin::finishSession(IFImportLedger::Action action)
 {
     if (action == IFImportLedger::Action::Cancel) {
-        foundation::logMessage("didNotImportImageAtPath, cancel edit session so Aperture removes temporary image...\n");
+        foundation::logMessage("OrvelleEdit: nothing was saved, cancel edit session so the host removes what it made.\n");
         m_editManager->cancelEditSession();
         return;
     }

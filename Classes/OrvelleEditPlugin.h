@@ -23,6 +23,7 @@
 #include "RepairOrvellePresets.h"
 
 class ApertureEditManager;
+class QThread;
 class ExportImage;
 class IFEditUpdateCheck;
 class IFFramePresetsControlling;
@@ -153,7 +154,7 @@ private:
     bool m_saving = false;
     bool m_deactivated = false;
     bool m_destroying = false;
-    std::thread m_worker;
+    std::unique_ptr<QThread> m_worker;
     std::atomic<quint64> m_currentValue{0};
     std::atomic<quint64> m_totalValue{0};
 

@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         OrderingCase{"FailureBeforeTheWorkerOnlyCounts", 2, {Step::NotImported, Step::Imported, Step::WorkerEnds}, 2, Action::End},
         OrderingCase{"FailedLastImportAfterASavedOneKeepsIt", 2, {Step::WorkerEnds, Step::Imported, Step::NotImported}, 2,
                      Action::End},
-        OrderingCase{"EveryImportFailedCancels", 2, {Step::WorkerEnds, Step::NotImported, Step::NotImported}, 2, Action::Cancel}),
+        OrderingCase{"EveryImportFailedCancels", 2, {Step::WorkerEnds, Step::NotImported, Step::NotImported}, 2, Action::Cancel},
+        OrderingCase{"EveryImportFailedBeforeTheWorkerCancels", 2, {Step::NotImported, Step::NotImported, Step::WorkerEnds}, 2,
+                     Action::Cancel}),
     [](const auto& info) { return info.param.name; });
 
 TEST(IFImportLedger, CountsFailuresAndSavedImages)
@@ -84,6 +86,13 @@ TEST(IFImportLedger, NeverDeletesAVersionWrittenInPlace)
         ledger.collectForDeletion(QString::fromLatin1(id));
     ledger.writtenInPlace(QStringLiteral("E2"));
     EXPECT_EQ(ledger.versionsToDelete(), QStringList{QStringLiteral("E1")});
+}
+
+TEST(IFImportLedger, ASessionWhoseOnlyWriteFailedIsCancelled)
+{
+    IFImportLedger ledger;
+    ledger.imageFailed();
+    EXPECT_EQ(ledger.workerFinished(), Action::Cancel);
 }
 
 TEST(IFImportLedger, CancelEndsOnceAndOnlyBeforeTheEnd)

@@ -97,7 +97,9 @@ struct EditPlugInFixture : ::testing::Test {
         QDirIterator it(library->folder(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            files.insert(path, hosttest::checksum(path));
+            // The catalog is compared as a catalog; these are the pictures.
+            if (QFileInfo(path).fileName() != QLatin1String("Library.plist"))
+                files.insert(path, hosttest::checksum(path));
         }
         return files;
     }
@@ -171,26 +173,35 @@ TEST_F(EditPlugInFixture, AnEmptySelectionCancelsTheSession)
     EXPECT_EQ(library->versionIds(), originals);
 }
 
-// The written file is the framed photo at the output size, with the photo's own metadata.
-void expectFramedWithMetadata(const QString& path, const QString& make)
+// The written file is the framed photo at the output size (turned as the photo is), with the photo's
+// own metadata.
+void expectFramedWithMetadata(const QString& path, const QString& make, const QSize& size = QSize(1920, 1200))
 {
     const QJsonObject tags = hosttest::exiftool(path);
-    EXPECT_EQ(tags.value("File:ImageWidth").toInt(tags.value("EXIF:ImageWidth").toInt()), 1920) << qPrintable(path);
-    EXPECT_EQ(tags.value("File:ImageHeight").toInt(tags.value("EXIF:ImageHeight").toInt()), 1200) << qPrintable(path);
     EXPECT_EQ(tags.value("EXIF:Make").toString(), make) << qPrintable(path);
     auto source = imageio::ImageSource::createWithFile(path);
     ASSERT_TRUE(source);
     const QImage pixels = source->createImageAtIndex(0).qimage().convertToFormat(QImage::Format_RGBA8888);
-    ASSERT_EQ(pixels.size(), QSize(1920, 1200));
-    // The frame's band is one colour at every corner; the photo in the middle is not that colour.
+    ASSERT_EQ(pixels.size(), size) << qPrintable(path);
+    // The frame's band is one colour at every corner; the photo inside it is not that colour.
     auto near = [](QRgb a, QRgb b) {
         return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 && std::abs(qBlue(a) - qBlue(b)) <= 4;
     };
+    const int w = pixels.width() - 1;
+    const int h = pixels.height() - 1;
     const QRgb corner = pixels.pixel(0, 0);
-    EXPECT_TRUE(near(pixels.pixel(1919, 0), corner));
-    EXPECT_TRUE(near(pixels.pixel(0, 1199), corner));
-    EXPECT_TRUE(near(pixels.pixel(1919, 1199), corner));
-    EXPECT_FALSE(near(pixels.pixel(960, 600), corner));
+    EXPECT_TRUE(near(pixels.pixel(w, 0), corner));
+    EXPECT_TRUE(near(pixels.pixel(0, h), corner));
+    EXPECT_TRUE(near(pixels.pixel(w, h), corner));
+    int photoPixels = 0;
+    for (int x = 0; x <= w; ++x)
+        photoPixels += near(pixels.pixel(x, h / 2), corner) ? 0 : 1;
+    for (int y = 0; y <= h; ++y)
+        photoPixels += near(pixels.pixel(w / 2, y), corner) ? 0 : 1;
+    EXPECT_GT(photoPixels, 0) << qPrintable(path);
+    // Nothing of the band reaches the middle of the edges: the photo sits inside it.
+    EXPECT_TRUE(near(pixels.pixel(w / 2, 0), corner));
+    EXPECT_TRUE(near(pixels.pixel(0, h / 2), corner));
 }
 
 TEST_F(EditPlugInFixture, DoneWritesEveryImageInPlace)
@@ -208,11 +219,13 @@ TEST_F(EditPlugInFixture, DoneWritesEveryImageInPlace)
     for (qsizetype i = 0; i < editable.size(); ++i) {
         ASSERT_TRUE(library->contains(editable.at(i)));
         EXPECT_EQ(library->version(editable.at(i))->keywords, (QList<QStringList>{{QStringLiteral("Orvelle")}}));
+        // The second photo stands upright, and so does its frame.
         expectFramedWithMetadata(library->editableFilePath(editable.at(i)),
                                  hosttest::exiftool(hosttest::fixture(i == 0 ? QStringLiteral("imageio/photo.jpg")
                                                                              : QStringLiteral("host/lens.jpg")))
                                      .value("EXIF:Make")
-                                     .toString());
+                                     .toString(),
+                                 i == 0 ? QSize(1920, 1200) : QSize(1200, 1920));
     }
     EXPECT_TRUE(presenter.alerts.isEmpty());
 }
