@@ -271,9 +271,9 @@ struct ImportCase {
     bool imported;
 };
 
-class ImportOrderings : public EditPlugInFixture, public ::testing::WithParamInterface<ImportCase> {};
+class PlugInImportOrderings : public EditPlugInFixture, public ::testing::WithParamInterface<ImportCase> {};
 
-TEST_P(ImportOrderings, EndTheSessionExactlyOnce)
+TEST_P(PlugInImportOrderings, EndTheSessionExactlyOnce)
 {
     const ImportCase& c = GetParam();
     setPreferences({{QStringLiteral("SaveEditUsingImport"), true}});
@@ -322,7 +322,7 @@ TEST_P(ImportOrderings, EndTheSessionExactlyOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ImportOrderings,
+    Table, PlugInImportOrderings,
     ::testing::Values(
         ImportCase{"ReportsBeforeTheWorkerEnds", {}, {}, true},
         ImportCase{"ReportsAfterTheWorkerEnds", [](HostEditManager& m) { m.setImportReportsHeld(true); },
