@@ -109,7 +109,7 @@ struct EditPlugInFixture : ::testing::Test {
 
 TEST_F(EditPlugInFixture, NavigatesBetweenImagesAndCancelLeavesTheLibraryAsItWas)
 {
-    const QByteArray catalogBefore = library->catalogSnapshot().toPropertyList();
+    const QVariantMap catalogBefore = library->catalogSnapshot().toPropertyList();
     const QMap<QString, QByteArray> filesBefore = libraryFiles();
     auto session = load(originals);
     HostEditManager& manager = session->editManager();
@@ -277,7 +277,7 @@ TEST_P(PlugInImportOrderings, EndTheSessionExactlyOnce)
 {
     const ImportCase& c = GetParam();
     setPreferences({{QStringLiteral("SaveEditUsingImport"), true}});
-    const QByteArray catalogBefore = library->catalogSnapshot().toPropertyList();
+    const QVariantMap catalogBefore = library->catalogSnapshot().toPropertyList();
     auto session = load(originals);
     HostEditManager& manager = session->editManager();
     QObject* plugin = plugIn(*session);
