@@ -697,8 +697,9 @@ void OrvelleEditPlugin::willBeDeactivated()
     IFUserDefaults& store = defaults();
     if (m_engine)
         store.setObject(m_engine->attributes(), QLatin1String(IFDefaultsKey::PreviousAttributes));
+    // The rectangle the window is given back at the next start (its content, without the frame).
     const foundation::Rect frame =
-        m_editWindow ? appkit::ScreenCoordinates::rectFromQt(m_editWindow->frameGeometry()) : foundation::Rect();
+        m_editWindow ? appkit::ScreenCoordinates::rectFromQt(m_editWindow->geometry()) : foundation::Rect();
     store.setObject(foundation::toString(frame), QLatin1String(IFDefaultsKey::EditWindowFrame));
     if (m_editWindow) {
         store.setInteger(m_editWindow->imagePreviewCanvas->backgroundShade(), QLatin1String(IFDefaultsKey::CanvasBackgroundShade));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -50,6 +51,12 @@ struct TimingCase {
     bool alwaysOnStartup;
     bool checks;
 };
+
+void PrintTo(const TimingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class UpdateCheckTiming : public IFEditUpdateCheckTest, public ::testing::WithParamInterface<TimingCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct OrderingCase {
     size_t endingStep;         // index of the step that ends the session
     Action ending;
 };
+
+void PrintTo(const OrderingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class ImportOrderings : public ::testing::TestWithParam<OrderingCase> {};
 

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "ApertureEditPlugIn.h"
@@ -270,6 +271,12 @@ struct ImportCase {
     std::function<void(HostEditManager&)> atWorkerEnd;
     bool imported;
 };
+
+void PrintTo(const ImportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class PlugInImportOrderings : public EditPlugInFixture, public ::testing::WithParamInterface<ImportCase> {};
 
