@@ -6,7 +6,7 @@
 #include "IFPinnedMarker.h"
 #include "foundation/Geometry.h"
 
-class IFEllipseMarker : public IFPinnedMarker {
+class IFEllipseMarker : public virtual IFPinnedMarker {
 public:
     virtual foundation::Point center() const = 0;
     // Also ends select mode.

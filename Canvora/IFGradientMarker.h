@@ -5,7 +5,7 @@
 #include "IFPinnedMarker.h"
 #include "foundation/Geometry.h"
 
-class IFGradientMarker : public IFPinnedMarker {
+class IFGradientMarker : public virtual IFPinnedMarker {
 public:
     // The opaque and the transparent end of the ramp.
     virtual foundation::Point startPoint() const = 0;

@@ -55,3 +55,57 @@ void SelectionMarkerPin::drawSelectionPin(gfx::Context& context)
     context.fillEllipseInRect(disc(c, 2));
     context.restoreGState();
 }
+
+Rect SelectionMarkerPin::grabHandleRect(int handle, double k) const
+{
+    const Point p = grabHandlePoint(handle);
+    const double side = kKnobHitSize * k;
+    return Rect(p.x - side / 2, p.y - side / 2, side, side);
+}
+
+// --- The effect tools' shared steps
+
+gfx::Color SelectionMarkerPin::highlightColor() { return gfx::Color(gfx::ColorSpace::deviceRGB(), {0.255, 0.549, 0.898, 1.0}); }
+
+void SelectionMarkerPin::trackToolPress(const appkit::InputEvent& event, bool moveFirst)
+{
+    const Point p = locationOfEvent(event);
+    m_lastLocation = p;
+    m_lastSelectedRect = m_selectedRect;
+    m_showGuides = true;
+    const auto resizes = [&] { return canResize() && pointInGrabHandle(p); };
+    const auto moves = [&] { return canMove() && pointInGrabHandle(p, trackingModeMoving); };
+    if (moveFirst ? moves() : resizes()) {
+        moveFirst ? startMovingAtPoint(p) : startResizingAtPoint(p);
+    } else if (moveFirst ? resizes() : moves()) {
+        moveFirst ? startResizingAtPoint(p) : startMovingAtPoint(p);
+    } else if (canSelect()) {
+        startSelectingAtPoint(p);
+    } else {
+        m_resizeHandle = kGrabNone;
+        m_showGuides = false;
+    }
+}
+
+bool SelectionMarkerPin::pointInCenterKnob(const Point& point)
+{
+    m_resizeHandle = kGrabCenter;
+    return grabHandleRect(kGrabCenter, 1 / transformationScale()).contains(point);
+}
+
+void SelectionMarkerPin::stopToolMove(const Point& point)
+{
+    SelectionMarker::stopMovingAtPoint(point);
+    m_resizeHandle = kGrabNone;
+    m_showGuides = false;
+}
+
+void SelectionMarkerPin::addKnobCursorRects(SelectionMarkerTarget& view, std::initializer_list<int> handles) const
+{
+    const double k = 1 / transformationScale();
+    for (int h : handles) {
+        const Rect visible = visibleCursorRect(view, adjustRectToView(grabHandleRect(h, k)));
+        if (!visible.isEmpty())
+            view.addCursorRect(visible, appkit::Cursor::Shape::Crosshair);
+    }
+}

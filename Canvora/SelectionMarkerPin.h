@@ -7,9 +7,11 @@
 #include "IFPinnedMarker.h"
 #include "SelectionMarker.h"
 
+#include <initializer_list>
+
 class SelectionObject;
 
-class SelectionMarkerPin : public SelectionMarker, public IFPinnedMarker {
+class SelectionMarkerPin : public SelectionMarker, public virtual IFPinnedMarker {
 public:
     // The hit radius of a pin, in view points.
     static constexpr double kPinHitRadius = 15;
@@ -31,10 +33,29 @@ public:
 
     // One handle's position for the current geometry, image coordinates; the zero point here.
     virtual foundation::Point grabHandlePoint(int) const { return foundation::Point(); }
+    // A 14-point square (k image units per view point) centred on the handle.
+    virtual foundation::Rect grabHandleRect(int handle, double k) const;
+    using SelectionMarker::grabHandleRect;
+
+    // Side of the handle squares of the rotate family and the effect tools, in view points.
+    static constexpr double kKnobHitSize = 14;
 
 protected:
     explicit SelectionMarkerPin(SelectionMarkerTarget* view) : SelectionMarker(view) {}
     using SelectionMarker::grabHandlePoint;
+
+    // The blue of the active knob and of highlighted lines.
+    static gfx::Color highlightColor();
+    // The press of the effect tools: a knob starts a resize and the move test a move (the move test
+    // first with `moveFirst`), else a rubber band where selecting is allowed. A press that starts
+    // nothing gets no release, so it leaves no handle or guide state behind.
+    void trackToolPress(const appkit::InputEvent& event, bool moveFirst);
+    // The move test of the tools' centre knob: records the centre as the handle dragged.
+    bool pointInCenterKnob(const foundation::Point& point);
+    // The end of a tool's move, which also lets go of the handle and the guides.
+    void stopToolMove(const foundation::Point& point);
+    // Crosshair cursor rectangles over the handles' squares, clipped to the visible view.
+    void addKnobCursorRects(SelectionMarkerTarget& view, std::initializer_list<int> handles) const;
 
 private:
     SelectionObject* m_parentObject = nullptr;

@@ -109,13 +109,6 @@ Point SelectionMarkerRotate::grabHandlePoint(int handle) const
     return Point();
 }
 
-Rect SelectionMarkerRotate::grabHandleRect(int handle, double k) const
-{
-    const Point p = grabHandlePoint(handle);
-    const double side = kRotateHandleHitSize * k;
-    return Rect(p.x - side / 2, p.y - side / 2, side, side);
-}
-
 bool SelectionMarkerRotate::pointInGrabHandle(const Point& point)
 {
     const double k = 1 / transformationScale();

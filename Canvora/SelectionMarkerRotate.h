@@ -12,9 +12,6 @@
 
 class SelectionMarkerRotate : public SelectionMarkerPin {
 public:
-    // Side of the handle squares the rotate family hit-tests, in view points.
-    static constexpr double kRotateHandleHitSize = 14;
-
     // The centre in the model's own coordinates: the origin translation is added on the way in and
     // taken off on the way out.
     void setCenter(const foundation::Point& center);
@@ -41,8 +38,6 @@ public:
     virtual const int* selectableGrabHandles() const;
     // The centre (as stored, translation included) and the knob; the zero point for other ids.
     foundation::Point grabHandlePoint(int handle) const override;
-    // A 14-point square (k image units per view point) centred on the handle.
-    virtual foundation::Rect grabHandleRect(int handle, double k) const;
     // The selectable handles in order, the knob only while turning is offered; no empty-selection
     // test.
     bool pointInGrabHandle(const foundation::Point& point) override;
@@ -64,7 +59,7 @@ public:
         return rotatePoint(point, m_center, degrees);
     }
 
-    using SelectionMarker::grabHandleRect;
+    using SelectionMarkerPin::grabHandleRect;
     using SelectionMarker::pointInGrabHandle;
 
 protected:

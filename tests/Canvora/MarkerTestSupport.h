@@ -83,4 +83,46 @@ struct DrawnMarker {
 inline bool isMarkerBlue(const QColor& c) { return c.alpha() > 200 && c.blue() > 200 && c.red() < 100; }
 inline bool isBluish(const QColor& c) { return c.alpha() > 60 && c.blue() > c.red() + 50; }
 
+// Presses, drags and releases at image points on a marker whose zoom is `zoom` with the image at
+// the view's origin; drags carry the view-point deltas since the previous event (y down, as the
+// platform reports them).
+struct Pointer {
+    explicit Pointer(FakeTargetView& target, double scale = 1) : view(target), zoom(scale) {}
+
+    FakeTargetView& view;
+    double zoom = 1;
+    foundation::Point last;
+
+    appkit::InputEvent at(appkit::InputEvent::Type type, foundation::Point image, quint64 flags) const
+    {
+        const foundation::Point v(image.x * zoom, image.y * zoom);
+        appkit::InputEvent event = view.mouse(type, v, flags);
+        event.deltaX = v.x - last.x * zoom;
+        event.deltaY = -(v.y - last.y * zoom);
+        return event;
+    }
+    void press(SelectionMarker& marker, foundation::Point image, quint64 flags = 0)
+    {
+        last = image;
+        marker.mouseDown(at(appkit::InputEvent::Type::LeftMouseDown, image, flags));
+    }
+    void drag(SelectionMarker& marker, foundation::Point image, quint64 flags = 0)
+    {
+        const appkit::InputEvent event = at(appkit::InputEvent::Type::LeftMouseDragged, image, flags);
+        last = image;
+        marker.mouseDragged(event);
+    }
+    // Drags in `steps` equal steps from the last point to `image`.
+    void dragInSteps(SelectionMarker& marker, foundation::Point image, int steps, quint64 flags = 0)
+    {
+        const foundation::Point from = last;
+        for (int i = 1; i <= steps; ++i)
+            drag(marker, foundation::Point(from.x + (image.x - from.x) * i / steps, from.y + (image.y - from.y) * i / steps), flags);
+    }
+    void release(SelectionMarker& marker, quint64 flags = 0)
+    {
+        marker.mouseUp(at(appkit::InputEvent::Type::LeftMouseUp, last, flags));
+    }
+};
+
 }  // namespace markertest
