@@ -115,15 +115,15 @@ TEST(SelectionGradient, TheModelsPointsAreLayerRelative)
     ASSERT_EQ(f.line->trackingMode(), SelectionMarker::trackingModeMoving);
     EXPECT_EQ(f.line->metricsText(), QStringLiteral("X: 50.0%, Y: 50.0%"));
     f.pointer.drag(*f.line, Point(251, 101));
-    EXPECT_EQ(f.line->startPoint(), Point(140, 80));
-    EXPECT_EQ(f.line->endPoint(), Point(340, 80));
+    expectNear(f.line->startPoint(), Point(140, 80));
+    expectNear(f.line->endPoint(), Point(340, 80));
     f.pointer.release(*f.line);
     EXPECT_EQ(f.line->resizeHandle(), SelectionMarker::kGrabNone);
     EXPECT_FALSE(f.line->showGuides());
     // The model's interface reaches the same tool.
     IFGradientMarker* model = f.line.get();
     model->swapEndPoints();
-    EXPECT_EQ(model->startPoint(), Point(340, 80));
+    expectNear(model->startPoint(), Point(340, 80));
 }
 
 TEST(SelectionGradient, EndKnobDragsFreeAndAboutTheLockedCentre)

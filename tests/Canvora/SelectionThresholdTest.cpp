@@ -78,6 +78,7 @@ TEST(SelectionThreshold, TheKnobStaysOnItsTrackAndTheRingMovesOutOfItsWay)
     for (const Case& c : cases) {
         Dial f;
         f.dial->setTransformationScale(c.zoom, Point(0, 0));
+        f.pointer.zoom = c.zoom;
         f.dial->setThreshold(0.5);
         f.dragKnobTo(c.distance);
         EXPECT_NEAR(f.dial->threshold(), c.threshold, 1e-9) << c.zoom << " " << c.distance;

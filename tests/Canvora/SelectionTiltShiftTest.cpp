@@ -137,11 +137,11 @@ TEST(SelectionTiltShift, DragsKeepTheBandSymmetric)
         // With no transition, a focus line cannot be dragged outward; inward it moves both lines.
         Band f;
         f.band->setTransitionWidth(0);
-        f.pointer.press(*f.band, Point(100, 151));
+        f.pointer.press(*f.band, Point(100, 351));
         EXPECT_EQ(f.band->resizeHandle(), SelectionMarker::kGrabFocusLineUpper);
         f.pointer.drag(*f.band, Point(100, 380));
         f.expectDistances(150, 150, 0);
-        f.pointer.drag(*f.band, Point(100, 300));
+        f.pointer.drag(*f.band, Point(100, 300.5));  // the centre line runs at 200.5
         f.expectDistances(100, 100, 0);
     }
     {
@@ -149,7 +149,7 @@ TEST(SelectionTiltShift, DragsKeepTheBandSymmetric)
         Band f;
         f.pointer.press(*f.band, Point(100, 48));
         EXPECT_EQ(f.band->resizeHandle(), SelectionMarker::kGrabFocusLineLower);
-        f.pointer.drag(*f.band, Point(100, 20));
+        f.pointer.drag(*f.band, Point(100, 20.5));
         f.expectDistances(180, 280, 100);
     }
 }
