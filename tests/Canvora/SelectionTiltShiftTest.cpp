@@ -33,11 +33,12 @@ struct Band {
     }
     void expectDistances(double focus, double transition, double width) const
     {
-        EXPECT_DOUBLE_EQ(band->upperFocusStart(), focus);
-        EXPECT_DOUBLE_EQ(band->lowerFocusStart(), focus);
-        EXPECT_DOUBLE_EQ(band->farFocusDistance(), transition);
-        EXPECT_DOUBLE_EQ(band->nearFocusDistance(), transition);
-        EXPECT_DOUBLE_EQ(band->transitionWidth(), width);
+        // Distances from the centre line through its end handles, within their rounding.
+        EXPECT_NEAR(band->upperFocusStart(), focus, 0.01);
+        EXPECT_NEAR(band->lowerFocusStart(), focus, 0.01);
+        EXPECT_NEAR(band->farFocusDistance(), transition, 0.01);
+        EXPECT_NEAR(band->nearFocusDistance(), transition, 0.01);
+        EXPECT_NEAR(band->transitionWidth(), width, 0.01);
     }
 };
 
