@@ -1,6 +1,7 @@
 #include "SelectionDefocus.h"
 
 #include "NSBezierPath_RectWithArrow.h"
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-gfx::Color deviceRGB(double r, double g, double b, double a) { return gfx::Color(gfx::ColorSpace::deviceRGB(), {r, g, b, a}); }
 
 // The distance of two points from single-precision differences, rounded to a whole number.
 double roundedDistance(const Point& from, const Point& to)
@@ -49,8 +49,8 @@ SelectionDefocus::SelectionDefocus(SelectionMarkerTarget* view) : SelectionMarke
     setCanResize(true);
     setHideHUDOnMouseUp(true);
     setContinuous(true);
-    setStrokeColor(deviceRGB(1, 1, 1, 0.85));
-    setFillColor(deviceRGB(0, 0, 0, 1));
+    setStrokeColor(SelectionMarkerStyle::deviceColor(1, 1, 1, 0.85));
+    setFillColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 1));
 }
 
 void SelectionDefocus::setCenter(const Point& center)
@@ -294,20 +294,20 @@ void SelectionDefocus::drawKnob(gfx::Context& context, int handle, const Point& 
     if (handle == kGrabCenter) {
         const Rect ring = grown(square, 5);
         context.setLineWidth(2);
-        context.setStrokeColor(deviceRGB(0, 0, 0, 1));
+        context.setStrokeColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 1));
         context.strokeEllipseInRect(ring);
         context.setLineWidth(1.5);
-        context.setStrokeColor(active ? highlightColor() : strokeColor());
+        context.setStrokeColor(active ? SelectionMarkerStyle::highlightColor() : strokeColor());
         context.strokeEllipseInRect(ring);
     } else if (handle == kGrabRotate) {
         const QPainterPath diamond = NSBezierPath_RectWithArrow::bezierPathWithDiamondInRect(grown(square, 2));
-        context.setFillColor(active ? highlightColor() : fillColor());
+        context.setFillColor(active ? SelectionMarkerStyle::highlightColor() : fillColor());
         context.fillQPainterPath(diamond);
         context.setLineWidth(1);
         context.setStrokeColor(strokeColor());
         context.strokeQPainterPath(diamond);
     } else {
-        context.setFillColor(active ? highlightColor() : fillColor());
+        context.setFillColor(active ? SelectionMarkerStyle::highlightColor() : fillColor());
         context.fillEllipseInRect(square);
         context.setLineWidth(1);
         context.setStrokeColor(strokeColor());
@@ -330,7 +330,7 @@ void SelectionDefocus::drawSelectionMarker(gfx::Context& context)
 
     auto strokeTwice = [&](const std::function<void()>& stroke) {
         context.setLineWidth(2);
-        context.setStrokeColor(deviceRGB(0, 0, 0, 0.75));
+        context.setStrokeColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 0.75));
         stroke();
         context.setLineWidth(1);
         context.setStrokeColor(strokeColor());
@@ -345,10 +345,10 @@ void SelectionDefocus::drawSelectionMarker(gfx::Context& context)
     const Rect outline(-rx - bw, -ry - bh, 2 * (rx + bw), 2 * (ry + bh));
     context.setLineWidth(1);
     context.setLineDash(0, {5, 5});
-    context.setStrokeColor(isFeatherHandle(m_resizeHandle) ? highlightColor() : deviceRGB(0, 0, 0, 0.75));
+    context.setStrokeColor(isFeatherHandle(m_resizeHandle) ? SelectionMarkerStyle::highlightColor() : SelectionMarkerStyle::deviceColor(0, 0, 0, 0.75));
     context.strokeEllipseInRect(outline);
     context.setLineDash(5, {5, 5});
-    context.setStrokeColor(deviceRGB(1, 1, 1, 0.75));
+    context.setStrokeColor(SelectionMarkerStyle::deviceColor(1, 1, 1, 0.75));
     context.strokeEllipseInRect(outline);
     context.setLineDash(0, {});
 

@@ -3,6 +3,7 @@
 #include "IFToolLineGeometry.h"
 #include "NSBezierPath_RectWithArrow.h"
 #include "SelectionMarkerLabel.h"
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 #include "gfx/Gradient.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-gfx::Color deviceRGB(double r, double g, double b, double a) { return gfx::Color(gfx::ColorSpace::deviceRGB(), {r, g, b, a}); }
 
 double singleDistance(const Point& a, const Point& b) { return double(float(std::hypot(a.x - b.x, a.y - b.y))); }
 
@@ -31,15 +31,15 @@ std::unique_ptr<SelectionGradient> SelectionGradient::cropMarkerForView(Selectio
 }
 
 SelectionGradient::SelectionGradient(SelectionMarkerTarget* view)
-    : SelectionMarkerRotate(view), m_gridColor(deviceRGB(0, 0, 0, 0.35))
+    : SelectionMarkerRotate(view), m_gridColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 0.35))
 {
     setCanMove(false);
     setCanSelect(true);
     setCanResize(false);
     setHideHUDOnMouseUp(true);
     setContinuous(true);
-    setStrokeColor(deviceRGB(0.25, 0.25, 0.25, 1.0));
-    setFillColor(deviceRGB(1, 1, 1, 1.0));
+    setStrokeColor(SelectionMarkerStyle::deviceColor(0.25, 0.25, 0.25, 1.0));
+    setFillColor(SelectionMarkerStyle::deviceColor(1, 1, 1, 1.0));
     // Not empty, so the canvas never replaces it with the model's frame at a press.
     setSelectedRect(Rect(0, 0, 1, 1));
     setRotateHandleLength(kRotateArmLength);
@@ -308,16 +308,16 @@ void SelectionGradient::drawKnob(gfx::Context& context, int handle) const
     case kGrabCenter: {
         const Rect ring = grown(square, 5);
         context.setLineWidth(2);
-        context.setStrokeColor(deviceRGB(0, 0, 0, 1));
+        context.setStrokeColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 1));
         context.strokeEllipseInRect(ring);
         context.setLineWidth(1.5);
-        context.setStrokeColor(active ? highlightColor() : deviceRGB(1, 1, 1, 1));
+        context.setStrokeColor(active ? SelectionMarkerStyle::highlightColor() : SelectionMarkerStyle::deviceColor(1, 1, 1, 1));
         context.strokeEllipseInRect(ring);
         break;
     }
     case kGrabRotate: {
         const QPainterPath diamond = NSBezierPath_RectWithArrow::bezierPathWithDiamondInRect(grown(square, 2));
-        context.setFillColor(active ? highlightColor() : fillColor());
+        context.setFillColor(active ? SelectionMarkerStyle::highlightColor() : fillColor());
         context.fillQPainterPath(diamond);
         context.setLineWidth(1);
         context.setStrokeColor(strokeColor());
@@ -326,16 +326,16 @@ void SelectionGradient::drawKnob(gfx::Context& context, int handle) const
     }
     default: {
         const Rect dot = grown(square, 1);
-        gfx::Color fill = deviceRGB(0.75, 0.75, 0.75, 0.75);
+        gfx::Color fill = SelectionMarkerStyle::deviceColor(0.75, 0.75, 0.75, 0.75);
         gfx::Color outline = strokeColor();
         if (active) {
-            fill = highlightColor();
+            fill = SelectionMarkerStyle::highlightColor();
         } else if (handle == kGrabTop) {
-            fill = deviceRGB(0, 0, 0, 1);
-            outline = deviceRGB(1, 1, 1, 1);
+            fill = SelectionMarkerStyle::deviceColor(0, 0, 0, 1);
+            outline = SelectionMarkerStyle::deviceColor(1, 1, 1, 1);
         } else if (handle == kGrabBottom) {
-            fill = deviceRGB(1, 1, 1, 1);
-            outline = deviceRGB(0, 0, 0, 1);
+            fill = SelectionMarkerStyle::deviceColor(1, 1, 1, 1);
+            outline = SelectionMarkerStyle::deviceColor(0, 0, 0, 1);
         }
         context.setFillColor(fill);
         context.fillEllipseInRect(dot);
@@ -372,7 +372,7 @@ void SelectionGradient::drawSelectionMarker(gfx::Context& context)
         context.setStrokeColor(m_gridColor);
         context.strokeLineSegments(segments);
         context.setLineWidth(1);
-        context.setStrokeColor(deviceRGB(1, 1, 1, 0.75));
+        context.setStrokeColor(SelectionMarkerStyle::deviceColor(1, 1, 1, 0.75));
         context.strokeLineSegments(segments);
         for (int h : {kGrabCenter, kGrabRotate, kGrabTop, kGrabBottom, kGrabLeft, kGrabRight})
             drawKnob(context, h);

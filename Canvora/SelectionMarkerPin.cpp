@@ -65,7 +65,6 @@ Rect SelectionMarkerPin::grabHandleRect(int handle, double k) const
 
 // --- The effect tools' shared steps
 
-gfx::Color SelectionMarkerPin::highlightColor() { return gfx::Color(gfx::ColorSpace::deviceRGB(), {0.255, 0.549, 0.898, 1.0}); }
 
 void SelectionMarkerPin::trackToolPress(const appkit::InputEvent& event, bool moveFirst)
 {

@@ -44,8 +44,6 @@ protected:
     explicit SelectionMarkerPin(SelectionMarkerTarget* view) : SelectionMarker(view) {}
     using SelectionMarker::grabHandlePoint;
 
-    // The blue of the active knob and of highlighted lines.
-    static gfx::Color highlightColor();
     // The press of the effect tools: a knob starts a resize and the move test a move (the move test
     // first with `moveFirst`), else a rubber band where selecting is allowed. A press that starts
     // nothing gets no release, so it leaves no handle or guide state behind.

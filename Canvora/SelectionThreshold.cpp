@@ -1,6 +1,7 @@
 #include "SelectionThreshold.h"
 
 #include "NSBezierPath_RectWithArrow.h"
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 #include "gfx/Gradient.h"
 
@@ -17,7 +18,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-gfx::Color deviceRGB(double r, double g, double b, double a) { return gfx::Color(gfx::ColorSpace::deviceRGB(), {r, g, b, a}); }
 gfx::Color deviceWhite(double white, double alpha) { return gfx::Color(gfx::ColorSpace::deviceGray(), {white, alpha}); }
 Rect disc(const Point& c, double radius) { return Rect(c.x - radius, c.y - radius, 2 * radius, 2 * radius); }
 
@@ -35,8 +35,8 @@ SelectionThreshold::SelectionThreshold(SelectionMarkerTarget* view) : SelectionM
     setCanResize(true);
     setHideHUDOnMouseUp(true);
     setContinuous(true);
-    setStrokeColor(deviceRGB(1, 1, 1, 0.85));
-    setFillColor(deviceRGB(0, 0, 0, 1));
+    setStrokeColor(SelectionMarkerStyle::deviceColor(1, 1, 1, 0.85));
+    setFillColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 1));
     // Not empty, so the canvas leaves it alone at a press.
     setSelectedRect(Rect(0, 0, 1, 1));
     // The models place the dial at once; until then it stands in the middle of the view.
@@ -200,14 +200,14 @@ void SelectionThreshold::drawSelectionMarker(gfx::Context& context)
     context.drawLinearGradient(shade, Point(kTrackStart, 0), Point(kTrackEnd, 0), 0);
     context.restoreGState();
     context.setLineWidth(1);
-    context.setStrokeColor(deviceRGB(0, 0, 0, 0.75));
+    context.setStrokeColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 0.75));
     context.strokeRect(Rect(track.origin.x - 0.5, track.origin.y - 0.5, track.size.width + 1, track.size.height + 1));
 
     // The centre knob.
     const Point origin(0, 0);
     context.saveGState();
     context.setShadowWithColor(Size(0, 0), 3.0, gfx::Color(gfx::ColorSpace::deviceGray(), {0, 0.3}));
-    context.setFillColor(m_resizeHandle == kGrabCenter ? highlightColor() : deviceWhite(1, 1));
+    context.setFillColor(m_resizeHandle == kGrabCenter ? SelectionMarkerStyle::highlightColor() : deviceWhite(1, 1));
     context.fillEllipseInRect(disc(origin, 9));
     context.restoreGState();
     context.saveGState();
@@ -227,7 +227,7 @@ void SelectionThreshold::drawSelectionMarker(gfx::Context& context)
         context.beginPath();
         context.addEllipseInRect(disc(origin, r));
         context.addEllipseInRect(disc(origin, r - kRingWidth));
-        context.setFillColor(deviceRGB(0, 0, 0, 0.25));
+        context.setFillColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 0.25));
         context.eoFillPath();
         if (o > 0) {
             context.beginPath();
@@ -241,7 +241,7 @@ void SelectionThreshold::drawSelectionMarker(gfx::Context& context)
                 context.addArc(0, 0, r - kRingWidth, end, start, false);
                 context.closePath();
             }
-            context.setFillColor(deviceRGB(0, 0, 0, 0.25 + 0.75 * std::min(o, 1.0)));
+            context.setFillColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 0.25 + 0.75 * std::min(o, 1.0)));
             context.eoFillPath();
         }
         context.setLineWidth(0.5);
@@ -260,7 +260,7 @@ void SelectionThreshold::drawSelectionMarker(gfx::Context& context)
     context.setFillColor(deviceWhite(0.45 + 0.55 * m_threshold, 1));
     context.fillQPainterPath(diamond);
     context.setLineWidth(1);
-    context.setStrokeColor(m_resizeHandle == kGrabRotate ? highlightColor() : deviceRGB(0, 0, 0, 0.75));
+    context.setStrokeColor(m_resizeHandle == kGrabRotate ? SelectionMarkerStyle::highlightColor() : SelectionMarkerStyle::deviceColor(0, 0, 0, 0.75));
     context.strokeQPainterPath(diamond);
     context.restoreGState();
 

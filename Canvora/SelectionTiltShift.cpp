@@ -2,6 +2,7 @@
 
 #include "IFToolLineGeometry.h"
 #include "SelectionMarkerLabel.h"
+#include "SelectionMarkerStyle.h"
 #include "gfx/Context.h"
 #include "gfx/Gradient.h"
 
@@ -19,7 +20,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-gfx::Color deviceRGB(double r, double g, double b, double a) { return gfx::Color(gfx::ColorSpace::deviceRGB(), {r, g, b, a}); }
 
 // A band line's end in drawing space: on a pixel centre, so one-point lines stay sharp.
 Point onPixelCentre(const Point& imagePoint, double s)
@@ -35,14 +35,14 @@ std::unique_ptr<SelectionTiltShift> SelectionTiltShift::cropMarkerForView(Select
 }
 
 SelectionTiltShift::SelectionTiltShift(SelectionMarkerTarget* view)
-    : SelectionMarkerRotate(view), m_guideColor(deviceRGB(0.75, 0.75, 0.75, 0.85))
+    : SelectionMarkerRotate(view), m_guideColor(SelectionMarkerStyle::deviceColor(0.75, 0.75, 0.75, 0.85))
 {
     setCanMove(true);
     setCanSelect(false);
     setCanResize(true);
     setHideHUDOnMouseUp(true);
     setContinuous(true);
-    setFillColor(deviceRGB(0, 0, 0, 1));
+    setFillColor(SelectionMarkerStyle::deviceColor(0, 0, 0, 1));
     // The models place the band at once; until then it stands in the middle of the view.
     if (SelectionMarkerTarget* v = target()) {
         const Rect b = v->bounds();
@@ -262,9 +262,9 @@ void SelectionTiltShift::drawSelection(gfx::Context& context)
         context.strokeLineSegments({onPixelCentre(grabHandlePoint(kGrabLeft), s), onPixelCentre(grabHandlePoint(kGrabRight), s)});
     }
     context.setLineDash(0, {5, 4});
-    context.setStrokeColor(h == kGrabTransitionLineUpper ? highlightColor() : m_guideColor);
+    context.setStrokeColor(h == kGrabTransitionLineUpper ? SelectionMarkerStyle::highlightColor() : m_guideColor);
     strokeBandLine(context, grabHandlePoint(kGrabTop));
-    context.setStrokeColor(h == kGrabTransitionLineLower ? highlightColor() : m_guideColor);
+    context.setStrokeColor(h == kGrabTransitionLineLower ? SelectionMarkerStyle::highlightColor() : m_guideColor);
     strokeBandLine(context, grabHandlePoint(kGrabBottom));
     context.restoreGState();
 }
