@@ -12,6 +12,9 @@
 
 class SelectionMarkerRotate : public SelectionMarkerPin {
 public:
+    // Side of the handle squares the rotate family hit-tests, in view points.
+    static constexpr double kRotateHandleHitSize = kKnobHitSize;
+
     // The centre in the model's own coordinates: the origin translation is added on the way in and
     // taken off on the way out.
     void setCenter(const foundation::Point& center);
