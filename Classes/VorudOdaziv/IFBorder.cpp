@@ -9,6 +9,7 @@
 #include "NSColorCGColor.h"
 #include "NSDictionaryCGColor.h"
 #include "SelectionMarkerBorder.h"
+#include "SelectionMarkerTaking.h"
 #include "VorudOdaziv.h"
 
 #include "appkit/ValueTransformer.h"
@@ -546,32 +547,38 @@ double IFBorder::ratioThickness(double ratio) const
     return std::round(m_borderThickness * ratio);
 }
 
-double IFBorder::borderEffectiveTop()
+double IFBorder::derivedTop() const
 {
     if (!m_drawBorder || hasBorderMask())
         return 0;
-    if (m_borderStyle == kStyleRatioOfWidth) {
-        const double top = ratioThickness(m_borderTopThicknessRatio);
-        if (top != m_borderTopThickness) {
-            m_borderTopThickness = top;
-            Q_EMIT borderTopThicknessChanged();
-        }
+    return m_borderStyle == kStyleRatioOfWidth ? ratioThickness(m_borderTopThicknessRatio) : m_borderTopThickness;
+}
+
+double IFBorder::derivedBottom() const
+{
+    if (!m_drawBorder || hasBorderMask())
+        return 0;
+    return m_borderStyle == kStyleRatioOfWidth ? ratioThickness(m_borderBottomThicknessRatio) : m_borderBottomThickness;
+}
+
+double IFBorder::borderEffectiveTop()
+{
+    const double top = derivedTop();
+    if (m_drawBorder && !hasBorderMask() && top != m_borderTopThickness) {
+        m_borderTopThickness = top;
+        Q_EMIT borderTopThicknessChanged();
     }
-    return m_borderTopThickness;
+    return top;
 }
 
 double IFBorder::borderEffectiveBottom()
 {
-    if (!m_drawBorder || hasBorderMask())
-        return 0;
-    if (m_borderStyle == kStyleRatioOfWidth) {
-        const double bottom = ratioThickness(m_borderBottomThicknessRatio);
-        if (bottom != m_borderBottomThickness) {
-            m_borderBottomThickness = bottom;
-            Q_EMIT borderBottomThicknessChanged();
-        }
+    const double bottom = derivedBottom();
+    if (m_drawBorder && !hasBorderMask() && bottom != m_borderBottomThickness) {
+        m_borderBottomThickness = bottom;
+        Q_EMIT borderBottomThicknessChanged();
     }
-    return m_borderBottomThickness;
+    return bottom;
 }
 
 double IFBorder::borderTotalHeight()
@@ -583,9 +590,18 @@ double IFBorder::borderTotalHeight()
 
 Rect IFBorder::internalFrameRect()
 {
+    // The ratio style's bar thicknesses are stored first, as every reader of the opening expects.
+    borderEffectiveTop();
+    borderEffectiveBottom();
+    return derivedInternalFrameRect();
+}
+
+Rect IFBorder::derivedInternalFrameRect() const
+{
     const Rect& f = m_frameRect;
-    return Rect(f.origin.x + borderEffectiveThickness(), f.origin.y + borderEffectiveBottom(),
-                f.size.width - borderTotalWidth(), f.size.height - borderTotalHeight());
+    const double bottom = derivedBottom();
+    return Rect(f.origin.x + borderEffectiveThickness(), f.origin.y + bottom, f.size.width - borderTotalWidth(),
+                f.size.height - (derivedTop() + bottom));
 }
 
 Rect IFBorder::internalBoundingFrameRect()
@@ -710,10 +726,12 @@ std::shared_ptr<const appkit::ValueTransformer> IFBorder::unitTransformer()
     return appkit::valueTransformerForName(QStringLiteral("UnitTransformer"));
 }
 
-SelectionMarkerBorder* IFBorder::selectionMarkerWithView(SelectionMarkerTarget* view)
+SelectionMarkerBorder* IFBorder::selectionMarkerWithView(IFCanvasView& view)
 {
     if (!m_selectionMarker)
-        m_selectionMarker = SelectionMarkerBorder::cropMarkerForView(view);
+        m_selectionMarker = takeMarkerOfKind<SelectionMarkerBorder>(view.cropMarkerForView(SelectionMarkerKind::Border));
+    if (!m_selectionMarker)
+        return nullptr;
     m_selectionMarker->setDrawSelectionFrame(true);
     m_selectionMarker->setDrawBoundsFrame(true);
     m_selectionMarker->setValueTransformer(unitTransformer());
@@ -743,8 +761,12 @@ void IFBorder::updateSelectionMarker()
     marker.setLabelColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {label, label, label, 1}));
 }
 
-void IFBorder::selectionMarkerChanged(SelectionMarkerBorder& marker)
+void IFBorder::selectionMarkerChanged(SelectionMarker* changed)
 {
+    auto* widths = dynamic_cast<SelectionMarkerBorder*>(changed);
+    if (!widths)
+        return;
+    SelectionMarkerBorder& marker = *widths;
     const double l = marker.leftBorder();
     const double rt = marker.rightBorder();
     const double t = marker.topBorder();
@@ -769,16 +791,16 @@ void IFBorder::selectionMarkerChanged(SelectionMarkerBorder& marker)
     marker.setSelectedRect(internalFrameRect());
 }
 
-bool IFBorder::containsPoint(const Point& point)
+bool IFBorder::containsPoint(const Point& point) const
 {
     // Even-odd fill of the frame and the opening: the bars only.
-    const Rect inner = internalFrameRect();
+    const Rect inner = derivedInternalFrameRect();
     return m_frameRect.contains(point) != inner.contains(point);
 }
 
-double IFBorder::distanceFromPoint(const Point& point)
+double IFBorder::distanceFromPoint(const Point& point) const
 {
-    return std::min(CGPointDistanceFromRect(point, internalFrameRect()), CGPointDistanceFromRect(point, m_frameRect));
+    return std::min(CGPointDistanceFromRect(point, derivedInternalFrameRect()), CGPointDistanceFromRect(point, m_frameRect));
 }
 
 void IFBorder::selectionWillStartLiveUpdate()

@@ -8,6 +8,8 @@
 #include "IFBorderLayer.h"
 #include "IFEngineBorder.h"
 #include "IFObject.h"
+#include "SelectionMarkerBorder.h"
+#include "SelectionObject.h"
 
 #include "foundation/Geometry.h"
 #include "foundation/Menu.h"
@@ -27,7 +29,6 @@ class IFBorderRender;
 class IFBorderStroke;
 class IFDropShadow;
 class IFGradient;
-class SelectionMarkerBorder;
 class SelectionMarkerTarget;
 class VorudOdaziv;
 
@@ -74,7 +75,11 @@ inline constexpr char kIFAttributeBorder3DFrame[] = "kIFAttributeBorder3DFrame";
 inline constexpr char kIFAttributeBorderStokes[] = "kIFAttributeBorderStokes";
 inline constexpr char kIFAttributeBorderTextureLayer[] = "kIFAttributeBorderTextureLayer";
 
-class IFBorder : public QObject, public IFEngineBorder, public IFObject, public foundation::MenuTarget {
+class IFBorder : public QObject,
+                 public IFEngineBorder,
+                 public IFObject,
+                 public SelectionObject,
+                 public foundation::MenuTarget {
     Q_OBJECT
     Q_PROPERTY(bool drawBorder READ drawBorder WRITE setDrawBorder NOTIFY drawBorderChanged)
     Q_PROPERTY(qulonglong borderStyle READ borderStyle WRITE setBorderStyle NOTIFY borderStyleChanged)
@@ -301,17 +306,21 @@ public:
                                                            const foundation::Size& size, double scale)>;
     void setSoftEdgeClipMaskMaker(SoftEdgeClipMaskMaker maker) { m_softEdgeClipMaskMaker = std::move(maker); }
 
-    // --- selection ---
-    SelectionMarkerBorder* selectionMarkerWithView(SelectionMarkerTarget* view);
-    SelectionMarkerBorder* selectionMarker() const { return m_selectionMarker.get(); }
+    // --- selection (SelectionObject) ---
+    // The width marker, made by the canvas view on the first request and kept; none when the view
+    // offers no width marker.
+    SelectionMarkerBorder* selectionMarkerWithView(IFCanvasView& view) override;
+    SelectionMarkerBorder* selectionMarker() const override { return m_selectionMarker.get(); }
     void updateSelectionMarker();
-    void selectionMarkerChanged(SelectionMarkerBorder& marker);
-    foundation::Rect selectionFrame() { return internalFrameRect(); }
+    // Reads the four widths back from a width marker; any other marker, or none, changes nothing.
+    void selectionMarkerChanged(SelectionMarker* marker) override;
+    foundation::Rect selectionFrame() override { return internalFrameRect(); }
     foundation::Point selectionOrigin() { return internalFrameRect().origin; }
-    bool containsPoint(const foundation::Point& point);
-    double distanceFromPoint(const foundation::Point& point);
-    void selectionWillStartLiveUpdate();
-    void selectionDidEndLiveUpdate();
+    // On the bars only: inside the frame and outside the opening.
+    bool containsPoint(const foundation::Point& point) const override;
+    double distanceFromPoint(const foundation::Point& point) const;
+    void selectionWillStartLiveUpdate() override;
+    void selectionDidEndLiveUpdate() override;
 
     // The value transformer registered as "UnitTransformer", handed to the width markers (none
     // until the plug-in has registered it).
@@ -389,6 +398,11 @@ private:
     void adjustBorderMaxRatio();
     void updateBorderLimits();
     double ratioThickness(double ratio) const;
+    // The bar thicknesses and the opening as they are drawn, worked out without storing what the
+    // ratio style derives (the hit test changes nothing).
+    double derivedTop() const;
+    double derivedBottom() const;
+    foundation::Rect derivedInternalFrameRect() const;
     void newStrokeList(const QVariantList& dictionaries);
 
     IFBorderEngine* m_vorudOdaziv = nullptr;

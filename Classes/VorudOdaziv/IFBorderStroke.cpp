@@ -6,6 +6,7 @@
 #include "IFColorConversions.h"
 #include "NSDictionaryCGColor.h"
 #include "SelectionMarkerBorder.h"
+#include "SelectionMarkerTaking.h"
 
 #include "foundation/Log.h"
 #include "gfx/Context.h"
@@ -196,10 +197,12 @@ void IFBorderStroke::drawInContext(gfx::Context& context, double scale) const
     context.restoreGState();
 }
 
-SelectionMarkerBorder* IFBorderStroke::selectionMarkerWithView(SelectionMarkerTarget* view)
+SelectionMarkerBorder* IFBorderStroke::selectionMarkerWithView(IFCanvasView& view)
 {
     if (!m_selectionMarker)
-        m_selectionMarker = SelectionMarkerBorder::cropMarkerForView(view);
+        m_selectionMarker = takeMarkerOfKind<SelectionMarkerBorder>(view.cropMarkerForView(SelectionMarkerKind::Border));
+    if (!m_selectionMarker)
+        return nullptr;
     m_selectionMarker->setDrawSelectionFrame(false);
     m_selectionMarker->setDrawBoundsFrame(false);
     m_selectionMarker->setValueTransformer(IFBorder::unitTransformer());
@@ -218,9 +221,10 @@ void IFBorderStroke::updateSelectionMarker()
     m_selectionMarker->setZeroRect(m_parent->internalFrameRect());
 }
 
-void IFBorderStroke::selectionMarkerChanged(SelectionMarkerBorder& marker)
+void IFBorderStroke::selectionMarkerChanged(SelectionMarker* changed)
 {
-    setStrokeOffset(std::max(marker.leftBorder(), marker.rightBorder()));
+    if (const auto* marker = dynamic_cast<const SelectionMarkerBorder*>(changed))
+        setStrokeOffset(std::max(marker->leftBorder(), marker->rightBorder()));
 }
 
 bool IFBorderStroke::containsPoint(const Point& point) const

@@ -2,6 +2,8 @@
 // One line drawn inside a border band, parallel to the band's edges at a distance from its inner
 // edge, with its own thickness, colour and alignment. A band draws its strokes after its fill.
 #include "IFAttributeTable.h"
+#include "SelectionMarkerBorder.h"
+#include "SelectionObject.h"
 
 #include "foundation/Geometry.h"
 #include "gfx/Color.h"
@@ -12,12 +14,10 @@
 #include <memory>
 
 class IFBorder;
-class SelectionMarkerTarget;
 
 namespace gfx {
 class Context;
 }
-class SelectionMarkerBorder;
 
 // The keys of the attribute dictionary (see attributeTable()).
 inline constexpr char kIFAttributeStrokeThickness[] = "kIFAttributeStrokeThickness";
@@ -26,7 +26,7 @@ inline constexpr char kIFAttributeStrokeColor[] = "kIFAttributeStrokeColor";
 inline constexpr char kIFAttributeStrokeAlign[] = "kIFAttributeStrokeAlign";
 inline constexpr char kIFAttributeDrawStroke[] = "kIFAttributeDrawStroke";
 
-class IFBorderStroke : public QObject {
+class IFBorderStroke : public QObject, public SelectionObject {
     Q_OBJECT
     Q_PROPERTY(bool drawStroke READ drawStroke WRITE setDrawStroke NOTIFY drawStrokeChanged)
     Q_PROPERTY(qulonglong strokeAlign READ strokeAlign WRITE setStrokeAlign NOTIFY strokeAlignChanged)
@@ -82,17 +82,22 @@ public:
     // or the band's rounded or barrel outline, antialiased. The context's state is kept.
     void drawInContext(gfx::Context& context, double scale) const;
 
-    SelectionMarkerBorder* selectionMarkerWithView(SelectionMarkerTarget* view);
-    SelectionMarkerBorder* selectionMarker() const { return m_selectionMarker.get(); }
+    // --- selection (SelectionObject) ---
+    // The width marker, measured from the band's inner edge; made by the canvas view on the first
+    // request and kept, none when the view offers no width marker.
+    SelectionMarkerBorder* selectionMarkerWithView(IFCanvasView& view) override;
+    SelectionMarkerBorder* selectionMarker() const override { return m_selectionMarker.get(); }
     void updateSelectionMarker();
-    void selectionMarkerChanged(SelectionMarkerBorder& marker);
-    foundation::Rect selectionFrame() const { return strokeFrameRect(); }
+    // The larger side width of a width marker becomes the offset; any other marker changes nothing.
+    void selectionMarkerChanged(SelectionMarker* marker) override;
+    foundation::Rect selectionFrame() override { return strokeFrameRect(); }
     foundation::Point selectionOrigin() const { return strokeFrameRect().origin; }
     // Within 10 pixels of the reference rectangle's outline, on either side.
-    bool containsPoint(const foundation::Point& point) const;
+    bool containsPoint(const foundation::Point& point) const override;
     double distanceFromPoint(const foundation::Point& point) const;
-    void selectionWillStartLiveUpdate();
-    void selectionDidEndLiveUpdate();
+    // Forwarded to the band (the engine's live update).
+    void selectionWillStartLiveUpdate() override;
+    void selectionDidEndLiveUpdate() override;
 
     QVariantMap attributes() const;
     void setAttributes(const QVariantMap& attributes);

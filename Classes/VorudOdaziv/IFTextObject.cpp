@@ -13,6 +13,7 @@
 #include "NSDictionaryCGColor.h"
 #include "IFUserDefaults.h"
 #include "PropertyValues.h"
+#include "SelectionMarkerTaking.h"
 #include "foundation/ColorDictionary.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -553,7 +554,7 @@ void IFTextObject::setTextRotationDiscrete(double degrees)
 
 void IFTextObject::setSelectionMarker(std::unique_ptr<SelectionMarker> marker)
 {
-    m_selectionMarker.reset(dynamic_cast<SelectionMarkerRect*>(marker.get()) ? static_cast<SelectionMarkerRect*>(marker.release()) : nullptr);
+    m_selectionMarker = takeMarkerOfKind<SelectionMarkerRect>(std::move(marker));
 }
 
 // --- text source

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "SelectionMarkerImage.h"
+#include "SelectionMarkerTaking.h"
 #include "VorudOdaziv.h"
 #include "appkit/KeyValueCoding.h"
 
@@ -69,10 +70,12 @@ void VorudOdazivObject::setHorizontalOffset(double offset)
     write(m_horizontalBinding, offset);
 }
 
-SelectionMarkerImage* VorudOdazivObject::selectionMarkerWithView(SelectionMarkerTarget* view)
+SelectionMarkerImage* VorudOdazivObject::selectionMarkerWithView(IFCanvasView& view)
 {
     if (!m_selectionMarker)
-        m_selectionMarker = SelectionMarkerImage::cropMarkerForView(view);
+        m_selectionMarker = takeMarkerOfKind<SelectionMarkerImage>(view.cropMarkerForView(SelectionMarkerKind::Image));
+    if (!m_selectionMarker)
+        return nullptr;
     updateSelectionMarker();
     return m_selectionMarker.get();
 }
@@ -86,19 +89,25 @@ void VorudOdazivObject::updateSelectionMarker()
     m_selectionMarker->setOuterBoundsRect(photo.intersection(m_vorudOdaziv->visibleImageBounds()));
 }
 
-Rect VorudOdazivObject::selectionFrame() const
+Rect VorudOdazivObject::photoBounds() const
 {
     return m_vorudOdaziv ? m_vorudOdaziv->masterImageBounds() : Rect();
 }
 
+Rect VorudOdazivObject::selectionFrame()
+{
+    return photoBounds();
+}
+
 bool VorudOdazivObject::containsPoint(const Point& point) const
 {
-    const Rect frame = selectionFrame();
+    const Rect frame = photoBounds();
     return point.x >= frame.minX() && point.x < frame.maxX() && point.y >= frame.minY() && point.y < frame.maxY();
 }
 
-void VorudOdazivObject::selectionMarkerChanged(SelectionMarkerImage* marker)
+void VorudOdazivObject::selectionMarkerChanged(SelectionMarker* changed)
 {
+    const auto* marker = dynamic_cast<const SelectionMarkerImage*>(changed);
     if (!marker)
         return;
     const double horizontal = marker->horizontalOffset();

@@ -9,14 +9,14 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "SelectionMarkerImage.h"
+#include "SelectionObject.h"
 #include "appkit/KeyValueObservation.h"
 #include "foundation/Geometry.h"
 
-class SelectionMarkerImage;
-class SelectionMarkerTarget;
 class VorudOdaziv;
 
-class VorudOdazivObject : public QObject {
+class VorudOdazivObject : public QObject, public SelectionObject {
     Q_OBJECT
     Q_PROPERTY(double verticalOffset READ verticalOffset WRITE setVerticalOffset NOTIFY verticalOffsetChanged)
     Q_PROPERTY(double horizontalOffset READ horizontalOffset WRITE setHorizontalOffset NOTIFY horizontalOffsetChanged)
@@ -43,19 +43,22 @@ public:
     void bind(const QString& binding, QObject* object, const QString& keyPath, const QVariantMap& options = {});
     void unbind(const QString& binding);
 
-    // --- Selection object
-    SelectionMarkerImage* selectionMarkerWithView(SelectionMarkerTarget* view);
-    SelectionMarkerImage* selectionMarker() const { return m_selectionMarker.get(); }
-    void setSelectionMarker(SelectionMarkerImage*) {}
+    // --- selection (SelectionObject); a marker given from outside is let go
+    // The photo marker, made by the canvas view on the first request and kept; none when the view
+    // offers no photo marker.
+    SelectionMarkerImage* selectionMarkerWithView(IFCanvasView& view) override;
+    SelectionMarkerImage* selectionMarker() const override { return m_selectionMarker.get(); }
     void updateSelectionMarker();
-    foundation::Rect selectionFrame() const;
+    foundation::Rect selectionFrame() override;
     // Minimum edges inside, maximum edges outside.
-    bool containsPoint(const foundation::Point& point) const;
-    void selectionMarkerChanged(SelectionMarkerImage* marker);
+    bool containsPoint(const foundation::Point& point) const override;
+    // The position fractions of a photo marker become the two offsets; any other marker changes
+    // nothing.
+    void selectionMarkerChanged(SelectionMarker* marker) override;
     foundation::Point selectionOrigin() const { return {}; }
-    void selectionWillStartLiveUpdate();
-    void selectionDidEndLiveUpdate();
-    void selectionWillUnselect();
+    void selectionWillStartLiveUpdate() override;
+    void selectionDidEndLiveUpdate() override;
+    void selectionWillUnselect() override;
 
 Q_SIGNALS:
     void verticalOffsetChanged();
@@ -68,6 +71,7 @@ private:
         appkit::KeyValueObservation observation;
     };
     Binding* bindingNamed(const QString& name);
+    foundation::Rect photoBounds() const;
     void write(const Binding& binding, double value);
 
     QPointer<VorudOdaziv> m_vorudOdaziv;

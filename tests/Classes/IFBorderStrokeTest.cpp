@@ -1,5 +1,6 @@
 #include "AttributeTableChecks.h"
 #include "BorderTestSupport.h"
+#include "MarkerMakingCanvas.h"
 #include "IFBorder.h"
 #include "IFBorderStroke.h"
 #include "SelectionMarkerBorder.h"
@@ -144,8 +145,10 @@ TEST_F(StrokeFixture, HitTestingAroundTheLine)
 TEST_F(StrokeFixture, MarkerMeasuresFromTheInnerEdge)
 {
     configure(10, 4, 1);
-    SelectionMarkerBorder* marker = stroke->selectionMarkerWithView(nullptr);
+    markertest::MarkerMakingCanvas canvas;
+    SelectionMarkerBorder* marker = stroke->selectionMarkerWithView(canvas);
     ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(stroke->selectionMarkerWithView(canvas), marker);  // made once, kept
     EXPECT_FALSE(marker->drawSelectionFrame());
     EXPECT_FALSE(marker->drawBoundsFrame());
     EXPECT_TRUE(marker->uniformResize());
@@ -155,7 +158,7 @@ TEST_F(StrokeFixture, MarkerMeasuresFromTheInnerEdge)
     EXPECT_EQ(marker->leftBorder(), 10);
 
     marker->setSelectedRect(Rect(15, 15, 970, 770));
-    stroke->selectionMarkerChanged(*marker);
+    stroke->selectionMarkerChanged(marker);
     EXPECT_EQ(stroke->strokeOffset(), 25);
 
     stroke->selectionWillStartLiveUpdate();

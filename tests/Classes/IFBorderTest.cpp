@@ -1,5 +1,6 @@
 #include "AttributeTableChecks.h"
 #include "BorderTestSupport.h"
+#include "MarkerMakingCanvas.h"
 #include "IFBorder.h"
 #include "IFBorderStroke.h"
 #include "IFDropShadow.h"
@@ -13,6 +14,7 @@
 
 using foundation::Point;
 using foundation::Rect;
+using markertest::MarkerMakingCanvas;
 
 namespace {
 
@@ -698,9 +700,11 @@ TEST(IFBorderSelection, MarkerSetUpFollowsTheStyle)
         IFBorder band(&engine);
         band.setBorderStyle(c.style);
         band.setFrameRect(Rect(0, 0, 1000, 800));
-        SelectionMarkerBorder* marker = band.selectionMarkerWithView(nullptr);
+        MarkerMakingCanvas canvas;
+        SelectionMarkerBorder* marker = band.selectionMarkerWithView(canvas);
         ASSERT_NE(marker, nullptr);
-        EXPECT_EQ(band.selectionMarkerWithView(nullptr), marker);  // made once, kept
+        EXPECT_EQ(band.selectionMarkerWithView(canvas), marker);  // made once, kept
+        EXPECT_EQ(canvas.asked, std::vector{SelectionMarkerKind::Border});
         EXPECT_EQ(marker->uniformResize(), c.uniform) << c.style;
         EXPECT_EQ(marker->letterboxResize(), c.letterbox) << c.style;
         EXPECT_EQ(marker->keepAspectRatio(), c.keepAspect) << c.style;
@@ -718,7 +722,8 @@ TEST(IFBorderSelection, LabelColourContrastsWithTheBand)
 {
     FakeBorderEngine engine;
     IFBorder band(&engine);
-    SelectionMarkerBorder* marker = band.selectionMarkerWithView(nullptr);
+    MarkerMakingCanvas canvas;
+    SelectionMarkerBorder* marker = band.selectionMarkerWithView(canvas);
     ASSERT_TRUE(marker->labelColor());
     EXPECT_EQ(marker->labelColor()->components()[0], 0.0);  // white band, black labels
     band.setBorderNSColor(QColor(20, 20, 60));
@@ -744,9 +749,10 @@ TEST(IFBorderSelection, WidthsReadBackFromTheMarker)
         IFBorder band(&engine);
         band.setBorderStyle(c.style);
         band.setFrameRect(Rect(0, 0, 1000, 800));
-        SelectionMarkerBorder* marker = band.selectionMarkerWithView(nullptr);
+        MarkerMakingCanvas canvas;
+        SelectionMarkerBorder* marker = band.selectionMarkerWithView(canvas);
         marker->setSelectedRect(c.selected);
-        band.selectionMarkerChanged(*marker);
+        band.selectionMarkerChanged(marker);
         EXPECT_EQ(band.borderThickness(), c.thickness) << c.style;
         EXPECT_EQ(band.borderEffectiveTop(), c.top) << c.style;
         EXPECT_EQ(band.borderEffectiveBottom(), c.bottom) << c.style;
@@ -761,7 +767,8 @@ TEST(IFBorderSelection, SameFrameLeavesTheMarkerAlone)
     FakeBorderEngine engine;
     IFBorder band(&engine);
     band.setFrameRect(Rect(0, 0, 1000, 800));
-    SelectionMarkerBorder* marker = band.selectionMarkerWithView(nullptr);
+    MarkerMakingCanvas canvas;
+    SelectionMarkerBorder* marker = band.selectionMarkerWithView(canvas);
     marker->setSelectedRect(Rect(1, 2, 3, 4));
     band.setFrameRect(Rect(0, 0, 1000, 800));
     EXPECT_EQ(marker->selectedRect(), Rect(1, 2, 3, 4));

@@ -2,6 +2,7 @@
 // to the engine's shifts through the bindings, once per change.
 #include <gtest/gtest.h>
 
+#include "MarkerMakingCanvas.h"
 #include "EngineTestSupport.h"
 #include "SelectionMarkerImage.h"
 #include "VorudOdaziv.h"
@@ -54,9 +55,11 @@ TEST_F(VorudOdazivObjectTest, FreshProxyAndItsMarker)
     EXPECT_DOUBLE_EQ(proxy.horizontalOffset(), 0.5);
     EXPECT_EQ(proxy.selectionMarker(), nullptr);
 
-    SelectionMarkerImage* marker = proxy.selectionMarkerWithView(nullptr);
+    markertest::MarkerMakingCanvas canvas;
+    SelectionMarkerImage* marker = proxy.selectionMarkerWithView(canvas);
     ASSERT_NE(marker, nullptr);
-    EXPECT_EQ(proxy.selectionMarkerWithView(nullptr), marker);  // made once
+    EXPECT_EQ(proxy.selectionMarkerWithView(canvas), marker);  // made once
+    EXPECT_EQ(canvas.asked, std::vector{SelectionMarkerKind::Image});
     EXPECT_EQ(marker->selectedRect(), e->masterImageBounds().integral());
     EXPECT_EQ(marker->outerBoundsRect(), e->masterImageBounds().intersection(e->visibleImageBounds()).integral());
     EXPECT_EQ(proxy.selectionFrame(), e->masterImageBounds());
@@ -90,7 +93,8 @@ TEST_F(VorudOdazivObjectTest, MarkerPositionGoesToTheEnginesShiftsOnce)
     // A shift set elsewhere is not taken over, but the marker shows the photo where it is.
     e->setHorizontalShift(1);
     EXPECT_DOUBLE_EQ(proxy.horizontalOffset(), 0);
-    SelectionMarkerImage* shown = proxy.selectionMarkerWithView(nullptr);
+    markertest::MarkerMakingCanvas canvas;
+    SelectionMarkerImage* shown = proxy.selectionMarkerWithView(canvas);
     EXPECT_EQ(shown->selectedRect(), e->masterImageBounds().integral());
 
     // Unbound, only the field changes.

@@ -8,6 +8,7 @@
 #include "EngineTestSupport.h"
 #include "IFBorder.h"
 #include "IFDropShadow.h"
+#include "MarkerMakingCanvas.h"
 #include "MarkerTestSupport.h"
 #include "SelectionMarkerBorder.h"
 #include "SelectionMarkerImage.h"
@@ -55,7 +56,9 @@ TEST(ModelWithoutWidgets, ABandOffersItsMenuAndDrawsItsOwnMarker)
 
     // The band makes and keeps its marker for a view; the marker draws the band's outer edge.
     FakeTargetView view;
-    SelectionMarkerBorder* marker = band.selectionMarkerWithView(&view);
+    markertest::MarkerMakingCanvas canvas;
+    canvas.target = &view;
+    SelectionMarkerBorder* marker = band.selectionMarkerWithView(canvas);
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->target(), &view);
     marker->setTransformationScale(1, Point(100, 100));
@@ -65,7 +68,7 @@ TEST(ModelWithoutWidgets, ABandOffersItsMenuAndDrawsItsOwnMarker)
     EXPECT_EQ(drawn.pixelColor(101, 299 - 150).blue(), 229);
 
     marker->setSelectedRect(Rect(30, 30, 140, 40));
-    band.selectionMarkerChanged(*marker);
+    band.selectionMarkerChanged(marker);
     EXPECT_EQ(band.borderThickness(), 30);
 }
 
@@ -93,7 +96,9 @@ TEST_F(ModelPanTest, ThePhotoIsPannedThroughItsMarker)
     VorudOdazivObject proxy(&engine);
     proxy.bind(QStringLiteral("horizontalOffset"), &engine, QStringLiteral("horizontalShift"));
     FakeTargetView view;
-    SelectionMarkerImage* marker = proxy.selectionMarkerWithView(&view);
+    markertest::MarkerMakingCanvas canvas;
+    canvas.target = &view;
+    SelectionMarkerImage* marker = proxy.selectionMarkerWithView(canvas);
     ASSERT_NE(marker, nullptr);
     const Rect start = marker->selectedRect();
     const Rect opening = marker->outerBoundsRect();
