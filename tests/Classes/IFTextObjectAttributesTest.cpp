@@ -93,9 +93,9 @@ TEST_F(IFTextObjectAttributesTest, WhatEachTypeWrites)
     EXPECT_TRUE(preset->isEmpty());
 }
 
-TEST_F(IFTextObjectAttributesTest, RoundTripsEveryWrittenKey)
+// Every key away from its default and from its absent value.
+void changeEveryKey(IFTextObject& object)
 {
-    IFTextObject object(&engine, IFTextObject::IFTextTypeCustom);
     object.setTextPlacement(IFTextObject::IFTextPlacementFreeBox);
     object.setTextBoxAnchor(1);
     object.setTextBoxAnchorBoundsIndex(1);
@@ -111,15 +111,25 @@ TEST_F(IFTextObjectAttributesTest, RoundTripsEveryWrittenKey)
     object.setTextVerticalAlignment(2);
     object.setTextDrawingMode(2);
     object.setTextStrokeWidth(2.5);
+    object.setTextStrokeNSColor(QColor::fromRgbF(0.5, 0, 0.25, 1));
     object.setTextDropShadow(true);
     object.setTextDropShadowOffset(6);
     object.setTextDropShadowAngle(200);
     object.setTextDropShadowBlur(4.5);
+    object.setTextDropShadowNSColor(QColor::fromRgbF(0, 0.25, 0, 0.5));
     object.setFillBackground(true);
+    object.setBackgroundNSColor(QColor::fromRgbF(0.75, 0.75, 0, 0.5));
     object.setStrokeBorder(true);
     object.setBorderWidth(3);
     object.setBorderRadius(8);
+    object.setBorderNSColor(QColor::fromRgbF(0, 0, 0.5, 1));
     object.setFrame({{10, 20}, {300, 80}});
+}
+
+TEST_F(IFTextObjectAttributesTest, RoundTripsEveryWrittenKey)
+{
+    IFTextObject object(&engine, IFTextObject::IFTextTypeCustom);
+    changeEveryKey(object);
     object.setString(QStringLiteral("Framed"));
     const QVariantMap written = object.attributes();
 
@@ -325,39 +335,6 @@ TEST_F(IFTextObjectAttributesTest, EngineKeepsOnlyVisibleTextObjects)
     ASSERT_EQ(written.size(), 2);
     EXPECT_EQ(written[0].toMap().value("FontSize").toFloat(), 40.0f);
     EXPECT_EQ(written[1].toMap().value("ClassName").toString(), "IFTextObject");
-}
-
-// Every key away from its default and from its absent value.
-void changeEveryKey(IFTextObject& object)
-{
-    object.setTextPlacement(IFTextObject::IFTextPlacementFreeBox);
-    object.setTextBoxAnchor(1);
-    object.setTextBoxAnchorBoundsIndex(1);
-    object.setTextBoxAnchorPosition(9);
-    object.setTextRotation(33.3);
-    object.setTextMargin(7);
-    object.setTextPadding(5);
-    object.setFontName(QStringLiteral("DejaVuSans-Bold"));
-    object.setFontSize(36);
-    object.setTextAlignment(1);
-    object.setTextCharacterSpacing(1.5);
-    object.setTextNSColor(QColor::fromRgbF(0.25, 0.5, 0.75, 1));
-    object.setTextVerticalAlignment(2);
-    object.setTextDrawingMode(2);
-    object.setTextStrokeWidth(2.5);
-    object.setTextStrokeNSColor(QColor::fromRgbF(0.5, 0, 0.25, 1));
-    object.setTextDropShadow(true);
-    object.setTextDropShadowOffset(6);
-    object.setTextDropShadowAngle(200);
-    object.setTextDropShadowBlur(4.5);
-    object.setTextDropShadowNSColor(QColor::fromRgbF(0, 0.25, 0, 0.5));
-    object.setFillBackground(true);
-    object.setBackgroundNSColor(QColor::fromRgbF(0.75, 0.75, 0, 0.5));
-    object.setStrokeBorder(true);
-    object.setBorderWidth(3);
-    object.setBorderRadius(8);
-    object.setBorderNSColor(QColor::fromRgbF(0, 0, 0.5, 1));
-    object.setFrame({{10, 20}, {300, 80}});
 }
 
 TEST_F(IFTextObjectAttributesTest, TableDrivesTheDictionaryOfEveryTextSource)
