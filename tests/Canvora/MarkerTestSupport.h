@@ -6,6 +6,8 @@
 #include "appkit/InputEvent.h"
 #include "gfx/Context.h"
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 
@@ -15,6 +17,13 @@
 #include <vector>
 
 namespace markertest {
+
+// Two points agree within a tolerance on each axis.
+inline void expectNear(const foundation::Point& actual, const foundation::Point& expected, double tolerance = 1e-6)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
 
 struct FakeTargetView : SelectionMarkerTarget {
     foundation::Rect viewBounds{0, 0, 400, 300};

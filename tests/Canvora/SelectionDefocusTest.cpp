@@ -14,6 +14,7 @@ using appkit::InputEvent;
 using foundation::Point;
 using foundation::Rect;
 using foundation::Size;
+using markertest::expectNear;
 using markertest::FakeTargetView;
 using markertest::Pointer;
 
@@ -34,12 +35,6 @@ struct Ellipse {
     }
     bool keeps(Point p) { return ellipse->mouseDownInHandle(view.mouse(InputEvent::Type::LeftMouseDown, p)); }
 };
-
-void expectNear(const Point& actual, const Point& expected, double tolerance = 1e-6)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 }  // namespace
 

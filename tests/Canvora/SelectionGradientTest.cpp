@@ -15,6 +15,7 @@ using appkit::InputEvent;
 using foundation::Point;
 using foundation::Rect;
 using foundation::Size;
+using markertest::expectNear;
 using markertest::FakeTargetView;
 using markertest::Pointer;
 
@@ -37,12 +38,6 @@ struct Line {
         line->setEndPoint(Point(300, 100));
     }
 };
-
-void expectNear(const Point& actual, const Point& expected, double tolerance = 1e-6)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 bool isEditing(const SelectionGradient& line) { return !line.canSelect() && line.canMove() && line.canResize(); }
 

@@ -15,6 +15,7 @@ using appkit::InputEvent;
 using foundation::Point;
 using foundation::Rect;
 using foundation::Size;
+using markertest::expectNear;
 using markertest::FakeTargetView;
 
 namespace {
@@ -114,12 +115,6 @@ struct RectFixture {
     bool key(char16_t c) { return marker->keyDown(InputEvent::key(InputEvent::Type::KeyDown, QString(QChar(c)))); }
     Point handle(int h) const { return marker->grabHandlePoint(h); }
 };
-
-void expectNear(const Point& actual, const Point& expected, double tolerance)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 TEST(SelectionMarkerRect, HandlesSitOnTheTurnedRectangle)
 {

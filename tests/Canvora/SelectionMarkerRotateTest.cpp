@@ -15,6 +15,7 @@ using appkit::InputEvent;
 using foundation::Point;
 using foundation::Rect;
 using foundation::Size;
+using markertest::expectNear;
 using markertest::FakeTargetView;
 
 namespace {
@@ -34,12 +35,6 @@ struct Canvas {
 };
 
 bool isWhite(const QColor& c) { return c.red() > 230 && c.green() > 230 && c.blue() > 230 && c.alpha() > 230; }
-
-void expectNear(const Point& actual, const Point& expected, double tolerance = 1e-9)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 }  // namespace
 

@@ -14,6 +14,7 @@ using appkit::InputEvent;
 using foundation::Point;
 using foundation::Rect;
 using foundation::Size;
+using markertest::expectNear;
 using markertest::FakeTargetView;
 using markertest::Pointer;
 
@@ -41,12 +42,6 @@ struct Band {
         EXPECT_NEAR(band->transitionWidth(), width, 0.01);
     }
 };
-
-void expectNear(const Point& actual, const Point& expected, double tolerance = 1e-6)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 }  // namespace
 
