@@ -758,6 +758,9 @@ void CAImageCanvas::mouseDown(const InputEvent& event)
     }
     if (m_selectionObject && event.clickCount == 2 && delegate())
         delegate()->imageViewDoubleClickEvent(*this, event, m_selectionObject);
+    // Option with nothing selected drags the canvas's own picture out (none: nothing happens).
+    if (!m_selectionObject && (event.modifierFlags & appkit::kOptionKeyMask))
+        dragImageWithEvent(event);
     setLayerNeedsDisplay();
 }
 
@@ -770,6 +773,11 @@ void CAImageCanvas::mouseDragged(const InputEvent& event)
         if (m_selectionMarker->isContinuous())
             selectionChanged();
         setLayerNeedsDisplay();
+    } else if (event.modifierFlags & appkit::kCommandKeyMask) {
+        // A Command-drag of more than 5 points drags the canvas's own picture out.
+        const Point p = locationOfEvent(event);
+        if (std::abs(p.x - m_mouseDownAtPoint.x) > kDragOutDistance || std::abs(p.y - m_mouseDownAtPoint.y) > kDragOutDistance)
+            dragImageWithEvent(event);
     }
 }
 

@@ -40,6 +40,8 @@ public:
     static constexpr double kDelayedDisplaySeconds = 2.0;
     static constexpr double kTooltipSeconds = 3.0;
     static constexpr double kStatusLineHeight = 22.0;
+    // How far (in x or y, strictly more) a Command-drag goes before the canvas's picture is dragged out.
+    static constexpr double kDragOutDistance = 5.0;
     // Shown when a marker that draws out a new selection is installed.
     static constexpr const char* kClickToPositionTooltip = "Click to position...";
 
@@ -100,7 +102,7 @@ public:
     // and shows the selection layer again.
     void updateSelectionMarkerGeometry();
     // The image layer frame's origin in canvas coordinates (t).
-    foundation::Point imageOrigin() const;
+    foundation::Point imageOrigin() const override;
 
     // --- tooltip, status line, button strip
     // Shows the text in the middle of the canvas for 3 seconds (a new one replaces it).

@@ -349,6 +349,11 @@ unsigned CGImageView::draggingEntered(const DraggingInfo& info)
     return DragOperationNone;
 }
 
+unsigned CGImageView::draggingUpdated(const DraggingInfo&)
+{
+    return m_draggingActive ? DragOperationCopy : DragOperationNone;
+}
+
 void CGImageView::draggingExited()
 {
     m_draggingActive = false;
@@ -378,7 +383,7 @@ bool CGImageView::performDragOperation(const DraggingInfo& info)
         if (std::optional<bool> answer = m_delegate->imageViewAcceptImageFilename(*this, first))
             return *answer;
     }
-    setImageWithFilename(first);
+    takeDroppedFile(first);
     return true;
 }
 
@@ -398,7 +403,19 @@ CGImageView::DraggingInfo CGImageView::draggingInfo(const QDropEvent& event) con
 
 void CGImageView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (draggingEntered(draggingInfo(*event)) == DragOperationCopy) {
+    const bool copy = draggingEntered(draggingInfo(*event)) == DragOperationCopy;
+    // Qt sends the updates and the drop only to a widget that accepted the entry.
+    if (copy || takesUpdatesAfterRefusedEntry()) {
+        event->setDropAction(copy ? Qt::CopyAction : Qt::IgnoreAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CGImageView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (draggingUpdated(draggingInfo(*event)) == DragOperationCopy) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {

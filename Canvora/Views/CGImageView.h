@@ -93,10 +93,12 @@ public:
     virtual void canvasBackgroundAction(const foundation::MenuItem& item);
     void canvasMenuAction();
 
-    // The file-drop protocol (the Qt drag events come here).
-    unsigned draggingEntered(const DraggingInfo& info);
-    void draggingExited();
-    bool performDragOperation(const DraggingInfo& info);
+    // The file-drop protocol (the Qt drag events come here). An update answers what the entry did.
+    virtual bool wantsPeriodicDraggingUpdates() { return false; }
+    virtual unsigned draggingEntered(const DraggingInfo& info);
+    virtual unsigned draggingUpdated(const DraggingInfo& info);
+    virtual void draggingExited();
+    virtual bool performDragOperation(const DraggingInfo& info);
 
     // Draws background, picture and border for the whole bounds into a y-up context.
     void drawWell(gfx::Context& context);
@@ -116,8 +118,14 @@ protected:
     void mouseDown(const appkit::InputEvent& event) override;
     void mouseUp(const appkit::InputEvent& event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Whether a drag whose entry was refused still gets the updates, which may accept the drop.
+    virtual bool takesUpdatesAfterRefusedEntry() const { return false; }
+    // The end of the drop cascade when the delegate took none of the files: the first file becomes
+    // the view's picture.
+    virtual void takeDroppedFile(const QString& path) { setImageWithFilename(path); }
     void setCheckerboardColors(double color0, double color1);
     // Keeps the shade tag alone (the canvas colours its own layers).
     void storeBackgroundShade(int shade)

@@ -17,9 +17,13 @@
 #include "SelectionObject.h"
 
 #include <QMetaType>
+#include <QStringList>
 
+#include <optional>
 #include <vector>
 
+class CanvasDraggingDestination;
+class QDrag;
 class SelectionMarkerPin;
 
 class Canvora : public CGImageView, public SelectionMarkerTarget, public IFCanvasView {
@@ -73,7 +77,11 @@ public:
     bool isContinuous() const { return true; }
 
     // --- IFCanvasView
+    // Every kind has its marker class; the new marker has this canvas as its target and already
+    // the zoom, image origin and content step the canvas shows.
     std::unique_ptr<SelectionMarker> cropMarkerForView(SelectionMarkerKind kind) override;
+    // Where the image's origin lies in canvas coordinates (t of view = image × s + t).
+    virtual foundation::Point imageOrigin() const = 0;
 
     // --- SelectionMarkerTarget
     foundation::Rect bounds() const override { return CGImageView::bounds(); }
@@ -92,6 +100,27 @@ public:
         CGImageView::addCursorRect(rect, cursor);
     }
 
+    // --- drags over the canvas: the destination (not owned) answers the calls it implements; the
+    // others run the canvas's own handling, which shows the drop zones while a drag hovers, lights
+    // the zone under the pointer, accepts the drop on every update and ends in the image view's
+    // drop cascade into the delegate.
+    CanvasDraggingDestination* draggingDestinationDelegate() const { return m_draggingDestination; }
+    void setDraggingDestinationDelegate(CanvasDraggingDestination* destination) { m_draggingDestination = destination; }
+    bool wantsPeriodicDraggingUpdates() override;
+    unsigned draggingEntered(const DraggingInfo& info) override;
+    unsigned draggingUpdated(const DraggingInfo& info) override;
+    void draggingExited() override;
+    bool performDragOperation(const DraggingInfo& info) override;
+
+    // --- the canvas's own picture dragged out as a JPEG file: the delegate writes the file into a
+    // fresh folder inside the private temporary folder before the drag starts, and the drag carries
+    // that file. Nothing starts without a picture of its own or when the delegate writes nothing.
+    bool dragImageWithEvent(const appkit::InputEvent& event);
+    // The names of the files the delegate wrote into the folder; none when it does not answer.
+    std::optional<QStringList> namesOfPromisedFilesDroppedAtDestination(const QString& folder);
+    // The picture under the pointer while dragging: 128 points wide, the image's proportions.
+    static QImage dragPicture(const gfx::Image& image);
+
     // --- tooltip state
     bool isShowingTooltip() const { return m_showTooltip; }
     QString tooltipString() const { return m_tooltipString; }
@@ -103,8 +132,17 @@ Q_SIGNALS:
     void zoomEnabledChanged();
 
 protected:
+    // A new marker of the kind's class with this canvas as its target, nothing more.
+    std::unique_ptr<SelectionMarker> makeMarkerOfKind(SelectionMarkerKind kind);
     // With a marker, its cursor rectangles; without one, none.
     void resetCursorRects() override;
+    // A dropped file nobody else took becomes the canvas's own picture; the selected object's marker
+    // is made again for it.
+    void takeDroppedFile(const QString& path) override;
+    // The canvas refuses the entry but accepts the drop on every update.
+    bool takesUpdatesAfterRefusedEntry() const override { return true; }
+    // Runs the drag (the platform's drag loop); the answer is the drop's action.
+    virtual Qt::DropAction runDrag(QDrag& drag);
 
     double m_fitScale = 0;
     double m_minimumScale = 0;
@@ -119,6 +157,7 @@ protected:
     double m_zoomScale = 1.0;
     bool m_showTooltip = false;
     QString m_tooltipString;
+    CanvasDraggingDestination* m_draggingDestination = nullptr;
 };
 
 Q_DECLARE_METATYPE(SelectionObject*)
