@@ -2,6 +2,7 @@
 
 #include "CanvoraBitmapContexts.h"
 #include "ci/Context.h"
+#include "ci/VipsSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -67,6 +68,15 @@ gfx::Image IFLayerMaskRenderState::render() const
         if (m_maskedPicture.isNull())
             return {};
         return ci::Context(options).createCGImage(m_maskedPicture, from, ci::Context::Format::RGBA16, colorSpace());
+    }
+    // A picture that fills the bitmap exactly is rendered as the bitmap itself: drawing it into a
+    // cleared bitmap of its size would give the same pixels through a second full-size copy.
+    const ci::PixelRect region = ci::VipsSupport::enclosingPixels(from);
+    if (!m_maskedPicture.isNull() && colorSpace().model() == gfx::ColorSpace::Model::RGB &&
+        region.width == size.width() && region.height == size.height()) {
+        gfx::Image direct = ci::Context(options).createCGImage(m_maskedPicture, from, ci::Context::Format::RGBA8, colorSpace());
+        if (!direct.isNull())
+            return direct;
     }
     std::unique_ptr<gfx::Context> context = CGContextCreateBitmapContextWithSize(colorSpace(), size.width(), size.height(), 8);
     if (!context)

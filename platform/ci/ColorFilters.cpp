@@ -1,8 +1,7 @@
 #include "ColorFilters.h"
 
-#include "FunctionNode.h"
-#include "PixelGenerator.h"
-#include "VipsSupport.h"
+#include "PointMapNode.h"
+#include "SrgbTransfer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,19 +10,15 @@ namespace ci {
 
 namespace {
 
-using Map = std::function<void(float* rgba)>;
-
-// A per-pixel filter over the input's own extent; transparent pixels stay transparent.
+// A per-pixel filter over the input's own extent; transparent pixels stay transparent. Filters
+// applied one after another run in one pass over the first one's input.
+template <typename Map>
 Image pointFilter(const Image& input, Map map)
 {
-    if (input.isNull())
-        return input;
-    return Image(std::make_shared<FunctionNode>(input.extent(), [input, map](const PixelRect& r, const RenderOptions& o) {
-        return PixelGenerator::mapPixels(VipsSupport::toFloat(input.renderRegion(r, o)), [map](float* px, int count) {
-            for (int i = 0; i < count; ++i, px += 4)
-                map(px);
-        });
-    }));
+    return PointMapNode::apply(input, [map](float* px, int count) {
+        for (int i = 0; i < count; ++i, px += 4)
+            map(px);
+    });
 }
 
 // Runs `f` on the un-premultiplied colour and premultiplies the result again.
@@ -100,7 +95,7 @@ Image ColorFilters::exposure(const Image& input, double ev)
     return pointFilter(input, [gain](float* px) {
         onStraightColor(px, [&](float* c) {
             for (int i = 0; i < 3; ++i)
-                c[i] = linearToSrgb(srgbToLinear(c[i]) * gain);
+                c[i] = SrgbTransfer::toSrgb(SrgbTransfer::toLinear(c[i]) * gain);
         });
     });
 }
@@ -110,7 +105,7 @@ Image ColorFilters::invert(const Image& input)
     return pointFilter(input, [](float* px) {
         onStraightColor(px, [](float* c) {
             for (int i = 0; i < 3; ++i)
-                c[i] = linearToSrgb(1.0f - srgbToLinear(c[i]));
+                c[i] = SrgbTransfer::toSrgb(1.0f - SrgbTransfer::toLinear(c[i]));
         });
     });
 }
@@ -130,14 +125,14 @@ Image ColorFilters::colorMatrix(const Image& input, const Vector& r, const Vecto
         float in[4] = {0, 0, 0, alpha};
         if (alpha > 0)
             for (int i = 0; i < 3; ++i)
-                in[i] = srgbToLinear(px[i] / alpha);
+                in[i] = SrgbTransfer::toLinear(px[i] / alpha);
         float out[4];
         for (int row = 0; row < 4; ++row)
             out[row] = m[size_t(row * 5)] * in[0] + m[size_t(row * 5 + 1)] * in[1] + m[size_t(row * 5 + 2)] * in[2] +
                        m[size_t(row * 5 + 3)] * in[3] + m[size_t(row * 5 + 4)];
         const float outAlpha = std::clamp(out[3], 0.0f, 1.0f);
         for (int i = 0; i < 3; ++i)
-            px[i] = linearToSrgb(out[i]) * outAlpha;
+            px[i] = SrgbTransfer::toSrgb(out[i]) * outAlpha;
         px[3] = outAlpha;
     });
 }

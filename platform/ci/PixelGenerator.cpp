@@ -1,5 +1,6 @@
 #include "PixelGenerator.h"
 
+#include "VipsSupport.h"
 #include "foundation/Log.h"
 
 #include <glib-object.h>
@@ -63,16 +64,33 @@ vips::VImage PixelGenerator::generate(int width, int height, const std::vector<v
     return vips::VImage(out);
 }
 
-vips::VImage PixelGenerator::mapPixels(const vips::VImage& floatRGBA, RowFunction map)
+vips::VImage PixelGenerator::mapPixels(const vips::VImage& rgba, RowFunction map)
 {
-    return generate(floatRGBA.width(), floatRGBA.height(), {floatRGBA}, [map](VipsRegion* out, VipsRegion** in) {
+    // 8- and 16-bit pixels become floats row by row inside the tile, with the factor libvips'
+    // own conversion uses, instead of through a float copy made by another pipeline stage.
+    const VipsBandFormat format = rgba.format();
+    const vips::VImage input =
+        format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_USHORT ? rgba : VipsSupport::toFloat(rgba);
+    return generate(input.width(), input.height(), {input}, [map, format](VipsRegion* out, VipsRegion** in) {
         VipsRect rect = out->valid;
         if (vips_region_prepare(in[0], &rect))
             throw vips::VError();
+        const size_t values = size_t(rect.width) * 4;
         for (int y = 0; y < rect.height; ++y) {
             auto* dst = reinterpret_cast<float*>(VIPS_REGION_ADDR(out, rect.left, rect.top + y));
-            const auto* src = reinterpret_cast<const float*>(VIPS_REGION_ADDR(in[0], rect.left, rect.top + y));
-            std::memcpy(dst, src, size_t(rect.width) * 4 * sizeof(float));
+            const VipsPel* src = VIPS_REGION_ADDR(in[0], rect.left, rect.top + y);
+            if (format == VIPS_FORMAT_UCHAR) {
+                constexpr float unit = float(1.0 / 255.0);
+                for (size_t i = 0; i < values; ++i)
+                    dst[i] = float(src[i]) * unit;
+            } else if (format == VIPS_FORMAT_USHORT) {
+                constexpr float unit = float(1.0 / 65535.0);
+                const auto* wide = reinterpret_cast<const unsigned short*>(src);
+                for (size_t i = 0; i < values; ++i)
+                    dst[i] = float(wide[i]) * unit;
+            } else {
+                std::memcpy(dst, src, values * sizeof(float));
+            }
             map(dst, rect.width);
         }
     });

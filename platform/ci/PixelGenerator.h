@@ -19,9 +19,10 @@ public:
     // alive by the result.
     static vips::VImage generate(int width, int height, const std::vector<vips::VImage>& inputs, TileFunction fill);
 
-    // A per-pixel map of a float RGBA image: `map` rewrites `count` premultiplied pixels in place.
+    // A per-pixel map of an RGBA image of any depth, computed in float: `map` rewrites `count`
+    // premultiplied pixels (0..1) in place.
     using RowFunction = std::function<void(float* rgba, int count)>;
-    static vips::VImage mapPixels(const vips::VImage& floatRGBA, RowFunction map);
+    static vips::VImage mapPixels(const vips::VImage& rgba, RowFunction map);
 };
 
 }  // namespace ci

@@ -91,6 +91,29 @@ TEST(IFLayerMask, BitmapCoversTheFrameAtTheScale)
     EXPECT_TRUE(thin->CGImageCopyWithScale(0.5f).isNull());
 }
 
+TEST(IFLayerMask, AnEightBitBitmapIsTheSameWhetherThePictureFillsItOrOverhangs)
+{
+    // At 0.5 a 100-wide frame's picture is exactly the 50-wide bitmap (rendered as the bitmap
+    // itself), a 101-wide frame's is one column wider (drawn into a cleared bitmap).
+    gfx::Image bitmaps[2];
+    const double widths[2] = {100, 101};
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<SolidLayer> layer = solidLayer({0, 0, widths[i], 50});
+        layer->setColor(ci::Color(0.2, 0.6, 1.0, 0.5));
+        bitmaps[i] = layer->CGImageCopyWithScale(0.5f);
+        ASSERT_FALSE(bitmaps[i].isNull());
+    }
+    const QImage& exact = bitmaps[0].qimage();
+    const QImage& overhang = bitmaps[1].qimage();
+    EXPECT_EQ(exact.size(), overhang.size());
+    EXPECT_EQ(exact.format(), overhang.format());
+    EXPECT_EQ(bitmaps[0].bitsPerComponent(), 8);
+    EXPECT_EQ(bitmaps[0].colorSpace().name(), bitmaps[1].colorSpace().name());
+    for (const QPoint at : {QPoint(0, 0), QPoint(49, 24), QPoint(20, 10)})
+        EXPECT_EQ(exact.pixel(at), overhang.pixel(at)) << at.x() << "," << at.y();
+    EXPECT_EQ(qAlpha(exact.pixel(5, 5)), 128);
+}
+
 TEST(IFLayerMask, MasksCutThePictureUnlessTheStackIsOffOrEmpty)
 {
     const struct {
