@@ -19,6 +19,8 @@
 #include "ExportImage.h"
 #include "FramePresetManager.h"
 #include "IFEditUpdateCheck.h"
+#include "IFEditorPreview.h"
+#include "IFPresetsRepairController.h"
 #include "IFRenderedImageWriter.h"
 #include "IFSessionFramePresets.h"
 #include "IFUserDefaults.h"
@@ -84,15 +86,23 @@ OrvelleEditPlugin::OrvelleEditPlugin(ApertureEditManager* editManager)
     defaults().setPersistentDomainForName(QLatin1String(kPreferenceDomain));
     defaults().setPluginHostApplication(IFPluginHostEdit);
     m_repairLayout = RepairOrvellePresets::detectedLayout();
+    QPointer<OrvelleEditPlugin> self(this);
+    m_presetsRepair = std::make_unique<IFPresetsRepairController>(
+        [self](const appkit::AlertDescription& question, std::function<void(int)> answered) {
+            if (!self || !self->m_editWindow || self->m_deactivated)
+                return;
+            appkit::SheetPresenter::shared().beginAlertSheet(question, self->m_editWindow.get(),
+                                                              [answered](const appkit::AlertResult& result) { answered(result.returnCode); });
+        },
+        [self] {
+            if (self && self->m_presetsController)
+                self->m_presetsController->reloadFramePresets();
+        });
 }
 
 OrvelleEditPlugin::~OrvelleEditPlugin()
 {
-    {
-        std::lock_guard lock(m_stopMutex);
-        m_stopping = true;
-    }
-    m_stopCondition.notify_all();
+    m_presetsRepair->stop();
     m_destroying = true;
     // A saving worker may be waiting for the main thread (a session the host cancelled while saving):
     // its calls run here until it has ended.
@@ -100,8 +110,6 @@ OrvelleEditPlugin::~OrvelleEditPlugin()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (m_worker)
         m_worker->wait();
-    if (m_repairThread.joinable())
-        m_repairThread.join();
     stopObservingNotifications();
     if (m_engine) {
         disconnect(m_engine.get(), nullptr, this, nullptr);
@@ -124,6 +132,7 @@ QWidget* OrvelleEditPlugin::editWindow()
     m_editWindow->setProperty("editPlugIn", QVariant::fromValue<QObject*>(this));
     m_engine = std::make_unique<VorudOdaziv>();
     m_engine->setInPreviewMode(true);
+    m_preview = std::make_unique<IFEditorPreview>(*m_engine, *m_editWindow->imagePreviewCanvas);
     m_presetsController = std::make_unique<IFSessionFramePresets>(*m_engine);
 
     if (keyExists(IFDefaultsKey::SaveEditUsingImport))
@@ -138,10 +147,7 @@ QWidget* OrvelleEditPlugin::editWindow()
     connect(window.cancelButton, &QPushButton::clicked, this, &OrvelleEditPlugin::cancelEditing);
     rebuildPresetsMenu();
 
-    if (keyExists(IFDefaultsKey::CanvasBackgroundShade))
-        window.imagePreviewCanvas->setBackgroundShade(int(defaults().integerForKey(QLatin1String(IFDefaultsKey::CanvasBackgroundShade))));
-    if (keyExists(IFDefaultsKey::CanvasBackgroundTransparent))
-        window.imagePreviewCanvas->setCheckerBoardBackground(boolForKey(IFDefaultsKey::CanvasBackgroundTransparent));
+    m_preview->restoreCanvasBackground(defaults());
 
     window.setWindowTitle(foundation::formatMessage("Orvelle v%@ (%@)", {QString::fromLatin1(OrvelleVersionString()),
                                                                           QString::number(kOrvelleBuildNumber)}));
@@ -386,24 +392,14 @@ void OrvelleEditPlugin::updateNavigation()
 
 void OrvelleEditPlugin::imageChangedNotice()
 {
-    if (m_suppressImageChanges || m_previewPending)
-        return;
-    // Changes come in bursts: the preview is rendered once for all of them.
-    m_previewPending = true;
-    QPointer<OrvelleEditPlugin> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->m_previewPending = false;
-        self->refreshPreview();
-    });
+    if (m_preview && !m_suppressImageChanges)
+        m_preview->scheduleRefresh();
 }
 
 void OrvelleEditPlugin::refreshPreview()
 {
-    if (!m_editWindow || !m_engine || m_suppressImageChanges)
-        return;
-    m_editWindow->imagePreviewCanvas->setImage(m_engine->renderImage({gfx::ColorSpace(), false}));
+    if (m_preview && !m_suppressImageChanges)
+        m_preview->refresh();
 }
 
 bool OrvelleEditPlugin::prepareImagesForLayerEditor()
@@ -701,11 +697,8 @@ void OrvelleEditPlugin::willBeDeactivated()
     const foundation::Rect frame =
         m_editWindow ? appkit::ScreenCoordinates::rectFromQt(m_editWindow->geometry()) : foundation::Rect();
     store.setObject(foundation::toString(frame), QLatin1String(IFDefaultsKey::EditWindowFrame));
-    if (m_editWindow) {
-        store.setInteger(m_editWindow->imagePreviewCanvas->backgroundShade(), QLatin1String(IFDefaultsKey::CanvasBackgroundShade));
-        store.setBool(m_editWindow->imagePreviewCanvas->checkerBoardBackground(),
-                      QLatin1String(IFDefaultsKey::CanvasBackgroundTransparent));
-    }
+    if (m_preview)
+        m_preview->storeCanvasBackground(store);
     store.synchronize();
     if (m_packageUpdater) {
         m_packageUpdater->cancel();
@@ -742,52 +735,7 @@ void OrvelleEditPlugin::startUpdateCheck()
 
 void OrvelleEditPlugin::startPresetsRepair()
 {
-    if (boolForKey(IFDefaultsKey::DoneSandBoxFix) || !RepairOrvellePresets::isPresetsDirectoryRepairable(m_repairLayout))
-        return;
-    m_repairThread = std::thread([this, layout = *m_repairLayout] { repairPresetsOnThread(layout); });
-}
-
-void OrvelleEditPlugin::repairPresetsOnThread(RepairOrvellePresets::Layout layout)
-{
-    QPointer<OrvelleEditPlugin> self(this);
-    switch (RepairOrvellePresets::runWorkerStep(layout, defaults())) {
-    case RepairOrvellePresets::WorkerOutcome::AskUser: {
-        // The question waits until the window has settled.
-        std::unique_lock lock(m_stopMutex);
-        if (m_stopCondition.wait_for(lock, std::chrono::seconds(2), [this] { return m_stopping; }))
-            return;
-        foundation::performOnMainThread([self, layout] {
-            if (self)
-                self->doRepairOnMainThread(layout);
-        });
-        break;
-    }
-    case RepairOrvellePresets::WorkerOutcome::Repaired:
-        foundation::performOnMainThread([self] {
-            if (self && self->m_presetsController)
-                self->m_presetsController->reloadFramePresets();
-        });
-        break;
-    case RepairOrvellePresets::WorkerOutcome::Settled:
-    case RepairOrvellePresets::WorkerOutcome::Failed:
-        break;
-    }
-}
-
-void OrvelleEditPlugin::doRepairOnMainThread(const RepairOrvellePresets::Layout& layout)
-{
-    if (!m_editWindow || m_deactivated)
-        return;
-    appkit::AlertDescription alert;
-    alert.messageText = QStringLiteral("Restore Orvelle Presets");
-    alert.informativeText = QStringLiteral("Found a previous copy of the Orvelle presets, Repair will restore your previous "
-                                           "presets. Ignore will keep your current presets, and not alert you again.");
-    alert.buttons = {QStringLiteral("Repair"), QStringLiteral("Cancel"), QStringLiteral("Ignore")};
-    QPointer<OrvelleEditPlugin> self(this);
-    appkit::SheetPresenter::shared().beginAlertSheet(alert, m_editWindow.get(), [self, layout](const appkit::AlertResult& result) {
-        if (RepairOrvellePresets::answerRepairQuestion(result.returnCode, layout, defaults()) && self && self->m_presetsController)
-            self->m_presetsController->reloadFramePresets();
-    });
+    m_presetsRepair->start(m_repairLayout);
 }
 
 ORVELLE_PLUGIN_EXPORT ApertureEditPlugIn* OrvelleCreateEditPlugIn(PluginAPIManager* apiManager)

@@ -9,12 +9,9 @@
 #include <QVariantMap>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "ApertureEditPlugIn.h"
@@ -26,7 +23,9 @@ class ApertureEditManager;
 class QThread;
 class ExportImage;
 class IFEditUpdateCheck;
+class IFEditorPreview;
 class IFFramePresetsControlling;
+class IFPresetsRepairController;
 class IFUpdateChecking;
 class OrvelleEditWindow;
 class VorudOdaziv;
@@ -123,8 +122,6 @@ private:
     // Update check and presets repair
     void startUpdateCheck();
     void startPresetsRepair();
-    void repairPresetsOnThread(RepairOrvellePresets::Layout layout);
-    void doRepairOnMainThread(const RepairOrvellePresets::Layout& layout);
 
     ApertureEditManager* m_editManager = nullptr;
     QStringList m_selection;
@@ -132,6 +129,7 @@ private:
     // Window parts
     std::unique_ptr<OrvelleEditWindow> m_editWindow;
     std::unique_ptr<VorudOdaziv> m_engine;
+    std::unique_ptr<IFEditorPreview> m_preview;
     std::unique_ptr<IFFramePresetsControlling> m_presetsController;
 
     // Session
@@ -141,7 +139,6 @@ private:
     bool m_firstLayerEdit = true;
     bool m_exportPrimaryOnly = false;
     bool m_suppressImageChanges = false;
-    bool m_previewPending = false;
     std::vector<quint64> m_observers;
 
     // Saving
@@ -162,8 +159,5 @@ private:
     std::function<std::unique_ptr<IFUpdateChecking>()> m_updateCheckerMaker;
     std::unique_ptr<IFEditUpdateCheck> m_packageUpdater;
     std::optional<RepairOrvellePresets::Layout> m_repairLayout;
-    std::thread m_repairThread;
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopCondition;
-    bool m_stopping = false;
+    std::unique_ptr<IFPresetsRepairController> m_presetsRepair;
 };

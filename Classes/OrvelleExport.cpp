@@ -1,24 +1,39 @@
 #include "OrvelleExport.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
 #include <QSizeF>
+#include <QToolButton>
+#include <QToolTip>
 #include <cmath>
 
 #include "ApertureExportKeys.h"
 #include "ApertureExportManager.h"
+#include "CGImageView.h"
 #include "Dimension.h"
 #include "ExportImage.h"
 #include "ExportImageProperties.h"
 #include "FlickrError.h"
 #include "FlickrService.h"
+#include "FramePresetManager.h"
+#include "IFEditorPreview.h"
 #include "IFEngineLayerStack.h"
+#include "IFOverlayView.h"  // completes the canvas's overlay pointer
 #include "IFRenderedImageWriter.h"
 #include "IFUserDefaults.h"
 #include "IFValueTransformers.h"
+#include "OrvelleExportSettingsView.h"
+#include "OrvelleInfo.h"
 #include "VorudOdaziv.h"
 #include "VorudOdazivFile.h"
+#include "VorudOdazivKeys.h"
+#include "appkit/widgets/MenuBuilder.h"
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/SafeFiles.h"
 #include "imageio/ImageDestination.h"
 #include "imageio/ImageSource.h"
@@ -53,6 +68,14 @@ VorudOdazivFile::FileType fileTypeFor(quint64 outputFormat, const QString& sourc
     }
 }
 
+// The preference that sets the settings view's background switch at activation (nothing writes it).
+constexpr const char* kTransparentBackground = "TransparentBackground";
+
+QString versionAndBuild()
+{
+    return foundation::formatMessage("v%@ (%@)", {QString::fromLatin1(OrvelleVersionString()), QString::number(kOrvelleBuildNumber)});
+}
+
 QString expandTilde(const QString& path)
 {
     if (path == QLatin1String("~"))
@@ -70,6 +93,11 @@ struct OrvelleExport::Rendered {
     QVariantMap properties;
     VorudOdazivFile::FileType type;
 };
+
+OrvelleExport* OrvelleExport::make(PluginAPIManager* apiManager)
+{
+    return make(apiManager, Services());
+}
 
 OrvelleExport* OrvelleExport::make(PluginAPIManager* apiManager, Services services)
 {
@@ -93,18 +121,135 @@ OrvelleExport::OrvelleExport(ApertureExportManager* exportManager, Services serv
     IFUserDefaults& store = defaults();
     store.setPersistentDomainForName(key(kBundleIdentifier));
     store.setPluginHostApplication(IFPluginHostExport);
+
+    m_repairLayout = services.repairLayout ? services.repairLayout() : RepairOrvellePresets::detectedLayout();
+    m_presetsRepair = std::make_unique<IFPresetsRepairController>(
+        [this](const appkit::AlertDescription& question, std::function<void(int)> answered) {
+            // A sheet on the host's window: the dialog the settings view sits in.
+            m_presenter->askQuestion(m_exportManager->window(), question, std::move(answered));
+        },
+        [this] { m_framePresets->reloadFramePresets(); }, services.repairQuestionDelay);
 }
 
 OrvelleExport::~OrvelleExport()
 {
+    m_presetsRepair->stop();
+    stopObservingNotifications();
+    releaseSettingsView();
     // The service may still name this object as its delegate.
     if (m_photoSharing && m_photoSharing->service)
         m_photoSharing->service->setDelegate(nullptr);
 }
 
+// The settings view
+
 QWidget* OrvelleExport::settingsView()
 {
-    return nullptr;
+    if (m_settingsView)
+        return m_settingsView;
+    auto* view = new OrvelleExportSettingsView;
+    m_settingsView = view;
+    m_editorEngine->setInPreviewMode(true);
+    view->versionText->setText(versionAndBuild());
+    m_preview = std::make_unique<IFEditorPreview>(*m_editorEngine, *view->imagePreviewCanvas);
+    m_preview->restoreCanvasBackground(defaults());
+    {
+        const QSignalBlocker block(view->backgroundButton);
+        view->backgroundButton->setChecked(view->imagePreviewCanvas->checkerBoardBackground());
+    }
+    QObject::connect(view->backgroundButton, &QCheckBox::toggled, view->imagePreviewCanvas, &CGImageView::setCheckerBoardBackground);
+    QObject::connect(view->imagePreviewCanvas, &CGImageView::checkerBoardBackgroundChanged, view->backgroundButton, [view] {
+        const QSignalBlocker block(view->backgroundButton);
+        view->backgroundButton->setChecked(view->imagePreviewCanvas->checkerBoardBackground());
+    });
+    view->changeAllButton->setChecked(m_changeAll);
+    QObject::connect(view->changeAllButton, &QCheckBox::toggled, view, [this](bool on) { setChangeAll(on); });
+    QObject::connect(view->prevImageButton, &QToolButton::clicked, view, [this] { prevImage(); });
+    QObject::connect(view->nextImageButton, &QToolButton::clicked, view, [this] { nextImage(); });
+    rebuildPresetsMenu();
+    view->imagePreviewCanvas->setMouseTracking(true);
+    if (!m_imageList.empty()) {
+        // Made again after a deactivation while the records stayed: show the selected image at once.
+        m_preview->observeImageChanges(true);
+        m_preview->scheduleRefresh();
+    }
+    updateNavigation();
+    return view;
+}
+
+QWidget* OrvelleExport::firstView()
+{
+    return m_settingsView ? m_settingsView->firstView() : nullptr;
+}
+
+QWidget* OrvelleExport::lastView()
+{
+    return m_settingsView ? m_settingsView->lastView() : nullptr;
+}
+
+void OrvelleExport::rebuildPresetsMenu()
+{
+    if (!m_settingsView)
+        return;
+    QToolButton* button = m_settingsView->presetMenuButton;
+    if (QMenu* old = button->menu()) {
+        button->setMenu(nullptr);
+        old->deleteLater();
+    }
+    auto* menu = new QMenu(button);
+    QAction* selectedOnly = menu->addAction(QObject::tr("Change only the selected Image"));
+    selectedOnly->setObjectName(QStringLiteral("changeOnlySelectedImageItem"));
+    selectedOnly->setCheckable(true);
+    // The check mark follows the switch each time the menu opens.
+    QObject::connect(menu, &QMenu::aboutToShow, selectedOnly, [this, selectedOnly] { selectedOnly->setChecked(!m_changeAll); });
+    QObject::connect(selectedOnly, &QAction::triggered, menu, [this](bool checked) { setChangeAll(!checked); });
+    menu->addSeparator();
+    // The preferences sheet comes with its own controller; until then the item says so.
+    menu->addAction(QObject::tr("Preferences..."), [] { foundation::logMessage("raisePreferenceSheet: no preferences sheet\n"); });
+    button->setMenu(menu);
+}
+
+void OrvelleExport::updateNavigation()
+{
+    if (!m_settingsView)
+        return;
+    m_settingsView->prevImageButton->setEnabled(canSelectPrevious());
+    m_settingsView->nextImageButton->setEnabled(canSelectNext());
+    m_settingsView->imageNumberText->setText(
+        m_imageList.empty() ? QString() : QStringLiteral("%1 of %2").arg(m_selectedImage + 1).arg(imageCount()));
+}
+
+void OrvelleExport::startObservingNotifications()
+{
+    if (!m_observers.empty())
+        return;
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    m_observers.push_back(center.addObserver(QLatin1String(IFTextObjectArrayChanged), m_editorEngine.get(),
+                                             [this](const foundation::Notification&) {
+                                                 m_editorEngine->setImageTextDelegate(exportImageAtSelectionIndex());
+                                             }));
+    m_observers.push_back(center.addObserver(QLatin1String(kFramePresetsChangeNotification), nullptr,
+                                             [this](const foundation::Notification&) { rebuildPresetsMenu(); }));
+    m_observers.push_back(center.addObserver(QLatin1String(IFObjectContentSizeDidChangeNotification), m_editorEngine.get(),
+                                             [this](const foundation::Notification&) {
+                                                 if (m_preview)
+                                                     m_preview->scheduleRefresh();
+                                             }));
+}
+
+void OrvelleExport::stopObservingNotifications()
+{
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    for (quint64 token : m_observers)
+        center.removeObserver(token);
+    m_observers.clear();
+}
+
+void OrvelleExport::releaseSettingsView()
+{
+    m_preview.reset();
+    // The host only placed the view in its dialog; it goes with the plug-in's editor.
+    delete m_settingsView.data();
 }
 
 QString OrvelleExport::defaultDirectory()
@@ -126,6 +271,11 @@ void OrvelleExport::willBeActivated()
 {
     m_exportInProgress = false;
     m_shouldCancelExport = false;
+    if (m_settingsView) {
+        m_settingsView->window()->setWindowTitle(QStringLiteral("Orvelle ") + versionAndBuild());
+        if (defaults().keyExists(key(kTransparentBackground)))
+            m_settingsView->backgroundButton->setChecked(defaults().boolForKey(key(kTransparentBackground)));
+    }
     m_imageList.clear();
     const unsigned count = m_exportManager->imageCount();
     for (unsigned index = 0; index < count; ++index) {
@@ -149,15 +299,30 @@ void OrvelleExport::willBeActivated()
         applied = m_framePresets->usePreviousPreset(*m_editorEngine);
     if (!applied)
         m_editorEngine->setAttributes(QVariant());
+
+    startObservingNotifications();
+    foundation::NotificationCenter::defaultCenter().postNotification(QLatin1String(kDimensionSelectionDidChangeNotification),
+                                                                     m_editorEngine.get());
+    m_editorEngine->setNeedsLayout();
+    if (m_preview)
+        m_preview->scheduleRefresh();
+    m_presetsRepair->start(m_repairLayout);
 }
 
 void OrvelleExport::willBeDeactivated()
 {
     foundation::logMessage("willBeDeactivated...\n");
-    defaults().setObject(m_editorEngine->attributes(), key(IFDefaultsKey::PreviousAttributes));
-    defaults().synchronize();
+    IFUserDefaults& store = defaults();
+    store.setObject(m_editorEngine->attributes(), key(IFDefaultsKey::PreviousAttributes));
+    if (m_preview)
+        m_preview->storeCanvasBackground(store);
+    store.synchronize();
+    stopObservingNotifications();
+    // A question not yet shown is dropped: the repair is offered again at the next activation.
+    m_presetsRepair->stop();
     m_editorEngine->setExportImage(nullptr);
     m_editorEngine->setImageTextDelegate(nullptr);
+    releaseSettingsView();
 }
 
 ExportImage* OrvelleExport::imageAtIndex(unsigned index) const
@@ -182,6 +347,10 @@ void OrvelleExport::selectImageAtIndex(unsigned index)
             record->setNSImage(thumbnail);
     }
     VorudOdaziv& engine = *m_editorEngine;
+    if (m_preview) {
+        m_preview->observeImageChanges(false);
+        m_preview->setSuppressed(true);
+    }
     engine.setExportImage(record);
     engine.setImageTextDelegate(record);
     if (const std::optional<QVariantMap> attributes = record->imageAttributes()) {
@@ -192,6 +361,13 @@ void OrvelleExport::selectImageAtIndex(unsigned index)
     }
     engine.setMasterImageSize(record->imageSize());
     engine.setCGImage(gfx::Image(record->NSImage(), gfx::ColorSpace::sRGB()));
+    if (m_preview) {
+        m_preview->setSuppressed(false);
+        m_preview->observeImageChanges(true);
+        m_preview->scheduleRefresh();
+    }
+    engine.setNeedsLayout();
+    updateNavigation();
 }
 
 void OrvelleExport::saveEditorAttributes()
@@ -232,6 +408,15 @@ void OrvelleExport::setChangeAll(bool changeAll)
             record->setImageAttributes(attributes);
     }
     m_changeAll = changeAll;
+    if (!m_settingsView)
+        return;
+    const QSignalBlocker block(m_settingsView->changeAllButton);
+    m_settingsView->changeAllButton->setChecked(changeAll);
+    CGImageView* canvas = m_settingsView->imagePreviewCanvas;
+    const QString tip = changeAll ? QObject::tr("Apply changes to all images.") : QObject::tr("Apply changes only to the current image.");
+    canvas->setToolTip(tip);
+    if (canvas->isVisible())
+        QToolTip::showText(canvas->mapToGlobal(canvas->rect().center()), tip, canvas);
 }
 
 // The begin, the progress and the finish
@@ -318,6 +503,10 @@ void OrvelleExport::setFlickrUploadSettings(const QString& titleField, const QSt
 
 void OrvelleExport::exportManagerWillBeginExportToPath(const QString& path)
 {
+    // The editor stays as it is while the images are written.
+    if (m_preview)
+        m_preview->setSuppressed(true);
+    stopObservingNotifications();
     m_exportPath = path;
     foundation::logMessage("exportManagerWillBeginExportToPath: %@\n", {path});
     if (!path.isEmpty())

@@ -13,9 +13,12 @@
 // pending-upload count, the finish flag and the uploaded ids only under the upload lock. Each image is
 // rendered on an engine of its own, made for that image: a stored look applied to an engine that already
 // holds one would add its image layers a second time.
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,11 +29,15 @@
 #include "ExportFramePresets.h"
 #include "ExportPhotoSharing.h"
 #include "FlickrServiceDelegate.h"
+#include "IFPresetsRepairController.h"
 #include "PluginAPIManager.h"
+#include "RepairOrvellePresets.h"
 
 class ApertureExportManager;
 class ExportImage;
 class FlickrService;
+class IFEditorPreview;
+class OrvelleExportSettingsView;
 class VorudOdaziv;
 
 class OrvelleExport : public ApertureExportPlugIn, public FlickrServiceDelegate {
@@ -52,14 +59,21 @@ public:
         std::unique_ptr<ExportAlertPresenter> presenter;
         ExportPhotoSharing::Factory photoSharing;
         std::unique_ptr<ExportFramePresets> framePresets;
+        // The sandbox whose presets folder activation repairs (default: the running process's own).
+        std::function<std::optional<RepairOrvellePresets::Layout>()> repairLayout;
+        std::chrono::milliseconds repairQuestionDelay = IFPresetsRepairController::kQuestionDelay;
     };
 
     // Null when the host offers no export manager.
-    static OrvelleExport* make(PluginAPIManager* apiManager, Services services = {});
+    static OrvelleExport* make(PluginAPIManager* apiManager);
+    static OrvelleExport* make(PluginAPIManager* apiManager, Services services);
     ~OrvelleExport() override;
 
     // ApertureExportPlugIn
+    // The editor the dialog shows, made on the first call after construction or deactivation.
     QWidget* settingsView() override;
+    QWidget* firstView() override;
+    QWidget* lastView() override;
     void willBeActivated() override;
     void willBeDeactivated() override;
     bool allowsOnlyPlugInPresets() override { return true; }
@@ -114,6 +128,11 @@ public:
 private:
     OrvelleExport(ApertureExportManager* exportManager, Services services);
     void selectImageAtIndex(unsigned index);
+    void updateNavigation();
+    void rebuildPresetsMenu();
+    void startObservingNotifications();
+    void stopObservingNotifications();
+    void releaseSettingsView();
     void saveEditorAttributes();
     void readUploadDefaults();
     void setProgressMessage(const QString& message, std::optional<unsigned long long> current = std::nullopt);
@@ -137,6 +156,13 @@ private:
     bool m_changeAll = true;
     std::unique_ptr<VorudOdaziv> m_editorEngine;
     std::optional<QVariantMap> m_defaultAttributes;
+
+    // The settings view (owned: the host only places it) and the preview drawn into its canvas.
+    QPointer<OrvelleExportSettingsView> m_settingsView;
+    std::unique_ptr<IFEditorPreview> m_preview;
+    std::vector<quint64> m_observers;
+    std::optional<RepairOrvellePresets::Layout> m_repairLayout;
+    std::unique_ptr<IFPresetsRepairController> m_presetsRepair;
 
     std::atomic<bool> m_exportInProgress{false};
     std::atomic<bool> m_shouldCancelExport{false};

@@ -39,12 +39,6 @@ bool isInside(const QString& path, const QString& folder)
     return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
 }
 
-void settle(IFUserDefaults& defaults)
-{
-    defaults.setBool(true, QLatin1String(IFDefaultsKey::DoneSandBoxFix));
-    defaults.synchronize();
-}
-
 }  // namespace
 
 RepairOrvellePresets::Layout RepairOrvellePresets::Layout::make(const QString& home, const QString& sandboxDataFolder,
@@ -162,18 +156,27 @@ bool RepairOrvellePresets::repairOrvelleApplicationSupport(const Layout& layout)
     return link();
 }
 
-RepairOrvellePresets::WorkerOutcome RepairOrvellePresets::runWorkerStep(const Layout& layout, IFUserDefaults& defaults)
+void RepairOrvellePresets::recordDone(IFUserDefaults& defaults)
 {
-    if (hasCorrectPresetsDirectory(layout)) {
-        settle(defaults);
+    defaults.setBool(true, QLatin1String(IFDefaultsKey::DoneSandBoxFix));
+    defaults.synchronize();
+}
+
+RepairOrvellePresets::WorkerOutcome RepairOrvellePresets::examineAndRepair(const Layout& layout)
+{
+    if (hasCorrectPresetsDirectory(layout))
         return WorkerOutcome::Settled;
-    }
     if (isPresetsDirectoryPresent(layout))
         return WorkerOutcome::AskUser;
-    if (!repairOrvelleApplicationSupport(layout))
-        return WorkerOutcome::Failed;
-    settle(defaults);
-    return WorkerOutcome::Repaired;
+    return repairOrvelleApplicationSupport(layout) ? WorkerOutcome::Repaired : WorkerOutcome::Failed;
+}
+
+RepairOrvellePresets::WorkerOutcome RepairOrvellePresets::runWorkerStep(const Layout& layout, IFUserDefaults& defaults)
+{
+    const WorkerOutcome outcome = examineAndRepair(layout);
+    if (outcome == WorkerOutcome::Settled || outcome == WorkerOutcome::Repaired)
+        recordDone(defaults);
+    return outcome;
 }
 
 bool RepairOrvellePresets::answerRepairQuestion(int returnCode, const Layout& layout, IFUserDefaults& defaults)
@@ -182,10 +185,10 @@ bool RepairOrvellePresets::answerRepairQuestion(int returnCode, const Layout& la
         foundation::logMessage("Repair the Presets directory...\n");
         if (!repairOrvelleApplicationSupport(layout))
             return false;
-        settle(defaults);
+        recordDone(defaults);
         return true;
     }
     if (returnCode == -1)
-        settle(defaults);
+        recordDone(defaults);
     return false;
 }

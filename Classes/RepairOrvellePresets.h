@@ -57,9 +57,13 @@ public:
         Repaired,    // linked at once: recorded; the frame presets are to be read again
         Failed,      // nothing recorded; the next session tries again
     };
-    // The worker's step for a layout judged repairable; records "DoneSandBoxFix" and writes the
-    // preferences back when the matter is settled.
+    // The worker's folder work for a layout judged repairable, recording nothing: Settled and Repaired
+    // are to be recorded with `recordDone`.
+    static WorkerOutcome examineAndRepair(const Layout& layout);
+    // `examineAndRepair`, recording "DoneSandBoxFix" at once when the matter is settled.
     static WorkerOutcome runWorkerStep(const Layout& layout, IFUserDefaults& defaults);
+    // Records "DoneSandBoxFix" (no question at later starts) and writes the preferences back.
+    static void recordDone(IFUserDefaults& defaults);
     // The user's answer to the repair question: 1 Repair, -1 Ignore, 0 Cancel. True when the folder
     // was repaired (the frame presets are to be read again).
     static bool answerRepairQuestion(int returnCode, const Layout& layout, IFUserDefaults& defaults);

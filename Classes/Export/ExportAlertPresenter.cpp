@@ -25,6 +25,18 @@ public:
         box->open();
     }
 
+    void askQuestion(QWidget* window, const appkit::AlertDescription& question, std::function<void(int)> answered) override
+    {
+        if (!window) {
+            foundation::logMessage("%@ %@\n", {question.messageText, question.informativeText});
+            answered(appkit::kAlertSecondButtonReturn);
+            return;
+        }
+        appkit::SheetPresenter::shared().beginAlertSheet(question, window, [answered = std::move(answered)](const appkit::AlertResult& result) {
+            answered(result.returnCode);
+        });
+    }
+
     void openAddress(const QUrl& address) override
     {
         // The browser is started from the main thread, whichever thread finished the export.

@@ -3,6 +3,7 @@
 #include "FramePresetManager.h"
 #include "IFUserDefaults.h"
 #include "VorudOdaziv.h"
+#include "foundation/NotificationCenter.h"
 
 namespace {
 
@@ -28,6 +29,12 @@ public:
             return false;
         engine.setAttributes(previous);
         return true;
+    }
+
+    void reloadFramePresets() override
+    {
+        // The list is read afresh at each use; only the menus that show it are told.
+        foundation::NotificationCenter::defaultCenter().postNotification(QLatin1String(kFramePresetsChangeNotification), nullptr);
     }
 };
 

@@ -13,6 +13,8 @@ public:
     virtual bool selectPresetWithName(VorudOdaziv& engine, const QString& name) = 0;
     // Applies the "PreviousAttributes" preference; false (nothing applied) when there is none.
     virtual bool usePreviousPreset(VorudOdaziv& engine) = 0;
+    // Reads the preset list again (the presets folder changed) and posts `kFramePresetsChangeNotification`.
+    virtual void reloadFramePresets() = 0;
 
     static std::unique_ptr<ExportFramePresets> makeDefault();
 };

@@ -36,6 +36,9 @@ struct ExportFixture : ::testing::Test {
     std::shared_ptr<RecordingPresenter::Shared> shown = std::make_shared<RecordingPresenter::Shared>();
     FlickrTestServer server{kSecret};
     int servicesMade = 0;
+    std::shared_ptr<std::atomic<int>> presetReloads = std::make_shared<std::atomic<int>>(0);
+    // The sandbox the presets repair works on (none: nothing is repairable).
+    std::optional<RepairOrvellePresets::Layout> repairLayout;
     std::unique_ptr<OrvelleExport> plugIn;
     testsupport::LogCapture log;
 
@@ -62,11 +65,15 @@ struct ExportFixture : ::testing::Test {
         host.images.append(HostImage{hostProperties(name, hostEXIF, iptc), encodedPhoto(fileProperties, type)});
     }
 
-    // Made and activated, with the test's presenter and a photo-sharing client aimed at the local server.
-    void makePlugIn()
+    // Made (and activated unless told otherwise), with the test's presenter, a photo-sharing client
+    // aimed at the local server, counted preset reloads and the test's sandbox; the repair asks at once.
+    void makePlugIn(bool activate = true)
     {
         OrvelleExport::Services services;
         services.presenter = std::make_unique<RecordingPresenter>(shown);
+        services.framePresets = std::make_unique<CountingFramePresets>(presetReloads);
+        services.repairLayout = [this] { return repairLayout; };
+        services.repairQuestionDelay = std::chrono::milliseconds(0);
         services.photoSharing = [this](FlickrServiceDelegate* delegate) -> std::optional<ExportPhotoSharing> {
             ++servicesMade;
             auto auth = std::make_shared<FlickrAuth>(QStringLiteral("key"), kSecret);
@@ -78,7 +85,8 @@ struct ExportFixture : ::testing::Test {
         };
         plugIn.reset(OrvelleExport::make(&host, std::move(services)));
         ASSERT_TRUE(plugIn);
-        plugIn->willBeActivated();
+        if (activate)
+            plugIn->willBeActivated();
     }
 
     // The host's road up to the writes.

@@ -13,8 +13,8 @@ QImage TestExportHost::thumbnailForImageAtIndex(unsigned index, int)
 {
     if (index >= unsigned(images.size()))
         return {};
-    QImage thumbnail(32, 24, QImage::Format_RGB32);
-    thumbnail.fill(Qt::gray);
+    QImage thumbnail(320, 240, QImage::Format_RGB32);
+    thumbnail.fill(images[int(index)].thumbnail);
     return thumbnail;
 }
 

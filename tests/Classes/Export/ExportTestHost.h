@@ -9,11 +9,15 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
+#include <QColor>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "ApertureExportManager.h"
 #include "ExportAlertPresenter.h"
+#include "ExportFramePresets.h"
 #include "IFUserDefaults.h"
 #include "PluginAPIManager.h"
 
@@ -22,6 +26,7 @@ namespace exporttest {
 struct HostImage {
     QVariantMap properties;  // the host's property dictionary
     QByteArray data;         // the host's own rendering, as handed to the write
+    QColor thumbnail = QColor(Qt::gray);  // the one colour of its thumbnail
 };
 
 class TestExportHost : public PluginAPIManager, public ApertureExportManager {
@@ -54,16 +59,45 @@ public:
     struct Shared {
         QList<QPair<QString, QString>> alerts;  // message, informative text
         QList<QUrl> openedAddresses;
+        QList<appkit::AlertDescription> questions;
+        // The answer every question gets at once; none: it waits in `pendingAnswer`.
+        std::optional<int> answer;
+        std::function<void(int)> pendingAnswer;
     };
     explicit RecordingPresenter(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
     void presentAlert(QWidget*, const QString& message, const QString& informative) override
     {
         m_shared->alerts.append({message, informative});
     }
+    void askQuestion(QWidget*, const appkit::AlertDescription& question, std::function<void(int)> answered) override
+    {
+        m_shared->questions.append(question);
+        if (m_shared->answer)
+            answered(*m_shared->answer);
+        else
+            m_shared->pendingAnswer = std::move(answered);
+    }
     void openAddress(const QUrl& address) override { m_shared->openedAddresses.append(address); }
 
 private:
     std::shared_ptr<Shared> m_shared;
+};
+
+// The stored frame presets, counting how often they are read again.
+class CountingFramePresets : public ExportFramePresets {
+public:
+    explicit CountingFramePresets(std::shared_ptr<std::atomic<int>> reloads) : m_reloads(std::move(reloads)) {}
+    bool selectPresetWithName(VorudOdaziv& engine, const QString& name) override { return m_inner->selectPresetWithName(engine, name); }
+    bool usePreviousPreset(VorudOdaziv& engine) override { return m_inner->usePreviousPreset(engine); }
+    void reloadFramePresets() override
+    {
+        ++*m_reloads;
+        m_inner->reloadFramePresets();
+    }
+
+private:
+    std::unique_ptr<ExportFramePresets> m_inner = ExportFramePresets::makeDefault();
+    std::shared_ptr<std::atomic<int>> m_reloads;
 };
 
 class MemoryPreferences : public IFPreferencesService {
