@@ -87,6 +87,12 @@ SelectionMarker::SelectionMarker(SelectionMarkerTarget* target)
     m_guideArray.reserve(4);
 }
 
+SelectionMarker::~SelectionMarker()
+{
+    while (m_pushedCursors > 0)
+        popCursor();
+}
+
 SelectionMarkerTarget* SelectionMarker::target() const
 {
     return m_targetLifetime.expired() ? nullptr : m_target;
@@ -600,6 +606,13 @@ void SelectionMarker::endDragDisplay()
     if (m_trackingMode == trackingModeSelecting || m_trackingMode == trackingModeResizing)
         m_resizeHandle = kGrabNone;
     setTrackingMode(trackingModeNone);
+}
+
+void SelectionMarker::abandonTracking()
+{
+    endDragDisplay();
+    while (m_pushedCursors > 0)
+        popCursor();
 }
 
 bool SelectionMarker::keyDown(const appkit::InputEvent& event)

@@ -60,7 +60,9 @@ public:
 
     SelectionMarker(const SelectionMarker&) = delete;
     SelectionMarker& operator=(const SelectionMarker&) = delete;
-    virtual ~SelectionMarker() = default;
+    // A marker that goes in the middle of a drag (its object swapped it for another) gives back
+    // the cursors the drag pushed.
+    virtual ~SelectionMarker();
 
     // The view the marker works in; none when it was made without one or the view has gone.
     SelectionMarkerTarget* target() const;
@@ -203,6 +205,9 @@ public:
     // Arrows nudge by 1 (10 with Shift), Escape drops the drag and puts back the selection the
     // press found, and the letter commands. Answers whether the marker used the key.
     virtual bool keyDown(const appkit::InputEvent& event);
+    // Ends a drag that will get no release (its object stopped being the selection in the middle
+    // of it): the mode ends and every cursor the drag pushed goes back.
+    void abandonTracking();
     virtual void flagsChanged(const appkit::InputEvent&) {}
     virtual void magnifyWithEvent(const appkit::InputEvent&) {}
     virtual void rotateWithEvent(const appkit::InputEvent&) {}

@@ -10,6 +10,7 @@
 // Geometry is in image coordinates (pixels of the full-size content, y up). The operations with a
 // body are the optional ones: their defaults are what the canvas does for an object that does not
 // answer them.
+#include "CanvasContextMenu.h"
 #include "IFCanvasView.h"
 #include "SelectionMarker.h"
 #include "foundation/Geometry.h"
@@ -17,6 +18,11 @@
 #include <QPainterPath>
 
 #include <memory>
+#include <optional>
+
+namespace appkit {
+struct InputEvent;
+}
 
 class SelectionObject {
 public:
@@ -49,4 +55,18 @@ public:
     virtual void setSelectionFrame(const foundation::Rect&) {}
     // Moves the object by a displacement, with no notice.
     virtual void setRelativePosition(const foundation::Point&) {}
+
+    // The object's own context menu for a secondary-button press while it is selected; none: the
+    // object has no menu and the canvas asks its delegate. An answer is used as it comes back (an
+    // empty menu field: no menu at all).
+    virtual std::optional<CanvasContextMenu> imageViewMenuForEvent(IFCanvasView&, const appkit::InputEvent&)
+    {
+        return {};
+    }
+    // The context menu of a pin showing this object, for a secondary-button press on the pin;
+    // none: the pin has no menu and the press is treated like one elsewhere.
+    virtual std::optional<CanvasContextMenu> imageViewPinMenuForEvent(IFCanvasView&, const appkit::InputEvent&)
+    {
+        return {};
+    }
 };

@@ -558,9 +558,13 @@ void CAImageCanvas::scrollWheel(const InputEvent& event)
 
 void CAImageCanvas::setSelectionObject(SelectionObject* object)
 {
-    // An object that stops being the selection during a drag hears the drag's end.
-    if (m_liveUpdateObject && object != m_liveUpdateObject)
+    // An object that stops being the selection during a drag hears the drag's end, and its marker,
+    // which gets no release, lets go of the cursor the drag pushed.
+    if (m_liveUpdateObject && object != m_liveUpdateObject) {
+        if (m_selectionMarker)
+            m_selectionMarker->abandonTracking();
         endLiveUpdate();
+    }
     Canvora::setSelectionObject(object);
     setLayerNeedsDisplay();
 }
@@ -719,9 +723,7 @@ void CAImageCanvas::mouseDown(const InputEvent& event)
     if (m_isMoving)
         return;
 
-    for (SelectionMarkerPin* pin : std::vector<SelectionMarkerPin*>(m_selectionPins)) {
-        if (static_cast<SelectionMarker*>(pin) == m_selectionMarker || !pin->mouseDownInPin(event))
-            continue;
+    if (SelectionMarkerPin* pin = pinAtEvent(event)) {
         if (SelectionObject* object = pin->selectionObject()) {
             setSelectionObject(object);
             if (m_selectionMarker)
@@ -730,13 +732,9 @@ void CAImageCanvas::mouseDown(const InputEvent& event)
                 QString::fromLatin1(kPinSelectionDidChangeNotification), static_cast<Canvora*>(this),
                 {{QString::fromLatin1(kCanvoraSelectedPinObject), QVariant::fromValue(object)}});
         }
-        break;
     }
 
-    const bool kept = m_selectionObject && m_selectionMarker
-                      && (m_selectionMarker->trackingMode() == SelectionMarker::trackingModeSelecting
-                          || m_selectionMarker->mouseDownInHandle(event))
-                      && m_selectionMarker->selectionMatchesModifierFlags(event.modifierFlags);
+    const bool kept = markerKeepsPress(event) && m_selectionMarker->selectionMatchesModifierFlags(event.modifierFlags);
     if (!kept && delegate()) {
         if (std::optional<SelectionObject*> answer = delegate()->imageViewObjectAtPoint(*this, q, event)) {
             setSelectionObject(*answer);
@@ -796,10 +794,28 @@ void CAImageCanvas::mouseUp(const InputEvent& event)
         if (m_selectionObject && p == m_mouseDownAtPoint && delegate())
             delegate()->imageViewClickEvent(*this, event, m_selectionObject);
     }
+    // A press's bracket is closed by its release also when the marker that opened it was swapped
+    // for one that is not tracking (a double click that switches a collage cell's marker).
+    endLiveUpdate();
     if (m_isMoveOutOfBounds)
         pullBackIntoBounds();
     if (!m_isMoving)
         invalidateCursorRects();
+}
+
+bool CAImageCanvas::markerKeepsPress(const InputEvent& event) const
+{
+    return m_selectionObject && m_selectionMarker
+           && (m_selectionMarker->trackingMode() == SelectionMarker::trackingModeSelecting
+               || m_selectionMarker->mouseDownInHandle(event));
+}
+
+SelectionMarkerPin* CAImageCanvas::pinAtEvent(const InputEvent& event) const
+{
+    for (SelectionMarkerPin* pin : m_selectionPins)
+        if (static_cast<SelectionMarker*>(pin) != m_selectionMarker && pin->mouseDownInPin(event))
+            return pin;
+    return nullptr;
 }
 
 void CAImageCanvas::endLiveUpdate()
@@ -850,12 +866,51 @@ void CAImageCanvas::keyUp(const InputEvent& event)
     }
 }
 
+void CAImageCanvas::flagsChanged(const InputEvent& event)
+{
+    if (m_selectionMarker) {
+        m_selectionMarker->flagsChanged(event);
+        setNeedsDisplay();
+    }
+    Canvora::flagsChanged(event);
+    setLayerNeedsDisplay();
+}
+
+void CAImageCanvas::magnifyWithEvent(const InputEvent& event)
+{
+    if (m_selectionMarker) {
+        m_selectionMarker->magnifyWithEvent(event);
+        return;
+    }
+    const double m = event.magnification;
+    // Pinching in stops at 100 %, pinching out once the fit is reached (a step may end between
+    // the minimum and the fit).
+    if ((m > 0 && m_zoomScale < 1.0) || (m < 0 && m_zoomScale > m_fitScale))
+        setZoomScaleAnimated(m_zoomScale + m, false);
+}
+
+void CAImageCanvas::rotateWithEvent(const InputEvent& event)
+{
+    if (!m_selectionMarker)
+        return;
+    m_selectionMarker->rotateWithEvent(event);
+    if (m_selectionMarker->isContinuous())
+        selectionChanged();
+}
+
 CanvasContextMenu CAImageCanvas::menuForEvent(const InputEvent& event)
 {
     const CanvasContextMenu own{canvasMenu(), this};
     // The primary button (a Control-click included) always gets the canvas menu.
     if ((event.buttonNumber & 3) == 0)
         return own;
+    if (SelectionMarkerPin* pin = pinAtEvent(event))
+        if (SelectionObject* object = pin->selectionObject())
+            if (std::optional<CanvasContextMenu> answer = object->imageViewPinMenuForEvent(*this, event))
+                return *answer;
+    if (m_selectionObject)
+        if (std::optional<CanvasContextMenu> answer = m_selectionObject->imageViewMenuForEvent(*this, event))
+            return *answer;
     if (CanvasDelegate* d = delegate()) {
         if (std::optional<CanvasContextMenu> answer = d->imageViewMenuForSelectedObject(*this, m_selectionObject))
             return *answer;
@@ -867,6 +922,18 @@ CanvasContextMenu CAImageCanvas::menuForEvent(const InputEvent& event)
 
 void CAImageCanvas::rightMouseDown(const InputEvent& event)
 {
+    // The context menu belongs to the object under the pointer: select it first. Modifiers do not
+    // matter here, and a miss keeps the selection (its menu is shown).
+    if (!markerKeepsPress(event) && delegate()) {
+        const Point q = convertPointToImageLayer(event.locationInWindow);
+        if (std::optional<SelectionObject*> answer = delegate()->imageViewObjectAtPoint(*this, q, event);
+            answer && *answer) {
+            setSelectionObject(*answer);
+            if (m_selectionMarker)
+                m_selectionMarker->setSelectionHasFocus(true);
+            setLayerNeedsDisplay();
+        }
+    }
     const CanvasContextMenu answer = menuForEvent(event);
     if (!answer.menu || !answer.target)
         return;

@@ -112,8 +112,10 @@ public:
     // The strip shows the group (sliding in) or, with none, slides out.
     void setButtonGroup(const std::shared_ptr<CAButtonGroup>& group);
 
-    // --- the context menu for an event: the delegate's answer, else the canvas menu (used as it
-    // comes back: no menu at all when `menu` is empty).
+    // --- the context menu for an event. The primary button (a Control-click too) gets the canvas
+    // menu; another button the menu of the pin under the pointer, else the selected object's own,
+    // else the delegate's for the selected object, else the delegate's for the event, else the
+    // canvas menu. The first answer is used as it comes back: no menu at all when `menu` is empty.
     CanvasContextMenu menuForEvent(const appkit::InputEvent& event);
 
     // --- the layer tree
@@ -140,7 +142,17 @@ protected:
     void keyDown(const appkit::InputEvent& event) override;
     void keyUp(const appkit::InputEvent& event) override;
     void scrollWheel(const appkit::InputEvent& event) override;
+    // Selects what the delegate finds under the pointer (a miss keeps the selection), then shows
+    // the context menu.
     void rightMouseDown(const appkit::InputEvent& event) override;
+    // A modifier key changed: the marker hears it (its cursors and drawing follow Option, Shift,
+    // Command) and the view is drawn again.
+    void flagsChanged(const appkit::InputEvent& event) override;
+    // A pinch: the marker's when there is one, else a zoom step by the magnification that stops
+    // at 100 % going in and at the fit going out.
+    void magnifyWithEvent(const appkit::InputEvent& event) override;
+    // A trackpad rotation turns the marker; without one it does nothing.
+    void rotateWithEvent(const appkit::InputEvent& event) override;
 
 private:
     void frameChanged();
@@ -152,6 +164,11 @@ private:
     void pullBackIntoBounds();
     // Closes the live update a press opened, once.
     void endLiveUpdate();
+    // Whether the selected marker keeps a press (it is drawing out a selection, or the press is on
+    // one of its handles) before the delegate is asked for another object.
+    bool markerKeepsPress(const appkit::InputEvent& event) const;
+    // The first pin under the pointer, the current marker left out; none.
+    SelectionMarkerPin* pinAtEvent(const appkit::InputEvent& event) const;
     // Runs `work` later only while the canvas lives.
     std::function<void()> whileAlive(std::function<void()> work);
 

@@ -163,6 +163,8 @@ bool CGImageView::validateMenuItem(foundation::MenuItem& item)
         item.state = item.tag == m_backgroundShade ? State::On : State::Off;
     else if (item.action == QLatin1String(kCanvasMenuAction))
         item.state = m_checkerBoardBackground ? State::On : State::Off;
+    else if (foundation::MenuTarget* additions = dynamic_cast<foundation::MenuTarget*>(m_delegate))
+        return additions->validateMenuItem(item);
     item.enabled = true;
     return true;
 }
@@ -173,6 +175,8 @@ void CGImageView::performMenuAction(const foundation::MenuItem& item)
         canvasBackgroundAction(item);
     else if (item.action == QLatin1String(kCanvasMenuAction))
         canvasMenuAction();
+    else if (foundation::MenuTarget* additions = dynamic_cast<foundation::MenuTarget*>(m_delegate))
+        additions->performMenuAction(item);
 }
 
 void CGImageView::canvasBackgroundAction(const foundation::MenuItem& item)

@@ -85,7 +85,8 @@ public:
     IFOverlayView* overlayView() const;
 
     // The context menu: "Background" with the five shades. The delegate may add items to the
-    // view's own copy (the canvas shows it).
+    // view's own copy (the canvas shows it); the view validates and performs its own items and
+    // hands the others to the delegate when the delegate is a menu target.
     static foundation::Menu newCanvasMenu();
     foundation::Menu& canvasMenu() { return m_canvasMenu; }
     bool validateMenuItem(foundation::MenuItem& item) override;

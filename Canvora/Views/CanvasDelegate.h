@@ -5,6 +5,7 @@
 // and one returning bool answers false, when the delegate does not implement it, so the view goes
 // on with its default (the next method of a cascade, its own canvas menu, no selection change).
 // Points are in image coordinates (pixels of the full-size document, y up).
+#include "CanvasContextMenu.h"
 #include "foundation/Geometry.h"
 #include "foundation/Menu.h"
 
@@ -25,13 +26,6 @@ class MenuTarget;
 namespace gfx {
 class Context;
 }
-
-// A context menu as an answer: the menu, or none for "no menu at all", and the object that
-// validates and performs its items (not owned; it must outlive the menu).
-struct CanvasContextMenu {
-    std::optional<foundation::Menu> menu;
-    foundation::MenuTarget* target = nullptr;
-};
 
 class CanvasDelegate {
 public:

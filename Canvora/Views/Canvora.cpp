@@ -228,3 +228,11 @@ Qt::DropAction Canvora::runDrag(QDrag& drag)
 {
     return drag.exec(Qt::CopyAction);
 }
+
+void Canvora::updateCanvasMenu()
+{
+    foundation::Menu menu = newCanvasMenu();
+    if (CanvasDelegate* d = delegate())
+        d->imageViewUpdateCanvasMenu(*this, menu);
+    canvasMenu() = std::move(menu);
+}

@@ -76,6 +76,9 @@ public:
     // The canvas's own answer; markers have theirs.
     bool isContinuous() const { return true; }
 
+    // Makes the canvas menu afresh (the image view's items) and lets the delegate add its own.
+    void updateCanvasMenu();
+
     // --- IFCanvasView
     // Every kind has its marker class; the new marker has this canvas as its target and already
     // the zoom, image origin and content step the canvas shows.

@@ -835,6 +835,11 @@ foundation::Menu IFBorder::imageView(SelectionMarkerTarget*, const appkit::Input
     return menu;
 }
 
+std::optional<CanvasContextMenu> IFBorder::imageViewMenuForEvent(IFCanvasView& view, const appkit::InputEvent& event)
+{
+    return CanvasContextMenu{imageView(dynamic_cast<SelectionMarkerTarget*>(&view), &event), this};
+}
+
 bool IFBorder::validateMenuItem(foundation::MenuItem& item)
 {
     using State = foundation::MenuItem::State;

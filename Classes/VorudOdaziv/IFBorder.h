@@ -335,6 +335,9 @@ public:
     // The band's context menu as data: "Border Covers Image", a separator, "Enable Drop Shadow",
     // validated.
     foundation::Menu imageView(SelectionMarkerTarget* view, const appkit::InputEvent* event = nullptr);
+    // The selected band's answer to the canvas: that menu, with the band validating and performing
+    // its items.
+    std::optional<CanvasContextMenu> imageViewMenuForEvent(IFCanvasView& view, const appkit::InputEvent& event) override;
     // Sets the item's enabled and on/off state; answers whether it is enabled.
     bool validateMenuItem(foundation::MenuItem& item) override;
     void performMenuAction(const foundation::MenuItem& item) override;

@@ -10,6 +10,7 @@
 #include "IFBorderStroke.h"
 #include "VorudOdaziv.h"
 #include "VorudOdazivObject.h"
+#include "appkit/InputEvent.h"
 
 #include <functional>
 
@@ -147,6 +148,28 @@ TEST_F(FrameSelectionObjects, LiveUpdateReachesTheEngine)
         EXPECT_TRUE(c.inLiveUpdate()) << c.name;
         c.object->selectionDidEndLiveUpdate();
         EXPECT_FALSE(c.inLiveUpdate()) << c.name;
+    }
+}
+
+TEST_F(FrameSelectionObjects, OnlyTheBandHasAContextMenuOfItsOwn)
+{
+    MarkerMakingCanvas canvas;
+    appkit::InputEvent right = appkit::InputEvent::mouse(appkit::InputEvent::Type::RightMouseDown, Point(10, 10));
+    right.buttonNumber = 1;
+    for (const Subject& s : subjects()) {
+        const std::optional<CanvasContextMenu> menu = s.object->imageViewMenuForEvent(canvas, right);
+        // No object shows a menu of its own on a pin.
+        EXPECT_FALSE(s.object->imageViewPinMenuForEvent(canvas, right).has_value()) << s.name;
+        if (s.object != &band) {
+            EXPECT_FALSE(menu.has_value()) << s.name;
+            continue;
+        }
+        // The band's own menu, which the band validates and performs.
+        ASSERT_TRUE(menu && menu->menu) << s.name;
+        ASSERT_EQ(menu->menu->items.size(), 3u);
+        EXPECT_EQ(menu->menu->items[0].title, QStringLiteral("Border Covers Image"));
+        EXPECT_EQ(menu->menu->items[2].title, QStringLiteral("Enable Drop Shadow"));
+        EXPECT_EQ(menu->target, static_cast<foundation::MenuTarget*>(&band));
     }
 }
 

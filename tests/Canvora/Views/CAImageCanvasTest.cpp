@@ -6,6 +6,7 @@
 #include "CACanvasButtonLayer.h"
 #include "CACanvasInfoLayer.h"
 #include "CAImageCanvas.h"
+#include "CanvasTestSupport.h"
 #include "SelectionLayer.h"
 #include "SelectionMarkerPin.h"
 #include "ViewsTestSupport.h"
@@ -31,13 +32,6 @@ using foundation::Size;
 using namespace viewstest;
 
 namespace {
-
-// A canvas whose pointer stands where the test puts it (window coordinates, y up).
-class TestCanvas : public CAImageCanvas {
-public:
-    Point pointer{0, 0};
-    Point mouseLocationInWindow() const override { return pointer; }
-};
 
 // A delegate that only draws: the whole rectangle in one colour, counting its calls.
 struct DrawingDelegate : CanvasDelegate {
@@ -88,33 +82,8 @@ struct FakeObject : SelectionObject {
     void selectionWillUnselect() override { ++unselects; }
 };
 
-class CAImageCanvasTest : public ::testing::Test {
+class CAImageCanvasTest : public CanvasTest {
 protected:
-    foundation::ManualClock clock;
-
-    void SetUp() override
-    {
-        foundation::TimerService::setShared(&clock);
-        foundation::Clock::setShared(&clock);
-        Layer::setInstantAnimations(true);
-    }
-    void TearDown() override
-    {
-        canvas.reset();
-        Layer::setInstantAnimations(false);
-        foundation::TimerService::setShared(nullptr);
-        foundation::Clock::setShared(nullptr);
-    }
-    // A canvas of that size, shown (offscreen), made after the manual clock is in place.
-    TestCanvas& makeCanvas(int width = 1050, int height = 850)
-    {
-        canvas = std::make_unique<TestCanvas>();
-        canvas->resize(width, height);
-        canvas->show();
-        // Whatever showing the window started has settled.
-        clock.advance(1);
-        return *canvas;
-    }
     // Draws whatever layers wait for it, as the next paint would.
     void display()
     {
@@ -130,10 +99,8 @@ protected:
         c.setContentSize(Size(4000, 3000));
         return c;
     }
-    QPoint qtPoint(Point viewPoint) const { return canvas->convertPointToQt(viewPoint).toPoint(); }
 
     DrawingDelegate drawing;
-    std::unique_ptr<TestCanvas> canvas;
 };
 
 TEST_F(CAImageCanvasTest, TheTreeAsBuilt)

@@ -61,13 +61,27 @@ private:
     QVariant m_state;
 };
 
-// The shared colour panel as a double: it remembers what it was shown with and lets a test choose
-// a colour as the user would.
+// The shared font and colour panels as a double: each remembers what it was shown with and lets a
+// test choose a font or a colour as the user would.
 class FakeColorPanels : public appkit::FontColorPanels {
 public:
-    void showFontPanel(const QFont&, FontChanged) override {}
-    void closeFontPanel() override {}
-    bool isFontPanelVisible() const override { return false; }
+    void showFontPanel(const QFont& font, FontChanged changed) override
+    {
+        shownFont = font;
+        fontVisible = true;
+        m_fontChanged = std::move(changed);
+    }
+    void closeFontPanel() override
+    {
+        fontVisible = false;
+        m_fontChanged = nullptr;
+    }
+    bool isFontPanelVisible() const override { return fontVisible; }
+    void chooseFont(const QFont& font)
+    {
+        if (m_fontChanged)
+            m_fontChanged(font);
+    }
     void showColorPanel(const QColor& color, bool alpha, ColorChanged changed) override
     {
         shownColor = color;
@@ -92,7 +106,10 @@ public:
     bool showsAlpha = false;
     bool visible = false;
     int shows = 0;
+    QFont shownFont;
+    bool fontVisible = false;
 
 private:
     ColorChanged m_changed;
+    FontChanged m_fontChanged;
 };
