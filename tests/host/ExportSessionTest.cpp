@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QPointer>
 #include <QImage>
 #include <QJsonObject>
 #include <QDir>
@@ -331,6 +332,43 @@ TEST_F(ExportFixture, TheExportPlugInFramesEveryVersionInBatchMode)
     // The files are the plug-in's renderings, not the host's copies.
     EXPECT_NE(hosttest::checksum(QDir(destination).filePath(QStringLiteral("photo.jpg"))),
               hosttest::checksum(hosttest::fixture(QStringLiteral("imageio/photo.jpg"))));
+}
+
+TEST_F(ExportFixture, TheExportPlugInsEditorSitsInTheDialogUntilTheExportEnds)
+{
+    ExportSession::Options options;
+    options.destination = destination;
+    ExportSession session(*library, versions, options);
+    QString error;
+    ASSERT_TRUE(session.loadPlugIn(QStringLiteral(ORVELLE_EXPORT_MODULE), &error)) << qPrintable(error);
+    QPointer<QWidget> canvas;
+    QTimer::singleShot(0, [&] {
+        ExportDialog* dialog = session.dialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->windowTitle().startsWith(QStringLiteral("Orvelle v"))) << qPrintable(dialog->windowTitle());
+        canvas = dialog->findChild<QWidget*>(QStringLiteral("imagePreviewCanvas"));
+        ASSERT_TRUE(canvas);
+        EXPECT_TRUE(canvas->isVisible());
+        // The first version is drawn in its frame: colours of the photo among the greys of the band and
+        // the empty canvas.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage shot = canvas->grab().toImage();
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x) {
+                        const QColor c = shot.pixelColor(x, y);
+                        if (c.saturation() > 80 && c.value() > 40)
+                            return true;
+                    }
+                return false;
+            },
+            5000));
+        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(session.run(), ExportSession::Outcome::Finished);
+    EXPECT_EQ(exported().size(), 3);
+    // The plug-in releases its editor when it is deactivated at the end of the export.
+    EXPECT_TRUE(canvas.isNull());
 }
 
 }  // namespace
