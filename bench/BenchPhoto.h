@@ -1,5 +1,6 @@
 #pragma once
-// What the image benchmarks share: a generated photo and the process's memory peak.
+// What the image benchmarks share: a generated photo, the process's memory peak and its processor
+// time.
 #include "ci/VipsSupport.h"
 
 #include <QImage>
@@ -46,6 +47,16 @@ inline double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Processor time of every thread of the process so far (user and system), in seconds: the work a
+// render costs whatever else the machine runs, where the real time also measures the load.
+inline double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace benchphoto

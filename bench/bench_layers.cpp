@@ -33,6 +33,7 @@ const QImage& picture()
 }
 
 using benchphoto::peakMegabytes;
+using benchphoto::processCpuSeconds;
 
 std::unique_ptr<IFLayerImage> adjustedLayer()
 {
@@ -52,6 +53,7 @@ void BM_LayerChain(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "full size" : "1200-pixel preview");
     auto layer = adjustedLayer();
     const double before = peakMegabytes();
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         // A changed setting makes the layer render again.
         layer->layerImageFilterChanged();
@@ -60,6 +62,7 @@ void BM_LayerChain(benchmark::State& state)
             state.SkipWithError("rendering failed");
         benchmark::DoNotOptimize(out.qimage().constBits());
     }
+    state.counters["cpuSecondsPerRender"] = (processCpuSeconds() - cpuBefore) / double(state.iterations());
     state.counters["peakGrowthMB"] = peakMegabytes() - before;
     state.counters["fullSizeMB"] = double(kWidth) * kHeight * 4 / (1024.0 * 1024.0);
 }
@@ -70,6 +73,7 @@ void BM_DirectLibvips(benchmark::State& state)
     state.SetLabel(preview ? "1200-pixel preview" : "full size");
     const QImage& image = picture();
     const double before = peakMegabytes();
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         vips::VImage in = vips::VImage::new_from_memory(const_cast<uchar*>(image.constBits()), size_t(image.sizeInBytes()),
                                                         kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
@@ -98,6 +102,7 @@ void BM_DirectLibvips(benchmark::State& state)
         g_free(pixels);
         benchmark::DoNotOptimize(bitmap.constBits());
     }
+    state.counters["cpuSecondsPerRender"] = (processCpuSeconds() - cpuBefore) / double(state.iterations());
     state.counters["peakGrowthMB"] = peakMegabytes() - before;
 }
 
