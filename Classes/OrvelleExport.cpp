@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 #include "ApertureExportKeys.h"
@@ -17,11 +18,13 @@
 #include "Dimension.h"
 #include "ExportImage.h"
 #include "ExportImageProperties.h"
+#include "ExportPhotoInput.h"
 #include "FlickrError.h"
 #include "FlickrService.h"
 #include "FramePresetManager.h"
 #include "IFEditorPreview.h"
 #include "IFEngineLayerStack.h"
+#include "IFFactoryFrame.h"
 #include "IFOverlayView.h"  // completes the canvas's overlay pointer
 #include "IFRenderedImageWriter.h"
 #include "IFUserDefaults.h"
@@ -297,8 +300,14 @@ void OrvelleExport::willBeActivated()
     bool applied = !presetName.isEmpty() && m_framePresets->selectPresetWithName(*m_editorEngine, presetName);
     if (!applied && defaults().boolForKey(key(IFDefaultsKey::UsePreviousPreset)))
         applied = m_framePresets->usePreviousPreset(*m_editorEngine);
-    if (!applied)
+    m_factoryLook.reset();
+    if (!applied) {
         m_editorEngine->setAttributes(QVariant());
+        m_factoryLook = m_editorEngine->attributes();
+    }
+    // The destination prompt the host asks about before the export begins follows the stored choice.
+    if (defaults().keyExists(key(kExportToDisk)))
+        m_exportToDisk = defaults().boolForKey(key(kExportToDisk));
 
     startObservingNotifications();
     foundation::NotificationCenter::defaultCenter().postNotification(QLatin1String(kDimensionSelectionDidChangeNotification),
@@ -676,17 +685,30 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
     const QString hint = QLatin1String(preset.value(QLatin1String(kExportPresetImageFormat)).toLongLong() == 0
                                            ? imageio::kTypeJPEG
                                            : imageio::kTypeTIFF);
+    const int longSide = int(std::max<qint64>(0, preset.value(QLatin1String(kExportPresetMaximumLongSide)).toLongLong()));
     auto source = imageio::ImageSource::createWithData(imageData, hint);
     if (!source) {
         foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, imageSource is nil\n", {index});
         return std::nullopt;
     }
-    const gfx::Image decoded = source->createImageAtIndex(0);
+    const QVariantMap sourceProperties = source->propertiesAtIndex(0);
+    const foundation::Size size(sourceProperties.value(QLatin1String(imageio::kPropertyPixelWidth)).toDouble(),
+                                sourceProperties.value(QLatin1String(imageio::kPropertyPixelHeight)).toDouble());
+    const foundation::Size outputSize = ExportPhotoInput::fittedSize(size, longSide);
+    const bool smaller = outputSize != size;
+    // The host's own decoding of the data, begun ahead, when it has one; else the data is decoded here,
+    // no larger than the output needs.
+    gfx::Image decoded;
+    if (const std::optional<PrefetchedPhoto> ahead = m_exportManager->decodedImageDataForImageAtIndex(index, longSide);
+        ahead && ahead->fullWidth == int(size.width) && ahead->fullHeight == int(size.height))
+        decoded = ExportPhotoInput::imageFromDecoded(*ahead);
+    if (decoded.isNull())
+        decoded = smaller ? source->createThumbnailAtIndex(0, int(std::max(outputSize.width, outputSize.height)), false)
+                          : source->createImageAtIndex(0);
     if (decoded.isNull()) {
         foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, imageSrc is nil\n", {index});
         return std::nullopt;
     }
-    const QVariantMap sourceProperties = source->propertiesAtIndex(0);
 
     // An engine of its own for this image: the look is applied to an engine that holds no other.
     VorudOdaziv engine;
@@ -695,12 +717,28 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
     engine.setOutputColorDepth(quint64(decoded.bitsPerComponent()));
     engine.setColorSpace(decoded.colorSpace());
     engine.setImageTextDelegate(&record);
+    // Laid out for the photo's own size, whatever size it was decoded at.
+    engine.setMasterImageSize(size.width > 0 && size.height > 0 ? size : foundation::Size(decoded.width(), decoded.height()));
+    const std::optional<QVariantMap> look = record.imageAttributes() ? record.imageAttributes() : m_defaultAttributes;
+    if (m_factoryLook && (!look || *look == *m_factoryLook)) {
+        IFFactoryFrame::apply(engine, outputSize);
+    } else {
+        if (look)
+            engine.setAttributes(*look);
+        // The preset's limit on the longer side: a larger output of the look is fitted within it.
+        const foundation::Size content = engine.contentSize();
+        const foundation::Size fitted = ExportPhotoInput::fittedSize(content, longSide);
+        if (fitted != content && engine.outputDimension()) {
+            std::shared_ptr<Dimension> limited = engine.outputDimension()->copy();
+            limited->setUseOriginalSize(false);
+            limited->setFitWithinDimensions(false);
+            limited->setUnits(0);
+            limited->setWidth(fitted.width);
+            limited->setHeight(fitted.height);
+            engine.setOutputDimension(limited);
+        }
+    }
     engine.setCGImage(decoded);
-    engine.setMasterImageSize(foundation::Size(decoded.width(), decoded.height()));
-    if (const std::optional<QVariantMap> attributes = record.imageAttributes())
-        engine.setAttributes(*attributes);
-    else if (m_defaultAttributes)
-        engine.setAttributes(*m_defaultAttributes);
     const std::shared_ptr<Dimension> dimension = engine.outputDimension();
     if (dimension && !dimension->useOriginalColorSpace())
         engine.setColorSpace(dimension->CGColorSpace());
@@ -708,6 +746,12 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
     Rendered rendered;
     rendered.type = fileTypeFor(engine.outputImageFormat(), source->type());
     rendered.image = engine.CGImageCopy();
+    // A photo handed over while its rows were still arriving may turn out damaged: no frame of it is
+    // written.
+    if (decoded.isDamaged()) {
+        foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, the photo could not be decoded whole\n", {index});
+        rendered.image = gfx::Image();
+    }
     ExportImageProperties::Settings settings;
     settings.qualityStep = m_exportJPEGQuality;
     settings.dpi = engine.outputDPI();
@@ -716,6 +760,9 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
         VorudOdazivFile::tiffCompression(defaults().objectForKey(key(IFDefaultsKey::DefaultTiffCompression)));
     const QVariantMap hostEXIF = record.imageProperties().value(QLatin1String(kExportKeyEXIFProperties)).toMap();
     rendered.properties = ExportImageProperties::imageProperties(sourceProperties, hostEXIF, settings);
+    // Everything else the photo's data carries (XMP, every maker's notes) goes along with the metadata.
+    if (settings.includeMetadata)
+        rendered.properties.insert(QLatin1String(imageio::kDestinationMetadataSourceData), imageData);
     return rendered;
 }
 
@@ -745,6 +792,8 @@ void OrvelleExport::writeAndUpload(ExportImage& record, const Rendered& rendered
 
     QVariantMap properties = rendered.properties;
     properties.remove(QLatin1String(imageio::kPropertyIPTCDictionary));
+    // The upload carries the dictionaries only: the photo's own IPTC would come back with its data.
+    properties.remove(QLatin1String(imageio::kDestinationMetadataSourceData));
     auto destination = imageio::ImageDestination::createWithData(rendered.type.typeIdentifier);
     if (!destination) {
         ++m_failures;

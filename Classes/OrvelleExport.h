@@ -156,6 +156,9 @@ private:
     bool m_changeAll = true;
     std::unique_ptr<VorudOdaziv> m_editorEngine;
     std::optional<QVariantMap> m_defaultAttributes;
+    // The editor's look when activation found no stored one; an image still exported with it is given
+    // the factory frame, laid out for that image's own output size.
+    std::optional<QVariantMap> m_factoryLook;
 
     // The settings view (owned: the host only places it) and the preview drawn into its canvas.
     QPointer<OrvelleExportSettingsView> m_settingsView;

@@ -37,3 +37,6 @@ inline constexpr const char* kExportPresetWatermarkSettings = "WatermarkSettings
 inline constexpr const char* kExportPresetWatermarkEnabled = "enabled";
 inline constexpr const char* kExportPresetImageFormat = "ImageFormat";    // 0 JPEG, 1 TIFF
 inline constexpr const char* kExportPresetColorSyncProfileName = "ColorSyncProfileName";
+// The longest side an exported picture may have, in pixels; absent or 0: no limit. The host hands its
+// data at the version's own size and the plug-in fits its output within, never enlarging.
+inline constexpr const char* kExportPresetMaximumLongSide = "MaximumLongSide";

@@ -4,6 +4,9 @@
 // them from the export thread too); the host acts on them on its main thread.
 #include <QImage>
 #include <QVariantMap>
+#include <optional>
+
+#include "PhotoPrefetch.h"
 
 class QWidget;
 
@@ -27,6 +30,15 @@ public:
     virtual QVariantMap selectedExportPresetDictionary() = 0;
     // The export dialog's window; null when the export runs without windows.
     virtual QWidget* window() = 0;
+    // The picture of the data being handed to `exportManagerShouldWriteImageData` for image `index`, as
+    // the host has already begun decoding it, for a longer side of at least `longSide` pixels (0: its own
+    // size); its rows may still be arriving. Nullopt when the host has none: the plug-in decodes the data.
+    virtual std::optional<PrefetchedPhoto> decodedImageDataForImageAtIndex(unsigned index, int longSide)
+    {
+        (void)index;
+        (void)longSide;
+        return std::nullopt;
+    }
     // The plug-in is ready: the host starts writing.
     virtual void shouldBeginExport() = 0;
     // The host stops the export after the image being written.

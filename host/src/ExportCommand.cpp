@@ -15,8 +15,9 @@ int ExportCommand::run(const QString& libraryFolder, const QStringList& argument
     };
     if (ExportPresets::named(options.presetName).isEmpty())
         return fail(QStringLiteral("There is no export preset '%1'.").arg(options.presetName));
-    // A batch export has no prompt to ask for the folder again: it must be usable before anything starts.
-    if (options.batch || !options.destination.isEmpty()) {
+    // A batch export has no prompt to ask for the folder again: a folder given must be usable before
+    // anything starts. Without one, the plug-in must be one that writes nothing on disk (see ExportSession).
+    if (!options.destination.isEmpty()) {
         const QString problem = ExportSession::destinationProblem(options.destination);
         if (!problem.isEmpty())
             return fail(problem);
@@ -37,8 +38,9 @@ int ExportCommand::run(const QString& libraryFolder, const QStringList& argument
     const ExportSession::Outcome outcome = session.run();
     if (outcome != ExportSession::Outcome::Finished)
         return fail(session.problem());
+    const QString where = session.destination().isEmpty() ? QStringLiteral("no folder (nothing on disk)") : session.destination();
     std::printf("Exported %d of %d images into %s: %d written by the plug-in, %d by the host.\n",
-                session.plugInWrites() + session.hostWrites(), int(versionIds.size()), qPrintable(session.destination()),
+                session.plugInWrites() + session.hostWrites(), int(versionIds.size()), qPrintable(where),
                 session.plugInWrites(), session.hostWrites());
     return session.failures() == 0 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "ExportDialog.h"
 #include "ExportPresets.h"
 #include "ExportWorker.h"
+#include "LibraryExportSource.h"
 #include "PluginLoader.h"
 #include "foundation/Folders.h"
 #include "foundation/Log.h"
@@ -21,10 +22,25 @@ constexpr int kProgressInterval = 50;  // milliseconds between two reads of the 
 constexpr int kMaximumSamples = 100000;
 }  // namespace
 
+namespace {
+QVariantMap presetFor(const ExportSession::Options& options)
+{
+    QVariantMap preset = ExportPresets::named(options.presetName);
+    if (options.maximumLongSide > 0 && !preset.isEmpty())
+        preset.insert(QLatin1String(kExportPresetMaximumLongSide), qint64(options.maximumLongSide));
+    return preset;
+}
+}  // namespace
+
 ExportSession::ExportSession(PhotoLibrary& library, const QStringList& versionIds, Options options)
+    : ExportSession(std::make_unique<LibraryExportSource>(library, versionIds), std::move(options))
+{
+}
+
+ExportSession::ExportSession(std::unique_ptr<ExportSource> source, Options options)
     : m_options(std::move(options))
-    , m_library(library)
-    , m_exportManager(library, versionIds, ExportPresets::named(m_options.presetName))
+    , m_source(std::move(source))
+    , m_exportManager(*m_source, presetFor(m_options))
     , m_apiManager(nullptr, &m_exportManager)
 {
     m_progressTimer.setInterval(kProgressInterval);
@@ -162,17 +178,21 @@ void ExportSession::requestExport()
 {
     if (m_state != State::Idle)
         return;
-    m_destination = m_plugIn->wantsDestinationPathPrompt() ? (m_dialog ? m_dialog->destination() : m_options.destination)
-                                                           : m_plugIn->destinationPath();
-    const QString problem = destinationProblem(m_destination);
-    if (!problem.isEmpty()) {
-        if (m_dialog)
-            m_dialog->setStatus(problem);
-        else
-            end(Outcome::DestinationUnusable, problem);
-        return;
+    const bool prompt = m_plugIn->wantsDestinationPathPrompt();
+    m_destination = prompt ? (m_dialog ? m_dialog->destination() : m_options.destination) : m_plugIn->destinationPath();
+    // A plug-in that asks for no folder and names none writes nothing on disk (it uploads, say): the
+    // export goes on without a destination.
+    if (prompt || !m_destination.isEmpty()) {
+        const QString problem = destinationProblem(m_destination);
+        if (!problem.isEmpty()) {
+            if (m_dialog)
+                m_dialog->setStatus(problem);
+            else
+                end(Outcome::DestinationUnusable, problem);
+            return;
+        }
+        m_destination = QFileInfo(m_destination).absoluteFilePath();
     }
-    m_destination = QFileInfo(m_destination).absoluteFilePath();
     if (m_dialog) {
         m_options.naming = ExportFileNaming::Style(m_dialog->namingStyle());
         m_options.customName = m_dialog->customName();
@@ -193,7 +213,7 @@ void ExportSession::startWriting()
     m_plugIn->exportManagerWillBeginExportToPath(m_destination);
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("Export"));
-    m_worker = new ExportWorker(*m_plugIn, m_library, m_exportManager, m_destination,
+    m_worker = new ExportWorker(*m_plugIn, m_exportManager, m_destination,
                                 ExportFileNaming(m_options.naming, m_options.customName));
     m_worker->moveToThread(m_thread);
     connect(m_worker, &ExportWorker::finished, this, &ExportSession::workerFinished);

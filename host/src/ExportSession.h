@@ -18,6 +18,7 @@
 
 #include "ApertureExportPlugIn.h"
 #include "ExportFileNaming.h"
+#include "ExportSource.h"
 #include "HostAPIManager.h"
 #include "HostExportManager.h"
 #include "TerminalProgressBar.h"
@@ -44,11 +45,14 @@ public:
         QString destination;
         bool batch = false;
         QString presetName;  // empty: the first preset
+        int maximumLongSide = 0;  // the preset's limit on the longer side (0: none)
         ExportFileNaming::Style naming = ExportFileNaming::VersionName;
         QString customName;
     };
 
     ExportSession(PhotoLibrary& library, const QStringList& versionIds, Options options);
+    // An export of other pictures than a library's versions.
+    ExportSession(std::unique_ptr<ExportSource> source, Options options);
     ~ExportSession() override;
 
     bool loadPlugIn(const QString& modulePath, QString* error);
@@ -85,7 +89,7 @@ private:
     bool settle(State waitingIn);
 
     Options m_options;
-    PhotoLibrary& m_library;
+    std::unique_ptr<ExportSource> m_source;
     HostExportManager m_exportManager;
     HostAPIManager m_apiManager;
     std::unique_ptr<PluginLoader> m_loader;

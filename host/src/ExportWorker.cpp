@@ -2,24 +2,25 @@
 
 #include <QMetaObject>
 
-#include "ApertureExportKeys.h"
 #include "ApertureExportPlugIn.h"
+#include "ExportDataPrefetch.h"
 #include "ExportPresets.h"
+#include "ExportSource.h"
 #include "HostExportManager.h"
-#include "PhotoLibrary.h"
-#include "UprightCopy.h"
 #include "foundation/Log.h"
 #include "foundation/SafeFiles.h"
 
-ExportWorker::ExportWorker(ApertureExportPlugIn& plugIn, PhotoLibrary& library, HostExportManager& manager,
-                           QString destination, ExportFileNaming naming)
+ExportWorker::ExportWorker(ApertureExportPlugIn& plugIn, HostExportManager& manager, QString destination,
+                           ExportFileNaming naming)
     : m_plugIn(plugIn)
-    , m_library(library)
     , m_manager(manager)
+    , m_data(std::make_unique<ExportDataPrefetch>(manager.source(), manager.selectedExportPresetDictionary(), kDataAhead))
     , m_destination(std::move(destination))
     , m_naming(std::move(naming))
 {
 }
+
+ExportWorker::~ExportWorker() = default;
 
 void ExportWorker::exportNext()
 {
@@ -34,22 +35,24 @@ void ExportWorker::exportNext()
     const unsigned index = m_next++;
     if (m_plugIn.exportManagerShouldExportImageAtIndex(index)) {
         m_plugIn.exportManagerWillExportImageAtIndex(index);
-        const QString id = m_manager.versionIds().at(index);
-        const QVariantMap preset = m_manager.selectedExportPresetDictionary();
-        const QByteArray data = UprightCopy::encode(m_library.imagePath(id), ExportPresets::typeIdentifier(preset),
-                                                    preset.value(QLatin1String(kExportPresetImageFormat)).toInt() ==
-                                                            ExportPresets::kImageFormatJPEG ? 8 : 16);
-        const QString name = m_library.version(id) ? m_library.version(id)->name : QString();
-        const QString relativePath = m_naming.relativePath(name, index, ExportPresets::extension(preset));
+        const ExportDataPrefetch::Data prepared = m_data->take(index);
+        const QByteArray& data = prepared.bytes;
+        const QString relativePath = m_naming.relativePath(m_manager.source().name(index),
+                                                           index, ExportPresets::extension(m_manager.selectedExportPresetDictionary()));
         if (data.isEmpty()) {
-            foundation::logMessage("Cannot render version %@ for the export\n", {id});
+            foundation::logMessage("Cannot render image %d for the export\n", {index});
             ++m_failures;
             QMetaObject::invokeMethod(this, &ExportWorker::exportNext, Qt::QueuedConnection);
             return;
         }
-        if (m_plugIn.exportManagerShouldWriteImageData(data, relativePath, index)) {
-            // The plug-in leaves the image to the host: written under the proposed name, never over a file.
-            const QString written = foundation::createUniqueFile(m_destination, relativePath, data);
+        m_manager.setHandingFileAsIs(prepared.fileAsIs ? int(index) : -1);
+        const bool leftToHost = m_plugIn.exportManagerShouldWriteImageData(data, relativePath, index);
+        m_manager.setHandingFileAsIs(-1);
+        if (leftToHost) {
+            // The plug-in leaves the image to the host: written under the proposed name, never over a file,
+            // and only into a destination folder (an export without one writes nothing on disk).
+            const QString written =
+                m_destination.isEmpty() ? QString() : foundation::createUniqueFile(m_destination, relativePath, data);
             if (written.isEmpty()) {
                 foundation::logMessage("Cannot write '%@' into '%@'\n", {relativePath, m_destination});
                 ++m_failures;

@@ -1,25 +1,26 @@
 #pragma once
 // The host's export thread's work: for each image in turn, asks the plug-in whether to export it,
-// renders the host's own version in the preset's format, hands the data to the plug-in's write and
-// writes the data itself when the plug-in leaves it to the host. Each image is one queued call on the
-// thread's event loop, which runs throughout (the plug-in's writes may wait on it), and a cancel takes
-// effect between images.
+// takes the host's own version in the preset's format (prepared a few images ahead on other threads),
+// hands the data to the plug-in's write and writes the data itself when the plug-in leaves it to the
+// host. Each image is one queued call on the thread's event loop, which runs throughout (the plug-in's
+// writes may wait on it), and a cancel takes effect between images.
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <atomic>
+#include <memory>
 
 #include "ExportFileNaming.h"
 
 class ApertureExportPlugIn;
-class PhotoLibrary;
+class ExportDataPrefetch;
 class HostExportManager;
 
 class ExportWorker : public QObject {
     Q_OBJECT
 public:
-    ExportWorker(ApertureExportPlugIn& plugIn, PhotoLibrary& library, HostExportManager& manager, QString destination,
-                 ExportFileNaming naming);
+    ExportWorker(ApertureExportPlugIn& plugIn, HostExportManager& manager, QString destination, ExportFileNaming naming);
+    ~ExportWorker() override;
     // Safe from any thread; the image being written is finished first.
     void cancel() { m_cancelled = true; }
     // Images the host wrote itself and images the plug-in took, so far.
@@ -38,9 +39,12 @@ Q_SIGNALS:
     void stopped();
 
 private:
+    // Images whose data is prepared ahead of the one being written.
+    static constexpr unsigned kDataAhead = 2;
+
     ApertureExportPlugIn& m_plugIn;
-    PhotoLibrary& m_library;
     HostExportManager& m_manager;
+    std::unique_ptr<ExportDataPrefetch> m_data;
     const QString m_destination;
     const ExportFileNaming m_naming;
     unsigned m_next = 0;

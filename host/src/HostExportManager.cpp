@@ -2,24 +2,23 @@
 
 #include <QMetaObject>
 
-#include "PhotoLibrary.h"
+#include "ExportSource.h"
 
-HostExportManager::HostExportManager(PhotoLibrary& library, QStringList versionIds, QVariantMap preset, QObject* parent)
+HostExportManager::HostExportManager(ExportSource& source, QVariantMap preset, QObject* parent)
     : QObject(parent)
-    , m_library(library)
-    , m_versionIds(std::move(versionIds))
+    , m_source(source)
     , m_preset(std::move(preset))
 {
 }
 
 unsigned HostExportManager::imageCount()
 {
-    return unsigned(m_versionIds.size());
+    return m_source.count();
 }
 
 QVariantMap HostExportManager::propertiesWithoutThumbnailForImageAtIndex(unsigned index)
 {
-    return index < unsigned(m_versionIds.size()) ? m_library.hostProperties(m_versionIds.at(index)) : QVariantMap();
+    return m_source.hostProperties(index);
 }
 
 int HostExportManager::thumbnailPixelSize(int size)
@@ -33,9 +32,15 @@ int HostExportManager::thumbnailPixelSize(int size)
 
 QImage HostExportManager::thumbnailForImageAtIndex(unsigned index, int size)
 {
-    if (index >= unsigned(m_versionIds.size()))
-        return {};
-    return m_library.thumbnail(m_versionIds.at(index), thumbnailPixelSize(size));
+    return m_source.thumbnail(index, thumbnailPixelSize(size));
+}
+
+std::optional<PrefetchedPhoto> HostExportManager::decodedImageDataForImageAtIndex(unsigned index, int longSide)
+{
+    // Only the file's own bytes are the picture the source decodes; a rendering of the host's own is not.
+    if (m_handingFileAsIs != int(index))
+        return std::nullopt;
+    return m_source.decodedAhead(index, longSide);
 }
 
 QVariantMap HostExportManager::selectedExportPresetDictionary()

@@ -1,5 +1,6 @@
 #pragma once
-// The host's side of one export: the versions being exported, their properties and thumbnails, the
+// The host's side of one export: the pictures being exported (library versions or photo files), their
+// properties and thumbnails, the picture of the data being handed over when it is decoded already, the
 // chosen export preset, the dialog's window, and the plug-in's three requests, which may come from any
 // thread and are acted on by the export session on the main thread (signals emitted there).
 #include <QObject>
@@ -10,21 +11,25 @@
 
 #include "ApertureExportManager.h"
 
-class PhotoLibrary;
+class ExportSource;
 
 class HostExportManager : public QObject, public ApertureExportManager {
     Q_OBJECT
 public:
-    HostExportManager(PhotoLibrary& library, QStringList versionIds, QVariantMap preset, QObject* parent = nullptr);
+    HostExportManager(ExportSource& source, QVariantMap preset, QObject* parent = nullptr);
     void setWindow(QWidget* window) { m_window = window; }
     void setPreset(const QVariantMap& preset) { m_preset = preset; }
-    const QStringList& versionIds() const { return m_versionIds; }
+    ExportSource& source() const { return m_source; }
+    // The export thread is handing image `index` over as its file's own bytes (-1: none), whose
+    // picture the source may have decoded ahead.
+    void setHandingFileAsIs(int index) { m_handingFileAsIs = index; }
 
     // ApertureExportManager
     unsigned imageCount() override;
     QVariantMap propertiesWithoutThumbnailForImageAtIndex(unsigned index) override;
     QImage thumbnailForImageAtIndex(unsigned index, int size) override;
     QVariantMap selectedExportPresetDictionary() override;
+    std::optional<PrefetchedPhoto> decodedImageDataForImageAtIndex(unsigned index, int longSide) override;
     QWidget* window() override;
     void shouldBeginExport() override;
     void shouldCancelExport() override;
@@ -43,8 +48,8 @@ Q_SIGNALS:
     void finishRequested();
 
 private:
-    PhotoLibrary& m_library;
-    const QStringList m_versionIds;
+    ExportSource& m_source;
+    std::atomic<int> m_handingFileAsIs{-1};
     QVariantMap m_preset;
     QPointer<QWidget> m_window;
     std::atomic<bool> m_cancelRequested{false};

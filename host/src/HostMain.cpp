@@ -114,10 +114,6 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
             std::fprintf(stderr, "orvelle: --naming takes version, version-index or custom-index\n");
             return 2;
         }
-        if (options.batch && options.destination.isEmpty()) {
-            std::fprintf(stderr, "usage: orvelle export [--library DIR] --dest DIR --batch [FILE|VERSION...]\n");
-            return 2;
-        }
         return ExportCommand::run(libraryFolder, arguments.mid(1), options,
                                   PluginLoader::pluginDirectory() + QStringLiteral("/Orvelle.so"));
     }

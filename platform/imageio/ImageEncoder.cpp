@@ -20,7 +20,8 @@ namespace imageio {
 namespace {
 bool carriesMetadata(const QVariantMap& properties)
 {
-    if (properties.contains(QLatin1String(kPropertyOrientation)) || properties.contains(QLatin1String(kDestinationMetadataSource)))
+    if (properties.contains(QLatin1String(kPropertyOrientation)) || properties.contains(QLatin1String(kDestinationMetadataSource)) ||
+        properties.contains(QLatin1String(kDestinationMetadataSourceData)))
         return true;
     for (const char* name : MetadataMap::dictionaries()) {
         if (!properties.value(QLatin1String(name)).toMap().isEmpty())
@@ -84,10 +85,14 @@ std::optional<QByteArray> ImageEncoder::writeMetadata(const QByteArray& encoded,
         Exiv2::ExifData& exif = image->exifData();
         QVariantMap given = properties;
         const QString sourcePath = properties.value(QLatin1String(kDestinationMetadataSource)).toString();
-        if (!sourcePath.isEmpty()) {
-            if (std::optional<QVariantMap> source = SourceMetadata::carry(sourcePath, *image))
-                given = SourceMetadata::withoutUnchanged(properties, *source);
-        }
+        const QByteArray sourceData = properties.value(QLatin1String(kDestinationMetadataSourceData)).toByteArray();
+        std::optional<QVariantMap> source;
+        if (!sourceData.isEmpty())
+            source = SourceMetadata::carry(sourceData, *image);
+        else if (!sourcePath.isEmpty())
+            source = SourceMetadata::carry(sourcePath, *image);
+        if (source)
+            given = SourceMetadata::withoutUnchanged(properties, *source);
         ExivMetadata::write(given, exif, image->iptcData());
         // An explicit DPI wins over resolution tags copied from elsewhere, so every resolution in the file agrees.
         if (properties.contains(QLatin1String(kPropertyDPIWidth)) || properties.contains(QLatin1String(kPropertyDPIHeight))) {

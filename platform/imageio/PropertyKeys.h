@@ -72,5 +72,7 @@ inline constexpr const char* kDestinationLossyCompressionQuality = "kCGImageDest
 // The path of the file the image was made from: its whole metadata (EXIF with every maker's notes,
 // IPTC, XMP) is carried into the new file, and the dictionaries given are written over it.
 inline constexpr const char* kDestinationMetadataSource = "OrvelleMetadataSource";
+// The same for a whole image file held in memory (a QByteArray): the data a photo was decoded from.
+inline constexpr const char* kDestinationMetadataSourceData = "OrvelleMetadataSourceData";
 
 }  // namespace imageio

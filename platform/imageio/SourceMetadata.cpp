@@ -46,14 +46,10 @@ bool describesFileStructure(const Exiv2::Exifdatum& datum)
 // The IPTC times (HHMMSS with an optional zone) of the file's IPTC block stored without a zone. The
 // metadata library reads such a time as one at +0000 and would write that zone back: these are
 // written again as the six characters they were.
-std::vector<std::pair<Exiv2::IptcKey, std::string>> timesWithoutZone(const QString& path)
+std::vector<std::pair<Exiv2::IptcKey, std::string>> timesWithoutZone(const QByteArray& head)
 {
     std::vector<std::pair<Exiv2::IptcKey, std::string>> found;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return found;
     // The IPTC block of a JPEG sits in an APP13 segment of its header.
-    const QByteArray head = file.read(1 << 20);
     const auto* bytes = reinterpret_cast<const unsigned char*>(head.constData());
     const qsizetype size = head.size();
     if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
@@ -92,9 +88,9 @@ std::vector<std::pair<Exiv2::IptcKey, std::string>> timesWithoutZone(const QStri
     return found;
 }
 
-void keepTimesWithoutZone(const QString& path, Exiv2::IptcData& iptc)
+void keepTimesWithoutZone(const QByteArray& head, Exiv2::IptcData& iptc)
 {
-    for (const auto& [key, text] : timesWithoutZone(path)) {
+    for (const auto& [key, text] : timesWithoutZone(head)) {
         const auto it = iptc.findKey(key);
         if (it == iptc.end())
             continue;
@@ -118,11 +114,36 @@ std::optional<QVariantMap> SourceMetadata::carry(const QString& path, Exiv2::Ima
     Exiv2::Image::AutoPtr source;
     try {
         source = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (!source.get())
+    } catch (const std::exception& error) {
+        foundation::logMessage("Metadata of %@ could not be read: %@", {path, QString::fromLocal8Bit(error.what()).trimmed()});
+        return std::nullopt;
+    }
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(kHeadBytes) : QByteArray();
+    return carryFrom(source.get(), head, path, image);
+}
+
+std::optional<QVariantMap> SourceMetadata::carry(const QByteArray& data, Exiv2::Image& image)
+{
+    Exiv2::Image::AutoPtr source;
+    try {
+        source = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data.constData()), long(data.size()));
+    } catch (const std::exception& error) {
+        foundation::logMessage("Metadata of the image data could not be read: %@", {QString::fromLocal8Bit(error.what()).trimmed()});
+        return std::nullopt;
+    }
+    return carryFrom(source.get(), data.left(kHeadBytes), QStringLiteral("the image data"), image);
+}
+
+std::optional<QVariantMap> SourceMetadata::carryFrom(Exiv2::Image* source, const QByteArray& head,
+                                                     const QString& name, Exiv2::Image& image)
+{
+    try {
+        if (!source)
             return std::nullopt;
         source->readMetadata();
     } catch (const std::exception& error) {
-        foundation::logMessage("Metadata of %@ could not be read: %@", {path, QString::fromLocal8Bit(error.what()).trimmed()});
+        foundation::logMessage("Metadata of %@ could not be read: %@", {name, QString::fromLocal8Bit(error.what()).trimmed()});
         return std::nullopt;
     }
     const bool newFileIsJpeg = image.mimeType() == "image/jpeg";
@@ -140,7 +161,7 @@ std::optional<QVariantMap> SourceMetadata::carry(const QString& path, Exiv2::Ima
             exif.add(datum);
     }
     image.iptcData() = source->iptcData();
-    keepTimesWithoutZone(path, image.iptcData());
+    keepTimesWithoutZone(head, image.iptcData());
     image.xmpData() = source->xmpData();
     QVariantMap read;
     ExivMetadata::read(source->exifData(), source->iptcData(), read);

@@ -1,0 +1,72 @@
+#include "FileExportSource.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "FramePhotoDecoder.h"
+#include "PhotoPrefetch.h"
+#include "VersionProperties.h"
+#include "foundation/Log.h"
+#include "imageio/ImageSource.h"
+
+FileExportSource::FileExportSource(const QStringList& files, PhotoPrefetch* prefetch)
+    : m_prefetch(prefetch)
+{
+    for (const QString& file : files) {
+        auto source = imageio::ImageSource::createWithFile(file);
+        if (!source) {
+            foundation::logMessage("Cannot read the photo '%@'\n", {file});
+            m_unreadable.append(file);
+            continue;
+        }
+        Photo photo;
+        photo.path = file;
+        photo.version.uniqueID = QFileInfo(file).absoluteFilePath();
+        photo.version.name = QFileInfo(file).completeBaseName();
+        photo.version.masterFileName = QFileInfo(file).fileName();
+        photo.version.metadata = source->propertiesAtIndex(0);
+        m_photos.push_back(std::move(photo));
+    }
+}
+
+QString FileExportSource::name(unsigned index) const
+{
+    return index < count() ? m_photos[index].version.name : QString();
+}
+
+QVariantMap FileExportSource::hostProperties(unsigned index) const
+{
+    if (index >= count())
+        return {};
+    const Photo& photo = m_photos[index];
+    return VersionProperties::hostProperties(photo.version, photo.version.masterFileName);
+}
+
+QImage FileExportSource::thumbnail(unsigned index, int maxPixelSize) const
+{
+    if (index >= count())
+        return {};
+    auto source = imageio::ImageSource::createWithFile(m_photos[index].path);
+    return source ? source->createThumbnailAtIndex(0, maxPixelSize, true).qimage() : QImage();
+}
+
+QString FileExportSource::imagePath(unsigned index) const
+{
+    return index < count() ? m_photos[index].path : QString();
+}
+
+std::optional<PrefetchedPhoto> FileExportSource::decodedAhead(unsigned index, int longSide)
+{
+    if (index >= count())
+        return std::nullopt;
+    const Photo& photo = m_photos[index];
+    const std::string path = QFile::encodeName(photo.path).toStdString();
+    std::optional<PrefetchedPhoto> decoded = m_prefetch ? m_prefetch->take(path, longSide) : std::nullopt;
+    // A file replaced since the launcher read it is read again.
+    const auto matches = [&](const std::optional<PrefetchedPhoto>& p) {
+        return p && p->fullWidth == photo.version.uprightWidth() && p->fullHeight == photo.version.uprightHeight();
+    };
+    if (!matches(decoded))
+        decoded = FramePhotoDecoder::decode(path, longSide);
+    return matches(decoded) ? decoded : std::nullopt;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Photo files named on the command line as an export's pictures, each as a version of its own: its name
+// is the file's base name, its properties are read from the file. A file that cannot be read as a photo
+// is left out (and logged). Pictures the launcher began decoding ahead are taken from its prefetch;
+// others are decoded when asked, by the same decoder.
+#include <QStringList>
+#include <vector>
+
+#include "ExportSource.h"
+#include "LibraryVersion.h"
+
+class PhotoPrefetch;
+
+class FileExportSource final : public ExportSource {
+public:
+    // `prefetch` may be null.
+    FileExportSource(const QStringList& files, PhotoPrefetch* prefetch);
+    // The files left out.
+    const QStringList& unreadable() const { return m_unreadable; }
+
+    unsigned count() const override { return unsigned(m_photos.size()); }
+    QString name(unsigned index) const override;
+    QVariantMap hostProperties(unsigned index) const override;
+    QImage thumbnail(unsigned index, int maxPixelSize) const override;
+    QString imagePath(unsigned index) const override;
+    std::optional<PrefetchedPhoto> decodedAhead(unsigned index, int longSide) override;
+
+private:
+    struct Photo {
+        QString path;
+        LibraryVersion version;
+    };
+    std::vector<Photo> m_photos;
+    QStringList m_unreadable;
+    PhotoPrefetch* m_prefetch = nullptr;
+};
