@@ -23,7 +23,8 @@ public:
     // An image's properties (the keys of ApertureExportKeys.h, without "kExportKeyThumbnailImage");
     // empty for an index out of range.
     virtual QVariantMap propertiesWithoutThumbnailForImageAtIndex(unsigned index) = 0;
-    // The image's upright thumbnail at one of the sizes above; null for an index out of range.
+    // The image's upright thumbnail at one of the sizes above; null for an index out of range, and when
+    // the export runs without windows (`window` is null), where nothing would show it.
     virtual QImage thumbnailForImageAtIndex(unsigned index, int size) = 0;
     // The export preset the user chose ("Name", "ExportSizeStyle", "WatermarkSettings" with "enabled",
     // "ImageFormat", "ColorSyncProfileName"); empty when none is chosen.

@@ -8,6 +8,7 @@ ExportDataPrefetch::ExportDataPrefetch(ExportSource& source, QVariantMap preset,
     , m_preset(std::move(preset))
     , m_ahead(ahead)
 {
+    startUpTo(ahead);
 }
 
 ExportDataPrefetch::~ExportDataPrefetch()
@@ -20,9 +21,10 @@ void ExportDataPrefetch::startUpTo(unsigned last)
 {
     for (; m_next <= last && m_next < m_source.count(); ++m_next) {
         const QString path = m_source.imagePath(m_next);
-        m_inFlight.emplace(m_next, std::async(std::launch::async, [path, preset = m_preset] {
+        const int orientation = m_source.orientation(m_next);
+        m_inFlight.emplace(m_next, std::async(std::launch::async, [path, orientation, preset = m_preset] {
                                Data data;
-                               data.bytes = ExportImageData::render(path, preset, &data.fileAsIs);
+                               data.bytes = ExportImageData::render(path, orientation, preset, &data.fileAsIs);
                                return data;
                            }));
     }

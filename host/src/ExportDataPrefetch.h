@@ -12,10 +12,14 @@ class ExportSource;
 
 class ExportDataPrefetch {
 public:
+    // How many pictures an export prepares ahead of the one being written.
+    static constexpr unsigned kAhead = 2;
+
     struct Data {
         QByteArray bytes;       // empty when the picture could not be rendered
         bool fileAsIs = false;  // the file's own bytes
     };
+    // Starts preparing the first pictures at once.
     ExportDataPrefetch(ExportSource& source, QVariantMap preset, unsigned ahead);
     ExportDataPrefetch(const ExportDataPrefetch&) = delete;
     ExportDataPrefetch& operator=(const ExportDataPrefetch&) = delete;

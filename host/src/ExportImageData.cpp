@@ -7,31 +7,23 @@
 #include "ExportPresets.h"
 #include "UprightCopy.h"
 #include "foundation/Log.h"
-#include "imageio/ImageSource.h"
-#include "imageio/PropertyKeys.h"
 
-bool ExportImageData::handsFileAsIs(const QString& path, const QVariantMap& preset)
+bool ExportImageData::handsFileAsIs(const QString& path, int orientation, const QVariantMap& preset)
 {
     if (preset.value(QLatin1String(kExportPresetImageFormat)).toInt() != ExportPresets::kImageFormatJPEG)
         return false;
+    if (orientation > 1 && orientation <= 8)
+        return false;
     if (!QFileInfo(path).isFile())
         return false;
+    // A JPEG stream, by its start-of-image and first marker.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.read(3).startsWith("\xFF\xD8\xFF"))
-        return false;
-    file.close();
-    auto source = imageio::ImageSource::createWithFile(path);
-    if (!source || source->type() != QLatin1String(imageio::kTypeJPEG))
-        return false;
-    const QVariantMap properties = source->propertiesAtIndex(0);
-    bool ok = false;
-    const int orientation = properties.value(QLatin1String(imageio::kPropertyOrientation)).toInt(&ok);
-    return !ok || orientation < 2 || orientation > 8;
+    return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArrayLiteral("\xFF\xD8\xFF");
 }
 
-QByteArray ExportImageData::render(const QString& path, const QVariantMap& preset, bool* fileAsIs)
+QByteArray ExportImageData::render(const QString& path, int orientation, const QVariantMap& preset, bool* fileAsIs)
 {
-    const bool asIs = handsFileAsIs(path, preset);
+    const bool asIs = handsFileAsIs(path, orientation, preset);
     if (fileAsIs)
         *fileAsIs = asIs;
     if (asIs) {

@@ -9,9 +9,10 @@
 
 class ExportImageData {
 public:
-    // Whether the file at `path` goes out as its own bytes for `preset`.
-    static bool handsFileAsIs(const QString& path, const QVariantMap& preset);
+    // Whether the file at `path`, whose orientation tag is `orientation`, goes out as its own bytes for
+    // `preset`.
+    static bool handsFileAsIs(const QString& path, int orientation, const QVariantMap& preset);
     // The data; empty (with a log line) when the file cannot be read or encoded. `fileAsIs` (may be
     // null) tells whether the data is the file's own bytes.
-    static QByteArray render(const QString& path, const QVariantMap& preset, bool* fileAsIs = nullptr);
+    static QByteArray render(const QString& path, int orientation, const QVariantMap& preset, bool* fileAsIs = nullptr);
 };

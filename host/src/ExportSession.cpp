@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "ApertureExportKeys.h"
+#include "ExportDataPrefetch.h"
 #include "ExportDialog.h"
 #include "ExportPresets.h"
 #include "ExportWorker.h"
@@ -43,6 +44,7 @@ ExportSession::ExportSession(std::unique_ptr<ExportSource> source, Options optio
     , m_exportManager(*m_source, presetFor(m_options))
     , m_apiManager(nullptr, &m_exportManager)
 {
+    m_exportManager.setWindowless(m_options.batch);
     m_progressTimer.setInterval(kProgressInterval);
     connect(&m_progressTimer, &QTimer::timeout, this, &ExportSession::readProgress);
     connect(&m_exportManager, &HostExportManager::beginRequested, this, &ExportSession::startWriting);
@@ -200,6 +202,9 @@ void ExportSession::requestExport()
         m_dialog->setStatus(QStringLiteral("Waiting for the export plug-in..."));
     }
     m_state = State::Requested;
+    // The host's renderings of the first pictures are prepared while the plug-in begins.
+    m_data = std::make_unique<ExportDataPrefetch>(*m_source, m_exportManager.selectedExportPresetDictionary(),
+                                                  ExportDataPrefetch::kAhead);
     m_plugIn->exportManagerShouldBeginExport();
 }
 
@@ -213,7 +218,7 @@ void ExportSession::startWriting()
     m_plugIn->exportManagerWillBeginExportToPath(m_destination);
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("Export"));
-    m_worker = new ExportWorker(*m_plugIn, m_exportManager, m_destination,
+    m_worker = new ExportWorker(*m_plugIn, m_exportManager, *m_data, m_destination,
                                 ExportFileNaming(m_options.naming, m_options.customName));
     m_worker->moveToThread(m_thread);
     connect(m_worker, &ExportWorker::finished, this, &ExportSession::workerFinished);

@@ -23,6 +23,7 @@
 #include "HostExportManager.h"
 #include "TerminalProgressBar.h"
 
+class ExportDataPrefetch;
 class ExportDialog;
 class ExportWorker;
 class PhotoLibrary;
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<ApertureExportPlugIn> m_plugIn;
     std::unique_ptr<ExportDialog> m_dialog;
     QPointer<QWidget> m_settingsView;
+    std::unique_ptr<ExportDataPrefetch> m_data;
     QThread* m_thread = nullptr;
     ExportWorker* m_worker = nullptr;
     QEventLoop* m_loop = nullptr;

@@ -21,6 +21,8 @@ public:
     virtual QImage thumbnail(unsigned index, int maxPixelSize) const = 0;
     // The file the picture is read from; empty out of range.
     virtual QString imagePath(unsigned index) const = 0;
+    // The orientation tag of that file (1 when it has none).
+    virtual int orientation(unsigned index) const = 0;
     // The file's picture as decoded ahead for a longer side of at least `longSide` (its rows may still be
     // arriving); nullopt when this source decodes nothing ahead.
     virtual std::optional<PrefetchedPhoto> decodedAhead(unsigned index, int longSide)

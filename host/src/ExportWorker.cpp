@@ -10,17 +10,15 @@
 #include "foundation/Log.h"
 #include "foundation/SafeFiles.h"
 
-ExportWorker::ExportWorker(ApertureExportPlugIn& plugIn, HostExportManager& manager, QString destination,
-                           ExportFileNaming naming)
+ExportWorker::ExportWorker(ApertureExportPlugIn& plugIn, HostExportManager& manager, ExportDataPrefetch& data,
+                           QString destination, ExportFileNaming naming)
     : m_plugIn(plugIn)
     , m_manager(manager)
-    , m_data(std::make_unique<ExportDataPrefetch>(manager.source(), manager.selectedExportPresetDictionary(), kDataAhead))
+    , m_data(data)
     , m_destination(std::move(destination))
     , m_naming(std::move(naming))
 {
 }
-
-ExportWorker::~ExportWorker() = default;
 
 void ExportWorker::exportNext()
 {
@@ -35,7 +33,7 @@ void ExportWorker::exportNext()
     const unsigned index = m_next++;
     if (m_plugIn.exportManagerShouldExportImageAtIndex(index)) {
         m_plugIn.exportManagerWillExportImageAtIndex(index);
-        const ExportDataPrefetch::Data prepared = m_data->take(index);
+        const ExportDataPrefetch::Data prepared = m_data.take(index);
         const QByteArray& data = prepared.bytes;
         const QString relativePath = m_naming.relativePath(m_manager.source().name(index),
                                                            index, ExportPresets::extension(m_manager.selectedExportPresetDictionary()));

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QVariantMap>
 #include <atomic>
-#include <memory>
 
 #include "ExportFileNaming.h"
 
@@ -19,8 +18,9 @@ class HostExportManager;
 class ExportWorker : public QObject {
     Q_OBJECT
 public:
-    ExportWorker(ApertureExportPlugIn& plugIn, HostExportManager& manager, QString destination, ExportFileNaming naming);
-    ~ExportWorker() override;
+    // `data` outlives the worker.
+    ExportWorker(ApertureExportPlugIn& plugIn, HostExportManager& manager, ExportDataPrefetch& data, QString destination,
+                 ExportFileNaming naming);
     // Safe from any thread; the image being written is finished first.
     void cancel() { m_cancelled = true; }
     // Images the host wrote itself and images the plug-in took, so far.
@@ -39,12 +39,9 @@ Q_SIGNALS:
     void stopped();
 
 private:
-    // Images whose data is prepared ahead of the one being written.
-    static constexpr unsigned kDataAhead = 2;
-
     ApertureExportPlugIn& m_plugIn;
     HostExportManager& m_manager;
-    std::unique_ptr<ExportDataPrefetch> m_data;
+    ExportDataPrefetch& m_data;
     const QString m_destination;
     const ExportFileNaming m_naming;
     unsigned m_next = 0;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "FramePhotoDecoder.h"
 #include "PhotoPrefetch.h"
@@ -46,7 +47,20 @@ QImage FileExportSource::thumbnail(unsigned index, int maxPixelSize) const
 {
     if (index >= count())
         return {};
-    auto source = imageio::ImageSource::createWithFile(m_photos[index].path);
+    const Photo& photo = m_photos[index];
+    // An upright JPEG is decoded at the smallest scale that covers the thumbnail, then reduced to it.
+    if (photo.version.orientation() == 1) {
+        if (const std::optional<PrefetchedPhoto> small = FramePhotoDecoder::decode(QFile::encodeName(photo.path).toStdString(), maxPixelSize)) {
+            const QImage decoded(small->pixels.get(), small->width, small->height, qsizetype(small->bytesPerRow),
+                                 small->channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGBA8888_Premultiplied);
+            // (The decoded memory goes with `small`: the thumbnail is a copy either way.)
+            if (!decoded.isNull())
+                return std::max(decoded.width(), decoded.height()) > maxPixelSize
+                           ? decoded.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                           : decoded.copy();
+        }
+    }
+    auto source = imageio::ImageSource::createWithFile(photo.path);
     return source ? source->createThumbnailAtIndex(0, maxPixelSize, true).qimage() : QImage();
 }
 
@@ -69,4 +83,9 @@ std::optional<PrefetchedPhoto> FileExportSource::decodedAhead(unsigned index, in
     if (!matches(decoded))
         decoded = FramePhotoDecoder::decode(path, longSide);
     return matches(decoded) ? decoded : std::nullopt;
+}
+
+int FileExportSource::orientation(unsigned index) const
+{
+    return index < count() ? m_photos[index].version.orientation() : 1;
 }

@@ -23,6 +23,7 @@ public:
     QVariantMap hostProperties(unsigned index) const override;
     QImage thumbnail(unsigned index, int maxPixelSize) const override;
     QString imagePath(unsigned index) const override;
+    int orientation(unsigned index) const override;
     std::optional<PrefetchedPhoto> decodedAhead(unsigned index, int longSide) override;
 
 private:

@@ -32,6 +32,9 @@ int HostExportManager::thumbnailPixelSize(int size)
 
 QImage HostExportManager::thumbnailForImageAtIndex(unsigned index, int size)
 {
+    // Without a window nothing shows it, and a photo decoded for it would only delay the export.
+    if (m_windowless)
+        return {};
     return m_source.thumbnail(index, thumbnailPixelSize(size));
 }
 

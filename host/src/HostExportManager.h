@@ -18,6 +18,8 @@ class HostExportManager : public QObject, public ApertureExportManager {
 public:
     HostExportManager(ExportSource& source, QVariantMap preset, QObject* parent = nullptr);
     void setWindow(QWidget* window) { m_window = window; }
+    // The export runs without windows (batch mode).
+    void setWindowless(bool windowless) { m_windowless = windowless; }
     void setPreset(const QVariantMap& preset) { m_preset = preset; }
     ExportSource& source() const { return m_source; }
     // The export thread is handing image `index` over as its file's own bytes (-1: none), whose
@@ -50,6 +52,7 @@ Q_SIGNALS:
 private:
     ExportSource& m_source;
     std::atomic<int> m_handingFileAsIs{-1};
+    bool m_windowless = false;
     QVariantMap m_preset;
     QPointer<QWidget> m_window;
     std::atomic<bool> m_cancelRequested{false};

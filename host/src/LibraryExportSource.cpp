@@ -30,3 +30,12 @@ QString LibraryExportSource::imagePath(unsigned index) const
 {
     return index < count() ? m_library.imagePath(m_versionIds.at(index)) : QString();
 }
+
+int LibraryExportSource::orientation(unsigned index) const
+{
+    if (index >= count())
+        return 1;
+    // An editable version's file was written upright; a master keeps the tag it was imported with.
+    const std::optional<LibraryVersion> version = m_library.version(m_versionIds.at(index));
+    return version && !version->isEditable() ? version->orientation() : 1;
+}

@@ -16,6 +16,7 @@ public:
     QVariantMap hostProperties(unsigned index) const override;
     QImage thumbnail(unsigned index, int maxPixelSize) const override;
     QString imagePath(unsigned index) const override;
+    int orientation(unsigned index) const override;
 
 private:
     PhotoLibrary& m_library;

@@ -75,7 +75,8 @@ TEST_F(ExportFixture, BatchExportRunsEveryCallbackOnItsThread)
     EXPECT_EQ(session->run(), ExportSession::Outcome::Finished) << qPrintable(session->problem());
     const QStringList lines = events(*session);
     const QStringList expected{
-        QStringLiteral("activated:3:photo=64x48,rotated=48x64,lens=48x64"),
+        // Without a window nothing shows thumbnails: the host hands none.
+        QStringLiteral("activated:3:photo=0x0,rotated=0x0,lens=0x0"),
         QStringLiteral("begin:main:JPEG - Original Size:0:window=no"),
         QStringLiteral("willBeginExportToPath:main"),
         QStringLiteral("shouldExport:0:worker"),
@@ -201,6 +202,8 @@ TEST_F(ExportFixture, TheDialogShowsTheSettingsViewAndExportsOnExport)
         QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
     });
     EXPECT_EQ(session->run(), ExportSession::Outcome::Finished);
+    // The settings view's preview has the versions' upright thumbnails.
+    EXPECT_TRUE(events(*session).contains(QStringLiteral("activated:3:photo=64x48,rotated=48x64,lens=48x64")));
     EXPECT_TRUE(events(*session).contains(QStringLiteral("presetChanged:TIFF - Original Size")));
     EXPECT_TRUE(events(*session).contains(QStringLiteral("begin:main:TIFF - Original Size:1:window=yes")));
     EXPECT_EQ(exported(), (QStringList{QStringLiteral("Framed lens.tif"), QStringLiteral("Framed photo.tif"),
