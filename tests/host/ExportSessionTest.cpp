@@ -260,6 +260,26 @@ TEST_F(ExportFixture, WithoutAPlugInNothingRuns)
     EXPECT_TRUE(error.contains(QStringLiteral("is not an export plug-in"))) << qPrintable(error);
 }
 
+// A plug-in that writes nothing on disk (an upload-only export) asks for no folder: a batch export
+// without one goes ahead, and nothing is created anywhere, not even what the plug-in leaves to the host.
+TEST_F(ExportFixture, AnExportThatWritesNothingOnDiskNeedsNoDestination)
+{
+    ExportSession::Options options;
+    options.batch = true;
+    const QStringList before = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList here = QDir().entryList(QDir::Files);
+    auto session = loaded("no-disk", options);
+    EXPECT_EQ(session->run(), ExportSession::Outcome::Finished) << qPrintable(session->problem());
+    EXPECT_TRUE(session->destination().isEmpty());
+    EXPECT_EQ(session->plugInWrites(), 2);
+    EXPECT_EQ(session->hostWrites(), 0);
+    EXPECT_EQ(session->failures(), 1);
+    EXPECT_TRUE(events(*session).contains(QStringLiteral("willBeginExportToPath:main")));
+    EXPECT_TRUE(exported().isEmpty());
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(QDir().entryList(QDir::Files), here);
+}
+
 TEST(ExportDestination, ProblemsAreNamed)
 {
     QTemporaryDir temp;

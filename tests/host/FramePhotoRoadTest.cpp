@@ -201,6 +201,37 @@ TEST(FramePhotoRoad, AKilledRunLeavesOnlyCompleteFiles)
     }
 }
 
+// The longer side is at most the one asked for, never more than the photo's own; a name already taken
+// in the folder is left alone and the next free one is used.
+TEST(FramePhotoRoad, TheLongSideShrinksNeverEnlargesAndNoFileIsReplaced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage photo(600, 400, QImage::Format_RGB32);
+    photo.fill(QColor(120, 170, 230));
+    const QString path = dir.filePath(QStringLiteral("Sky.jpg"));
+    ASSERT_TRUE(photo.save(path, "JPEG", 95));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QFile taken(out + QStringLiteral("/Sky.jpg"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("not a photo");
+    taken.close();
+    const struct {
+        const char* longSide;
+        const char* written;
+        QSize size;
+    } cases[] = {{"300", "Sky (1).jpg", {300, 200}}, {"5000", "Sky (2).jpg", {600, 400}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.longSide);
+        const FrameRun run = frame({QStringLiteral("--long-side"), QLatin1String(c.longSide), QStringLiteral("--out"), out, path});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(QImage(out + QLatin1Char('/') + QLatin1String(c.written)).size(), c.size);
+    }
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("not a photo"));
+}
+
 TEST(FramePhotoRoad, TheStrokeHugsThePhotoOnAllFourSides)
 {
     QTemporaryDir dir;

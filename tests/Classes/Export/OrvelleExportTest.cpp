@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrlQuery>
@@ -122,6 +123,31 @@ TEST_F(ExportFixture, EachImageIsWrittenFramedUnderItsOwnNameWithTheProgressCoun
     }();
     EXPECT_NE(written, host.images.at(0).data);
     EXPECT_EQ(defaults().stringForKey(QString::fromLatin1(OrvelleExport::kLastExportFolder)), destination);
+}
+
+// The preset's limit on the longer side fits the output within it and never enlarges it; with no look
+// stored, each image gets the factory frame laid out for its own output: a white band round the photo.
+TEST_F(ExportFixture, TheOutputFitsWithinThePresetsLongSideAndNoStoredLookGivesTheFactoryFrame)
+{
+    addImage(QStringLiteral("Beach"));
+    makePlugIn();
+    const struct {
+        qint64 longSide;
+        QSize size;
+    } cases[] = {{0, {64, 48}}, {32, {32, 24}}, {1000, {64, 48}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.longSide);
+        host.preset.insert(QLatin1String(kExportPresetMaximumLongSide), c.longSide);
+        begin();
+        const QString name = QStringLiteral("Beach %1").arg(c.longSide);
+        EXPECT_FALSE(write(0, name + QStringLiteral(".jpg")));
+        const QImage framed(QDir(destination).filePath(name + QStringLiteral(".jpg")));
+        ASSERT_EQ(framed.size(), c.size);
+        EXPECT_GT(qGray(framed.pixel(0, 0)), 240);
+        const QRgb middle = framed.pixel(c.size.width() / 2, c.size.height() / 2);
+        EXPECT_NEAR(qRed(middle), 200, 30);
+        EXPECT_NEAR(qBlue(middle), 40, 30);
+    }
 }
 
 TEST_F(ExportFixture, NamesNeverReplaceAFileNorLeaveTheFolder)
@@ -398,7 +424,11 @@ TEST_F(ExportFixture, WithTheDiskOffNothingIsWrittenAndTheUploadCarriesTheNameTh
                            {QStringLiteral("Caption/Abstract"), QStringLiteral("Sand and sky")}};
     addImage(QStringLiteral("Beach"), {{QLatin1String(imageio::kPropertyIPTCDictionary), iptc}}, {}, iptc);
     makePlugIn();
+    EXPECT_TRUE(plugIn->wantsDestinationPathPrompt());
     chooseService(false);
+    // The host asks whether to prompt for a folder before the export begins: the stored choice answers.
+    plugIn->willBeActivated();
+    EXPECT_FALSE(plugIn->wantsDestinationPathPrompt());
     defaults().setObject(QVariantMap{{QLatin1String(OrvelleExport::kFlickrTitleField), QStringLiteral("Headline")},
                                      {QLatin1String(OrvelleExport::kFlickrDescriptionField), QStringLiteral("Caption/Abstract")},
                                      {QLatin1String(OrvelleExport::kFlickrPhotoFlags), qint64(0x01 | 0x20 | 0x8000)}},

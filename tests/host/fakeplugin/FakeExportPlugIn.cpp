@@ -143,8 +143,9 @@ bool FakeExportPlugIn::exportManagerShouldWriteImageData(const QByteArray& image
         setProgress(index, QStringLiteral("Image %1 step %2 %3").arg(index).arg(step).arg(padding));
         QThread::msleep(1);
     }
-    bool leaveToHost = m_mode == u"host-writes";
-    if (!leaveToHost) {
+    // Without a disk the second image is left to the host, which has no folder to write it into either.
+    bool leaveToHost = m_mode == u"host-writes" || (m_mode == u"no-disk" && index == 1);
+    if (!leaveToHost && m_mode != u"no-disk") {
         const QFileInfo name(relativePath);
         const QString written = foundation::createUniqueFile(m_exportPath, QStringLiteral("Framed %1").arg(name.fileName()), imageData);
         FakePlugInEvents::record(QStringLiteral("wrote:%1").arg(QFileInfo(written).fileName()));

@@ -27,7 +27,8 @@ public:
     bool allowsMasterExport() override { return false; }
     bool allowsVersionExport() override { return true; }
     bool wantsFileNamingControls() override { return true; }
-    bool wantsDestinationPathPrompt() override { return true; }
+    // "no-disk" writes nothing on disk (as an upload-only export) and asks for no folder.
+    bool wantsDestinationPathPrompt() override { return m_mode != u"no-disk"; }
     QString destinationPath() override { return {}; }
     void exportManagerExportTypeDidChange() override;
     void exportManagerShouldBeginExport() override;
