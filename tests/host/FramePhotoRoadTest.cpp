@@ -55,6 +55,16 @@ QString frameFixture(const QString& name, const QString& out)
     return out + QLatin1Char('/') + name;
 }
 
+// "Sky.jpg" in `folder`: 600 × 400 of light blue, an aspect ratio the band's opening would not have by
+// itself; empty when it cannot be written.
+QString skyPhoto(const QString& folder)
+{
+    QImage photo(600, 400, QImage::Format_RGB32);
+    photo.fill(QColor(120, 170, 230));
+    const QString path = folder + QStringLiteral("/Sky.jpg");
+    return photo.save(path, "JPEG", 95) ? path : QString();
+}
+
 bool near(QRgb pixel, QRgb expected)
 {
     return std::abs(qRed(pixel) - qRed(expected)) < 50 && std::abs(qGreen(pixel) - qGreen(expected)) < 50 &&
@@ -207,10 +217,8 @@ TEST(FramePhotoRoad, TheLongSideShrinksNeverEnlargesAndNoFileIsReplaced)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QImage photo(600, 400, QImage::Format_RGB32);
-    photo.fill(QColor(120, 170, 230));
-    const QString path = dir.filePath(QStringLiteral("Sky.jpg"));
-    ASSERT_TRUE(photo.save(path, "JPEG", 95));
+    const QString path = skyPhoto(dir.path());
+    ASSERT_FALSE(path.isEmpty());
     const QString out = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out));
     QFile taken(out + QStringLiteral("/Sky.jpg"));
@@ -236,11 +244,8 @@ TEST(FramePhotoRoad, TheStrokeHugsThePhotoOnAllFourSides)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // A light photo of an aspect ratio the band's opening would not have by itself.
-    QImage photo(600, 400, QImage::Format_RGB32);
-    photo.fill(QColor(120, 170, 230));
-    const QString path = dir.filePath(QStringLiteral("Sky.jpg"));
-    ASSERT_TRUE(photo.save(path, "JPEG", 95));
+    const QString path = skyPhoto(dir.path());
+    ASSERT_FALSE(path.isEmpty());
     const FrameRun run = frame({QStringLiteral("--out"), dir.path() + QStringLiteral("/out"), path});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     const QImage framed(dir.filePath(QStringLiteral("out/Sky.jpg")));
