@@ -105,7 +105,8 @@ ExportSession::Outcome ExportSession::run()
         end(Outcome::Refused, QStringLiteral("No export plug-in is loaded."));
         return m_outcome;
     }
-    QWidget* settings = m_plugIn->settingsView();
+    // Without a dialog nothing shows the plug-in's settings view: it is not asked for.
+    QWidget* settings = m_options.batch ? nullptr : m_plugIn->settingsView();
     m_settingsView = settings;
     if (!m_plugIn->allowsVersionExport()) {
         end(Outcome::Refused, QStringLiteral("The export plug-in does not export versions."));
