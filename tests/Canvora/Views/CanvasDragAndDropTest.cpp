@@ -140,6 +140,8 @@ class CanvasDragAndDropTest : public ::testing::Test {
 protected:
     foundation::ManualClock clock;
     QTemporaryDir tmp;
+    // A fixture member, so that it outlives the deselection in TearDown.
+    FakeObject object;
     testsupport::ScopedEnvironment environment;
 
     void SetUp() override
@@ -275,7 +277,6 @@ TEST_F(CanvasDragAndDropTest, ADestinationTakesOnlyTheCallsItAnswers)
 
 TEST_F(CanvasDragAndDropTest, AFileNobodyTakesBecomesTheCanvasPictureAndRebuildsTheSelectedMarker)
 {
-    FakeObject object;
     canvas->setSelectionObject(&object);
     ASSERT_EQ(object.markerRequests, 1);
     const QString first = writePicture(tmp, QStringLiteral("first.png"), 7, 5, Qt::green);
@@ -361,7 +362,6 @@ TEST_F(CanvasDragAndDropTest, NothingIsDraggedOutWithoutAPictureOrAWrittenFileOr
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(300, 200));
     EXPECT_TRUE(canvas->drags.empty());
     // A selected object.
-    FakeObject object;
     canvas->setSelectionObject(&object);
     optionClick();
     EXPECT_TRUE(canvas->drags.empty());
