@@ -8,27 +8,37 @@
 #include <QHash>
 
 #include <mutex>
+#include <utility>
 
 namespace ci {
 
 namespace {
 
 // Transforms keyed by the two profiles' data, made without lcms's one-pixel cache so that
-// libvips' worker threads can share them; they live for the process.
+// libvips' worker threads can share them; they live until the process ends, and are released then.
 cmsHTRANSFORM floatTransform(const gfx::ColorSpace& from, const gfx::ColorSpace& to)
 {
-    static std::mutex mutex;
-    static QHash<QByteArray, cmsHTRANSFORM> cache;
+    struct Cache {
+        std::mutex mutex;
+        QHash<QByteArray, cmsHTRANSFORM> transforms;
+        ~Cache()
+        {
+            for (cmsHTRANSFORM t : std::as_const(transforms))
+                if (t)
+                    cmsDeleteTransform(t);
+        }
+    };
+    static Cache cache;
     const QByteArray key = from.iccProfile() + QByteArray("\0->\0", 4) + to.iccProfile();
-    std::lock_guard lock(mutex);
-    const auto it = cache.constFind(key);
-    if (it != cache.constEnd())
+    std::lock_guard lock(cache.mutex);
+    const auto it = cache.transforms.constFind(key);
+    if (it != cache.transforms.constEnd())
         return it.value();
     cmsHTRANSFORM t = cmsCreateTransform(from.lcmsProfile(), TYPE_RGB_FLT, to.lcmsProfile(), TYPE_RGB_FLT,
                                          INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
     if (!t)
         foundation::logMessage("ci: no colour transform from %@ to %@", {from.name(), to.name()});
-    cache.insert(key, t);
+    cache.transforms.insert(key, t);
     return t;
 }
 
