@@ -1,6 +1,7 @@
 // The canvas as the maker of its objects' markers: every marker kind gives a marker of that kind's
 // own class, aimed at the canvas and already placed as the canvas shows the document.
 #include "CAImageCanvas.h"
+#include "CanvasTestSupport.h"
 #include "SelectionCrop.h"
 #include "SelectionDefocus.h"
 #include "SelectionDivider.h"
@@ -14,8 +15,6 @@
 #include "SelectionShape.h"
 #include "SelectionThreshold.h"
 #include "SelectionTiltShift.h"
-#include "appkit/Layer.h"
-#include "foundation/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +25,11 @@ using foundation::Size;
 
 namespace {
 
-class CanvasMarkerKindsTest : public ::testing::Test {
-protected:
-    foundation::ManualClock clock;
-    void SetUp() override
-    {
-        foundation::TimerService::setShared(&clock);
-        foundation::Clock::setShared(&clock);
-        appkit::Layer::setInstantAnimations(true);
-    }
-    void TearDown() override
-    {
-        canvas.reset();
-        appkit::Layer::setInstantAnimations(false);
-        foundation::TimerService::setShared(nullptr);
-        foundation::Clock::setShared(nullptr);
-    }
-    std::unique_ptr<CAImageCanvas> canvas;
-};
+class CanvasMarkerKindsTest : public viewstest::CanvasTest {};
 
 TEST_F(CanvasMarkerKindsTest, EveryKindGivesItsOwnClassSetUpForTheCanvas)
 {
-    canvas = std::make_unique<CAImageCanvas>();
-    canvas->resize(1050, 850);
-    canvas->show();
-    clock.advance(1);
+    makeCanvas(1050, 850);
     // Fit 0.25: the image origin is (25, 50) and the content step 0.25.
     canvas->setContentSize(Size(4000, 3000));
     ASSERT_DOUBLE_EQ(canvas->zoomScale(), 0.25);
