@@ -38,6 +38,7 @@
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/SafeFiles.h"
+#include "foundation/StageTimes.h"
 #include "imageio/ImageDestination.h"
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
@@ -645,6 +646,7 @@ bool OrvelleExport::exportManagerShouldWriteImageData(const QByteArray& imageDat
         setProgressMessage(QStringLiteral("Image %1 is not part of this export.").arg(index + 1));
         return true;
     }
+    foundation::StageTimes::mark("image write begins");
     std::optional<Rendered> rendered = renderImage(*record, imageData, index);
     if (!rendered)
         return true;
@@ -711,6 +713,7 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
     }
 
     // An engine of its own for this image: the look is applied to an engine that holds no other.
+    foundation::StageTimes::mark("image decoded");
     VorudOdaziv engine;
     engine.setUseSoftwareRenderer(true);
     foundation::logMessage("Color depth of input image: %lu bit\n", {decoded.bitsPerComponent()});
@@ -746,6 +749,7 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
     Rendered rendered;
     rendered.type = fileTypeFor(engine.outputImageFormat(), source->type());
     rendered.image = engine.CGImageCopy();
+    foundation::StageTimes::mark("image rendered");
     // A photo handed over while its rows were still arriving may turn out damaged: no frame of it is
     // written.
     if (decoded.isDamaged()) {
@@ -777,6 +781,7 @@ void OrvelleExport::writeAndUpload(ExportImage& record, const Rendered& rendered
     if (m_exportToDisk) {
         foundation::logMessage("exportManagerShouldWriteImageData: output url: %@\n", {basePath + QLatin1Char('.') + extension});
         const QString written = VorudOdazivFile::writeImage(rendered.image, folder, base, rendered.type, rendered.properties);
+        foundation::StageTimes::mark("image written");
         if (written.isEmpty()) {
             foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, imageDestination is nil, for url: %@\n",
                                    {qulonglong(record.index()), basePath});

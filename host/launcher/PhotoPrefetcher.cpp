@@ -1,6 +1,7 @@
 #include "PhotoPrefetcher.h"
 
 #include "FramePhotoDecoder.h"
+#include "foundation/StageTimes.h"
 
 PhotoPrefetcher::PhotoPrefetcher(std::vector<std::string> paths, int longSide) : m_longSide(longSide)
 {
@@ -37,6 +38,7 @@ void PhotoPrefetcher::run()
             path = m_slots[i].path;
         }
         // The photo is handed out as soon as its memory exists; its rows follow while it is framed.
+        foundation::StageTimes::mark("photo decoding begins");
         FramePhotoDecoder::decode(path, m_longSide, [this, i](const PrefetchedPhoto& photo) {
             {
                 std::lock_guard lock(m_mutex);
@@ -46,6 +48,7 @@ void PhotoPrefetcher::run()
             }
             m_changed.notify_all();
         });
+        foundation::StageTimes::mark("photo decoded");
         {
             std::lock_guard lock(m_mutex);
             m_slots[i].started = true;

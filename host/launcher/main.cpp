@@ -11,6 +11,7 @@
 
 #include "LaunchArguments.h"
 #include "PhotoPrefetcher.h"
+#include "foundation/StageTimes.h"
 
 namespace {
 std::string executableFolder()
@@ -27,6 +28,7 @@ std::string executableFolder()
 
 int main(int argc, char** argv)
 {
+    foundation::StageTimes::begin();
     std::unique_ptr<PhotoPrefetcher> prefetcher;
     if (const std::optional<FrameRequest> request = LaunchArguments::frameRequest(argc, argv))
         prefetcher = std::make_unique<PhotoPrefetcher>(request->files, request->longSide);
@@ -38,6 +40,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orvelle: cannot load the program: %s\n", dlerror());
         return 127;
     }
+    foundation::StageTimes::mark("program loaded");
     using HostMain = int (*)(int*, char**, PhotoPrefetch*);
     const auto hostMain = reinterpret_cast<HostMain>(dlsym(handle, "OrvelleHostMain"));
     if (!hostMain) {

@@ -15,6 +15,7 @@
 #include "IFFactoryFrame.h"
 #include "PluginLoader.h"
 #include "foundation/Log.h"
+#include "foundation/StageTimes.h"
 #include "imageio/VipsRuntime.h"
 #include "text/Font.h"
 #include "text/Typesetter.h"
@@ -47,10 +48,13 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
         // The export plug-in's module is mapped and linked here, so the session finds it loaded.
         if (void* module = dlopen(plugInModule.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
             dlclose(module);
+        foundation::StageTimes::mark("plug-in module loaded");
         (void)text::Font::withName(QString::fromLatin1(IFFactoryFrame::kCaptionFont), 12);
         (void)text::Typesetter::defaultFont();
         (void)QFontDatabase::families();
+        foundation::StageTimes::mark("fonts ready");
         imageio::VipsRuntime::ensureStarted();
+        foundation::StageTimes::mark("image library started");
     });
     struct JoinAtEnd {
         std::thread& thread;
@@ -69,13 +73,16 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
     options.maximumLongSide = longSide;
     options.naming = ExportFileNaming::VersionName;
     const QSet<QString> before = filesIn(destination);
+    foundation::StageTimes::mark("photos read");
     ExportSession session(std::move(source), options);
     QString error;
     if (!session.loadPlugIn(PluginLoader::pluginDirectory() + QStringLiteral("/Orvelle.so"), &error)) {
         foundation::logMessage("%@", {error});
         return 1;
     }
+    foundation::StageTimes::mark("export plug-in loaded");
     const ExportSession::Outcome outcome = session.run();
+    foundation::StageTimes::mark("export finished");
     if (outcome != ExportSession::Outcome::Finished)
         foundation::logMessage("%@", {session.problem()});
 

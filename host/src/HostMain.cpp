@@ -10,6 +10,7 @@
 #include "LibraryCommands.h"
 #include "PluginLoader.h"
 #include "PhotoPrefetch.h"
+#include "foundation/StageTimes.h"
 
 extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc, char** argv, PhotoPrefetch* prefetch)
 {
@@ -20,6 +21,7 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     if (noDisplay)
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(*argc, argv);
+    foundation::StageTimes::mark("application ready");
     QCoreApplication::setApplicationName(QStringLiteral("orvelle"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
 
