@@ -1,6 +1,6 @@
 #pragma once
 // Photos decoded ahead of need. The launcher starts reading and decoding the photos it was asked to
-// frame before the program's libraries have loaded, and decodes the next photo of a list while the one
+// frame before the program's libraries have loaded, and decodes the next photos of a list while the one
 // before is being framed; the host takes each photo from here when it gets to it.
 #include <cstddef>
 #include <memory>
@@ -32,4 +32,6 @@ public:
     // then reads it the ordinary way, which also reports what is wrong with it. Photos are taken in the
     // order they were given; asking for a later one drops those skipped.
     virtual std::optional<PrefetchedPhoto> take(const std::string& path, int longSide) = 0;
+    // No more photos will be taken: decoding stops and what was decoded ahead is freed.
+    virtual void stop() {}
 };

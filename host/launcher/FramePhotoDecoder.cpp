@@ -38,22 +38,24 @@ bool readFile(const std::string& path, std::string& bytes)
 // Takes the decoder's rows into memory the photo shares, and passes their progress on.
 class PhotoTarget final : public jpegcodec::DecodeTarget {
 public:
-    PhotoTarget(PrefetchedPhoto& photo, const std::function<void(const PrefetchedPhoto&)>& started)
-        : m_photo(photo), m_started(started)
+    PhotoTarget(PrefetchedPhoto& photo, const std::function<void(const PrefetchedPhoto&)>& started,
+                const std::function<bool()>& keepGoing)
+        : m_photo(photo), m_started(started), m_keepGoing(keepGoing)
     {
     }
 
     unsigned char* pixelsFor(int width, int height, int channels, std::size_t bytesPerRow, const unsigned char* iccProfile,
                              std::size_t iccLength) override
     {
-        unsigned char* memory = jpegcodec::allocatePixelMemory(bytesPerRow * std::size_t(height));
+        const std::size_t size = bytesPerRow * std::size_t(height);
+        unsigned char* memory = jpegcodec::allocatePixelMemory(size);
         if (!memory)
             return nullptr;
         m_photo.width = width;
         m_photo.height = height;
         m_photo.channels = channels;
         m_photo.bytesPerRow = bytesPerRow;
-        m_photo.pixels = std::shared_ptr<unsigned char>(memory, [](unsigned char* p) { std::free(p); });
+        m_photo.pixels = std::shared_ptr<unsigned char>(memory, [size](unsigned char* p) { jpegcodec::releasePixelMemory(p, size); });
         if (iccLength > 0)
             m_photo.iccProfile.assign(reinterpret_cast<const char*>(iccProfile), iccLength);
         m_photo.progress = std::make_shared<foundation::RowProgress>(height);
@@ -63,15 +65,18 @@ public:
     }
 
     void rowsDecoded(int rows) override { m_photo.progress->advance(rows); }
+    bool keepGoing() override { return !m_keepGoing || m_keepGoing(); }
 
 private:
     PrefetchedPhoto& m_photo;
     const std::function<void(const PrefetchedPhoto&)>& m_started;
+    const std::function<bool()>& m_keepGoing;
 };
 }  // namespace
 
 bool FramePhotoDecoder::decode(const std::string& path, int longSide,
-                               const std::function<void(const PrefetchedPhoto&)>& started)
+                               const std::function<void(const PrefetchedPhoto&)>& started,
+                               const std::function<bool()>& keepGoing)
 {
     std::string bytes;
     // Other formats, and JPEGs this decoder leaves to the ordinary reader, are not touched here.
@@ -88,7 +93,7 @@ bool FramePhotoDecoder::decode(const std::string& path, int longSide,
     PrefetchedPhoto photo;
     photo.fullWidth = header->width;
     photo.fullHeight = header->height;
-    PhotoTarget target(photo, started);
+    PhotoTarget target(photo, started, keepGoing);
     const bool whole = jpegcodec::decodeInto(data, bytes.size(), options, target);
     if (photo.progress)
         photo.progress->finish(whole);

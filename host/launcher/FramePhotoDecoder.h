@@ -14,6 +14,8 @@ public:
     static std::optional<PrefetchedPhoto> decode(const std::string& path, int longSide);
     // The same, handing the photo to `started` (on this thread) as soon as its memory exists, before any
     // row is decoded; its progress then follows the rows, and is finished when this returns: whole (true)
-    // or not (false: damaged or cut short). False without a call of `started` when it never began.
-    static bool decode(const std::string& path, int longSide, const std::function<void(const PrefetchedPhoto&)>& started);
+    // or not (false: damaged, cut short, or stopped). False without a call of `started` when it never
+    // began. `keepGoing` (may be empty) is asked between batches of rows: false stops the decoding.
+    static bool decode(const std::string& path, int longSide, const std::function<void(const PrefetchedPhoto&)>& started,
+                       const std::function<bool()>& keepGoing = {});
 };

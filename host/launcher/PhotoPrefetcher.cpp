@@ -1,57 +1,137 @@
 #include "PhotoPrefetcher.h"
 
 #include "FramePhotoDecoder.h"
+#include "foundation/ProcessorCount.h"
 #include "foundation/StageTimes.h"
 
-PhotoPrefetcher::PhotoPrefetcher(std::vector<std::string> paths, int longSide) : m_longSide(longSide)
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+std::size_t photoBytes(const PrefetchedPhoto& photo)
 {
-    m_slots.resize(paths.size());
+    return photo.bytesPerRow * std::size_t(std::max(photo.height, 0));
+}
+}  // namespace
+
+PhotoPrefetcher::Limits PhotoPrefetcher::Limits::forThisMachine()
+{
+    Limits limits;
+    // Half the processors at most: the photo being framed is rendered and encoded on the others, and a
+    // decoder a photo ahead needs no more than that to keep up.
+    limits.threads = std::clamp(foundation::usableProcessorCount() / 2, 1, 4);
+    // One more than decode at once, so a decoder that finishes while the one before waits for its turn
+    // can go on.
+    limits.photosAhead = std::size_t(limits.threads) + 1;
+    constexpr std::size_t kMostBytes = std::size_t(256) << 20;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    limits.bytesAhead = pages > 0 && pageSize > 0 ? std::min(kMostBytes, std::size_t(pages) * std::size_t(pageSize) / 8)
+                                                  : kMostBytes;
+    return limits;
+}
+
+PhotoPrefetcher::PhotoPrefetcher(std::vector<std::string> paths, int longSide)
+    : PhotoPrefetcher(std::move(paths), longSide, Limits::forThisMachine(),
+                      [](const std::string& path, int side, const std::function<void(const PrefetchedPhoto&)>& started,
+                         const std::function<bool()>& keepGoing) {
+                          return FramePhotoDecoder::decode(path, side, started, keepGoing);
+                      })
+{
+}
+
+PhotoPrefetcher::PhotoPrefetcher(std::vector<std::string> paths, int longSide, Limits limits, Decoder decoder)
+    : m_slots(paths.size())
+    , m_longSide(longSide)
+    , m_limits(limits)
+    , m_decoder(std::move(decoder))
+{
     for (std::size_t i = 0; i < paths.size(); ++i)
         m_slots[i].path = std::move(paths[i]);
-    if (!m_slots.empty())
-        m_worker = std::thread([this] { run(); });
+    const std::size_t threads = std::min(m_slots.size(), std::size_t(std::max(m_limits.threads, 1)));
+    for (std::size_t i = 0; i < threads; ++i)
+        m_workers.emplace_back([this] { run(); });
 }
 
 PhotoPrefetcher::~PhotoPrefetcher()
 {
+    stop();
+}
+
+void PhotoPrefetcher::stop()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        for (std::size_t i = 0; i < m_slots.size(); ++i)
+            drop(i);
     }
     m_changed.notify_all();
-    if (m_worker.joinable())
-        m_worker.join();
+    // Decoders stop at their next batch of rows and free their memory as they go.
+    for (std::thread& worker : m_workers)
+        if (worker.joinable())
+            worker.join();
+}
+
+void PhotoPrefetcher::drop(std::size_t index)
+{
+    m_slots[index].dropped.store(true, std::memory_order_relaxed);
+    m_slots[index].photo.reset();
+}
+
+bool PhotoPrefetcher::mayStart(std::size_t index) const
+{
+    if (index >= m_slots.size() || index < m_taken)
+        return false;
+    if (index == m_taken)
+        return true;  // the photo waited for, or the next one: never held back
+    if (index - m_taken >= std::max<std::size_t>(m_limits.photosAhead, 1))
+        return false;
+    if (m_limits.bytesAhead == 0)
+        return true;
+    // The memory the photos ahead hold, and as much again as the last of them for this one.
+    std::size_t held = 0, last = 0;
+    for (std::size_t i = m_taken; i < index; ++i)
+        if (m_slots[i].photo) {
+            last = photoBytes(*m_slots[i].photo);
+            held += last;
+        }
+    return held + last <= m_limits.bytesAhead;
 }
 
 void PhotoPrefetcher::run()
 {
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+    for (;;) {
+        std::size_t index = 0;
         std::string path;
         {
             std::unique_lock lock(m_mutex);
-            // One photo ahead of the one being framed, never more.
-            m_changed.wait(lock, [&] { return m_stopping || i <= m_taken; });
-            if (m_stopping)
+            m_changed.wait(lock, [&] { return m_stopping || m_nextStart >= m_slots.size() || mayStart(m_nextStart); });
+            if (m_stopping || m_nextStart >= m_slots.size())
                 return;
-            if (i < m_taken)
-                continue;  // skipped by the host
-            path = m_slots[i].path;
+            // In order of need: the first photo not yet claimed.
+            index = m_nextStart++;
+            path = m_slots[index].path;
         }
+        Slot& slot = m_slots[index];
         // The photo is handed out as soon as its memory exists; its rows follow while it is framed.
         foundation::StageTimes::mark("photo decoding begins");
-        FramePhotoDecoder::decode(path, m_longSide, [this, i](const PrefetchedPhoto& photo) {
-            {
-                std::lock_guard lock(m_mutex);
-                if (i >= m_taken)  // not skipped meanwhile
-                    m_slots[i].photo = photo;
-                m_slots[i].started = true;
-            }
-            m_changed.notify_all();
-        });
+        m_decoder(
+            path, m_longSide,
+            [this, &slot](const PrefetchedPhoto& photo) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    if (!slot.dropped.load(std::memory_order_relaxed))
+                        slot.photo = photo;
+                    slot.started = true;
+                }
+                m_changed.notify_all();
+            },
+            [&slot] { return !slot.dropped.load(std::memory_order_relaxed); });
         foundation::StageTimes::mark("photo decoded");
         {
             std::lock_guard lock(m_mutex);
-            m_slots[i].started = true;
+            slot.started = true;
         }
         m_changed.notify_all();
     }
@@ -60,7 +140,7 @@ void PhotoPrefetcher::run()
 std::optional<PrefetchedPhoto> PhotoPrefetcher::take(const std::string& path, int longSide)
 {
     std::unique_lock lock(m_mutex);
-    if (longSide != m_longSide)
+    if (longSide != m_longSide || m_stopping)
         return std::nullopt;
     std::size_t index = m_taken;
     while (index < m_slots.size() && m_slots[index].path != path)
@@ -68,14 +148,17 @@ std::optional<PrefetchedPhoto> PhotoPrefetcher::take(const std::string& path, in
     if (index == m_slots.size())
         return std::nullopt;
     for (std::size_t skipped = m_taken; skipped < index; ++skipped)
-        m_slots[skipped].photo.reset();
-    // The worker may start on this photo now if it had not yet; the next one waits for this take.
+        drop(skipped);
+    // Photos skipped before any decoder got to them are never decoded; this one may start now if it
+    // had not yet.
     m_taken = index;
+    m_nextStart = std::max(m_nextStart, index);
     m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_slots[index].started; });
+    m_changed.wait(lock, [&] { return m_slots[index].started || m_stopping; });
     std::optional<PrefetchedPhoto> photo = std::move(m_slots[index].photo);
     m_slots[index].photo.reset();
     m_taken = index + 1;
+    m_nextStart = std::max(m_nextStart, m_taken);
     m_changed.notify_all();
     return photo;
 }

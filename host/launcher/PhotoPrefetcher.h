@@ -1,8 +1,12 @@
 #pragma once
-// Decodes the photos of a frame command on one worker thread, in order, at most one photo ahead of the
-// one being framed so that memory stays bounded however long the list is. A photo is handed out as soon
-// as its decoding has begun; its rows arrive while the program frames it.
+// Decodes the photos of a frame command ahead of need, several at once on threads of its own, in the
+// order they will be framed. How far ahead it runs is bounded, in photos and in memory, so that memory
+// stays bounded however long the list is. A photo is handed out as soon as its decoding has begun; its
+// rows arrive while the program frames it.
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,26 +15,51 @@
 
 class PhotoPrefetcher final : public PhotoPrefetch {
 public:
+    struct Limits {
+        int threads = 1;            // photos decoded at once
+        std::size_t photosAhead = 1;  // photos decoding or decoded and not yet taken, the one waited for counted
+        // The decoded memory those may hold; 0: no bound. A photo is always let through when no other is
+        // ahead, so a picture larger than the bound is still decoded, alone.
+        std::size_t bytesAhead = 0;
+
+        // Sized for this machine: a few decoders beside the threads that frame (which want processors
+        // too), and a share of its memory.
+        static Limits forThisMachine();
+    };
+    // Decodes `path` for `longSide` as FramePhotoDecoder::decode does, calling `started` once its memory
+    // exists, and stops early when `keepGoing` says so.
+    using Decoder = std::function<bool(const std::string& path, int longSide,
+                                       const std::function<void(const PrefetchedPhoto&)>& started,
+                                       const std::function<bool()>& keepGoing)>;
+
     PhotoPrefetcher(std::vector<std::string> paths, int longSide);
+    PhotoPrefetcher(std::vector<std::string> paths, int longSide, Limits limits, Decoder decoder);
     ~PhotoPrefetcher() override;
     PhotoPrefetcher(const PhotoPrefetcher&) = delete;
     PhotoPrefetcher& operator=(const PhotoPrefetcher&) = delete;
 
     std::optional<PrefetchedPhoto> take(const std::string& path, int longSide) override;
+    void stop() override;
 
 private:
     struct Slot {
         std::string path;
         bool started = false;  // its decoding has begun (or never will)
+        std::atomic<bool> dropped{false};  // skipped, or the prefetcher stopped: its decoding may stop
         std::optional<PrefetchedPhoto> photo;
     };
     void run();
+    bool mayStart(std::size_t index) const;  // under m_mutex
+    void drop(std::size_t index);           // under m_mutex
 
     std::vector<Slot> m_slots;
     const int m_longSide;
-    std::size_t m_taken = 0;  // photos handed out or skipped
+    const Limits m_limits;
+    const Decoder m_decoder;
+    std::size_t m_taken = 0;      // photos handed out or skipped
+    std::size_t m_nextStart = 0;  // the first photo no decoder has claimed
     bool m_stopping = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::thread m_worker;
+    std::vector<std::thread> m_workers;
 };

@@ -30,6 +30,12 @@ FileExportSource::FileExportSource(const QStringList& files, PhotoPrefetch* pref
     }
 }
 
+FileExportSource::~FileExportSource()
+{
+    if (m_prefetch)
+        m_prefetch->stop();
+}
+
 QString FileExportSource::name(unsigned index) const
 {
     return index < count() ? m_photos[index].version.name : QString();

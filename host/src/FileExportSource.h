@@ -15,6 +15,8 @@ class FileExportSource final : public ExportSource {
 public:
     // `prefetch` may be null.
     FileExportSource(const QStringList& files, PhotoPrefetch* prefetch);
+    // The export is over: photos still being decoded ahead are not needed any more.
+    ~FileExportSource() override;
     // The files left out.
     const QStringList& unreadable() const { return m_unreadable; }
 

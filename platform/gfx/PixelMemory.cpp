@@ -1,26 +1,38 @@
 #include "gfx/PixelMemory.h"
 
-#include <sys/mman.h>
+#include "foundation/PixelBufferCache.h"
+#include "foundation/ThreadPool.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace gfx {
 
 namespace {
 
-constexpr size_t kHugePage = size_t(2) << 20;
-
-struct Mapping {
-    void* base;
-    size_t length;
+struct Buffer {
+    void* start;
+    size_t size;
 };
 
-void unmap(void* info)
+void giveBack(void* info)
 {
-    auto* mapping = static_cast<Mapping*>(info);
-    munmap(mapping->base, mapping->length);
-    delete mapping;
+    auto* buffer = static_cast<Buffer*>(info);
+    foundation::PixelBufferCache::shared().give(buffer->start, buffer->size);
+    delete buffer;
+}
+
+// A recycled buffer still holds an earlier picture; clearing it in bands on the pool costs far less than
+// the page faults of fresh memory would.
+void clear(uchar* start, size_t size)
+{
+    constexpr size_t kBand = size_t(2) << 20;
+    const int bands = int((size + kBand - 1) / kBand);
+    foundation::ThreadPool::shared().run(bands, [&](int band) {
+        const size_t offset = size_t(band) * kBand;
+        std::memset(start + offset, 0, std::min(kBand, size - offset));
+    });
 }
 
 }  // namespace
@@ -36,28 +48,16 @@ QImage PixelMemory::makeZeroedImage(int width, int height, QImage::Format format
     if (stride > size_t(std::numeric_limits<qsizetype>::max()) / size_t(height))
         return {};
     const size_t size = stride * size_t(height);
-#ifdef MADV_HUGEPAGE
-    if (size >= 4 * kHugePage) {
-        // Fresh anonymous memory is zero; a huge-page-aligned start lets whole huge pages back it.
-        const size_t length = size + kHugePage;
-        void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base != MAP_FAILED) {
-            auto* start = reinterpret_cast<uchar*>((reinterpret_cast<uintptr_t>(base) + kHugePage - 1) & ~(kHugePage - 1));
-            madvise(start, (size + kHugePage - 1) / kHugePage * kHugePage, MADV_HUGEPAGE);
-            auto* mapping = new Mapping{base, length};
-            QImage image(start, width, height, qsizetype(stride), format, unmap, mapping);
-            if (image.isNull())
-                unmap(mapping);
-            return image;
-        }
-    }
-#endif
-    void* zeroed = std::calloc(size, 1);
-    if (!zeroed)
+    bool recycled = false;
+    auto* start = static_cast<uchar*>(foundation::PixelBufferCache::shared().take(size, &recycled));
+    if (!start)
         return {};
-    QImage image(static_cast<uchar*>(zeroed), width, height, qsizetype(stride), format, [](void* p) { std::free(p); }, zeroed);
+    if (recycled)
+        clear(start, size);
+    auto* buffer = new Buffer{start, size};
+    QImage image(start, width, height, qsizetype(stride), format, giveBack, buffer);
     if (image.isNull())
-        std::free(zeroed);
+        giveBack(buffer);
     return image;
 }
 

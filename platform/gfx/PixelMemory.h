@@ -1,7 +1,8 @@
 #pragma once
 // Pixel memory for full-size bitmaps. A fresh picture of tens of megabytes costs thousands of
-// page faults while it is first written; large ones get memory the kernel may back with huge
-// pages instead, so the first write faults a few dozen times.
+// page faults while it is first written; large ones come from the process's cache of pixel buffers
+// (foundation/PixelBufferCache.h), which hands out a buffer an earlier picture gave back when it can,
+// and otherwise memory the kernel may back with huge pages.
 #include <QImage>
 
 namespace gfx {

@@ -1,6 +1,7 @@
 #include "JpegCodec.h"
 
 #include "JpegErrorHandling.h"
+#include "foundation/PixelBufferCache.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -161,6 +162,11 @@ bool runDecode(DecodeJob* job)
             return false;
         }
         job->target->rowsDecoded(int(cinfo.output_scanline));
+        if (cinfo.output_scanline < cinfo.output_height && !job->target->keepGoing()) {
+            setMessage(job->message, "the decoding was stopped");
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -171,7 +177,12 @@ bool runDecode(DecodeJob* job)
 
 unsigned char* allocatePixelMemory(std::size_t size)
 {
-    return allocatePixels(size);
+    return static_cast<unsigned char*>(foundation::PixelBufferCache::shared().take(size));
+}
+
+void releasePixelMemory(unsigned char* memory, std::size_t size)
+{
+    foundation::PixelBufferCache::shared().give(memory, size);
 }
 
 bool decodeInto(const unsigned char* data, std::size_t size, const DecodeOptions& options, DecodeTarget& target,

@@ -82,6 +82,9 @@ public:
                                      const unsigned char* iccProfile, std::size_t iccLength) = 0;
     // The first `rows` rows are final.
     virtual void rowsDecoded(int rows) = 0;
+    // Asked between batches of rows: false stops the decode, which then fails (a photo nobody needs any
+    // more).
+    virtual bool keepGoing() { return true; }
 };
 
 // As decode, into the target's memory. False with `error` filled when the data cannot be decoded whole
@@ -89,9 +92,10 @@ public:
 bool decodeInto(const unsigned char* data, std::size_t size, const DecodeOptions& options, DecodeTarget& target,
                 std::string* error = nullptr);
 
-// Memory as decode takes it for its pixels (large pictures in huge-page-advised memory); freed with
-// std::free.
+// Memory for a decoded picture of `size` bytes, from the process's cache of pixel buffers (large ones
+// may hold an earlier picture's pixels); handed back with releasePixelMemory, with the same size.
 unsigned char* allocatePixelMemory(std::size_t size);
+void releasePixelMemory(unsigned char* memory, std::size_t size);
 
 enum class PixelLayout {
     RGBX,  // four bytes a pixel, the fourth ignored

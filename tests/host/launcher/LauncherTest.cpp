@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "FrameCommand.h"
 #include "FramePhotoDecoder.h"
 #include "LaunchArguments.h"
@@ -22,6 +27,91 @@ QString samplePhoto(const char* name)
 std::string local(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+// A stand-in decoder whose photos' sizes, speed and fate the test chooses, and which counts the decodes
+// running at once and the pixel buffers alive.
+class FakeDecoder {
+public:
+    static constexpr int kWidth = 64, kRows = 64;
+    static constexpr std::size_t kBytes = std::size_t(kWidth) * 4 * kRows;
+
+    // Photos named "slow…" deliver their rows until told to stop (or, should nobody ever say so, for
+    // ten seconds); "cut…" stop halfway; any other is decoded at once. The first `together` decodes wait
+    // until that many run at the same time, so a limit that lets them can be seen to.
+    explicit FakeDecoder(int together = 0) : m_together(together) {}
+
+    PhotoPrefetcher::Decoder decoder()
+    {
+        return [this](const std::string& path, int, const std::function<void(const PrefetchedPhoto&)>& started,
+                      const std::function<bool()>& keepGoing) { return decode(path, started, keepGoing); };
+    }
+
+    int mostAtOnce() const { return m_mostAtOnce; }
+    int mostAlive() const { return m_mostAlive; }
+    int alive() const { return m_alive; }
+    int stoppedEarly() const { return m_stoppedEarly; }
+    int decodes() const { return m_decodes; }
+
+private:
+    bool decode(const std::string& path, const std::function<void(const PrefetchedPhoto&)>& started,
+                const std::function<bool()>& keepGoing)
+    {
+        const int now = ++m_atOnce;
+        m_mostAtOnce = std::max(m_mostAtOnce.load(), now);
+        const int order = m_decodes++;
+        if (order < m_together) {
+            std::unique_lock lock(m_mutex);
+            m_changed.notify_all();
+            m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_atOnce >= m_together; });
+        }
+        PrefetchedPhoto photo;
+        photo.fullWidth = std::stoi(path.substr(path.find_first_of("0123456789")));  // which photo it is
+        photo.fullHeight = kRows;
+        photo.width = kWidth;
+        photo.height = kRows;
+        photo.channels = 4;
+        photo.bytesPerRow = kBytes / kRows;
+        const int alive = ++m_alive;
+        m_mostAlive = std::max(m_mostAlive.load(), alive);
+        photo.pixels = std::shared_ptr<unsigned char>(new unsigned char[kBytes], [this](unsigned char* p) {
+            --m_alive;
+            delete[] p;
+        });
+        photo.progress = std::make_shared<foundation::RowProgress>(kRows);
+        started(photo);
+        bool whole = true;
+        if (path.rfind("slow", 0) == 0) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            int rows = 0;
+            while (keepGoing() && std::chrono::steady_clock::now() < end) {
+                photo.progress->advance(++rows % kRows);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            whole = false;
+            if (!keepGoing())
+                ++m_stoppedEarly;
+        } else if (path.rfind("cut", 0) == 0) {
+            photo.progress->advance(kRows / 2);
+            whole = false;
+        }
+        photo.progress->finish(whole);
+        --m_atOnce;
+        return whole;
+    }
+
+    const int m_together;
+    std::atomic<int> m_atOnce{0}, m_mostAtOnce{0}, m_alive{0}, m_mostAlive{0}, m_stoppedEarly{0}, m_decodes{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+std::vector<std::string> names(const char* stem, int count)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i)
+        paths.push_back(stem + std::to_string(i));
+    return paths;
 }
 
 struct ArgumentsCase {
@@ -113,6 +203,102 @@ TEST(PhotoPrefetcher, HandsPhotosOutInOrderAndDropsSkippedOnes)
     EXPECT_EQ(third->fullHeight, 900);
     EXPECT_FALSE(prefetcher.take(b, 300));
     EXPECT_FALSE(prefetcher.take(a, 300));
+}
+
+TEST(PhotoPrefetcher, DecodesSeveralAtOnceWithinItsBoundsAndHandsThemOutInOrder)
+{
+    const struct {
+        const char* what;
+        PhotoPrefetcher::Limits limits;
+        int mostAlive;  // the prefetcher's photos and the one being framed
+    } cases[] = {
+        {"bounded by photos", {3, 4, 0}, 4 + 1},
+        // Room for two photos and a half: a third is not begun while two wait.
+        {"bounded by memory", {1, 8, FakeDecoder::kBytes * 5 / 2}, 2 + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDecoder decoder(c.limits.threads);
+        {
+            PhotoPrefetcher prefetcher(names("photo", 24), 300, c.limits, decoder.decoder());
+            std::optional<PrefetchedPhoto> framing;
+            for (int i = 0; i < 24; ++i) {
+                framing.reset();  // the photo framed before is done with
+                framing = prefetcher.take("photo" + std::to_string(i), 300);
+                ASSERT_TRUE(framing);
+                EXPECT_EQ(framing->fullWidth, i);
+                // Framing takes a while: the decoders run ahead meanwhile, as far as they may.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        EXPECT_EQ(decoder.mostAtOnce(), c.limits.threads);
+        EXPECT_LE(decoder.mostAlive(), c.mostAlive);
+        EXPECT_EQ(decoder.decodes(), 24);
+        EXPECT_EQ(decoder.alive(), 0);
+    }
+}
+
+TEST(PhotoPrefetcher, SkippedPhotosAndAStopEndTheirDecodingAndFreeTheirMemory)
+{
+    FakeDecoder decoder;
+    std::vector<std::string> paths = names("slow", 10);
+    PhotoPrefetcher prefetcher(paths, 300, {2, 3, 0}, decoder.decoder());
+    // Handed over while its rows still arrive.
+    std::optional<PrefetchedPhoto> first = prefetcher.take(paths[0], 300);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->progress->finished());
+    // Skipping to the fourth: the second and third, begun ahead, are stopped.
+    std::optional<PrefetchedPhoto> fourth = prefetcher.take(paths[3], 300);
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->fullWidth, 3);
+    // Cancelled mid-batch: every decode in flight stops, the photos handed out among them.
+    prefetcher.stop();
+    EXPECT_TRUE(first->progress->finished() && first->progress->damaged());
+    EXPECT_TRUE(fourth->progress->damaged());
+    EXPECT_EQ(decoder.stoppedEarly(), decoder.decodes());
+    EXPECT_LT(decoder.decodes(), 10);
+    EXPECT_FALSE(prefetcher.take(paths[4], 300));
+    first.reset();
+    fourth.reset();
+    EXPECT_EQ(decoder.alive(), 0);
+}
+
+TEST(PhotoPrefetcher, ADamagedPhotoAmongOthersLeavesTheOthersFramed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile whole(samplePhoto("Lakeside.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QStringList files;
+    for (const char* name : {"Photo 1.jpg", "Photo 2.jpg", "Photo 3.jpg", "Photo 4.jpg"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // The second is cut short: its decoding begins, so it is handed out, and stops halfway.
+        file.write(files.size() == 1 ? bytes.left(bytes.size() / 2) : bytes);
+        files.append(file.fileName());
+    }
+    std::vector<std::string> paths;
+    for (const QString& file : files)
+        paths.push_back(local(file));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    PhotoPrefetcher prefetcher(paths, 300);
+    EXPECT_NE(FrameCommand::run(out, files, 300, &prefetcher), 0);
+    QStringList made = QDir(out).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(made, (QStringList{QStringLiteral("Photo 1.jpg"), QStringLiteral("Photo 3.jpg"), QStringLiteral("Photo 4.jpg")}));
+}
+
+TEST(FramePhotoDecoder, StopsWhenThePhotoIsNoLongerNeeded)
+{
+    std::shared_ptr<foundation::RowProgress> progress;
+    int asked = 0;
+    EXPECT_FALSE(FramePhotoDecoder::decode(
+        local(samplePhoto("Lakeside.jpg")), 0, [&progress](const PrefetchedPhoto& photo) { progress = photo.progress; },
+        [&asked] { return ++asked < 2; }));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(progress->damaged());
+    EXPECT_LT(progress->waitForRows(progress->rows()), progress->rows());
 }
 
 TEST(PhotoPrefetcher, PrefetchedAndOrdinaryReadingFrameTheSamePixels)

@@ -1,5 +1,6 @@
 // Fresh bitmaps start as zero bytes whether they are small (ordinary memory) or large (memory
-// that may be backed by huge pages), and behave as any QImage: writable, shared copy-on-write.
+// that may be backed by huge pages, or that an earlier bitmap gave back), and behave as any QImage:
+// writable, shared copy-on-write.
 #include "gfx/PixelMemory.h"
 
 #include <gtest/gtest.h>
@@ -33,4 +34,21 @@ TEST(PixelMemory, FreshImagesAreZeroAndBehaveAsImages)
         EXPECT_EQ(image.constScanLine(c.height - 1)[0], 200);
     }
     EXPECT_TRUE(gfx::PixelMemory::makeZeroedImage(0, 10, QImage::Format_RGBA8888_Premultiplied).isNull());
+}
+
+TEST(PixelMemory, AReusedBufferStartsZeroToo)
+{
+    const uchar* first = nullptr;
+    {
+        QImage image = gfx::PixelMemory::makeZeroedImage(3000, 2000, QImage::Format_RGBA8888_Premultiplied);
+        ASSERT_FALSE(image.isNull());
+        image.fill(Qt::red);
+        first = image.constBits();
+    }
+    // The memory the first picture gave back is the likeliest to be handed out again: it is cleared.
+    const QImage image = gfx::PixelMemory::makeZeroedImage(3000, 2000, QImage::Format_RGBA8888_Premultiplied);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.constBits(), first);
+    const uchar* bits = image.constBits();
+    EXPECT_TRUE(std::all_of(bits, bits + image.sizeInBytes(), [](uchar b) { return b == 0; }));
 }
