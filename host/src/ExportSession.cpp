@@ -17,6 +17,7 @@
 #include "PluginLoader.h"
 #include "foundation/Folders.h"
 #include "foundation/Log.h"
+#include "foundation/StageTimes.h"
 
 namespace {
 constexpr int kProgressInterval = 50;  // milliseconds between two reads of the plug-in's progress
@@ -50,6 +51,11 @@ ExportSession::ExportSession(std::unique_ptr<ExportSource> source, Options optio
     connect(&m_exportManager, &HostExportManager::beginRequested, this, &ExportSession::startWriting);
     connect(&m_exportManager, &HostExportManager::cancelRequested, this, &ExportSession::cancelRequested);
     connect(&m_exportManager, &HostExportManager::finishRequested, this, &ExportSession::finishRequested);
+    // Without a dialog the preset can no longer change: the first pictures' data is prepared, and the
+    // export thread started, while the plug-in is loaded, made and activated, rather than only once the
+    // export is asked for.
+    if (m_options.batch)
+        prepareWriting();
 }
 
 ExportSession::~ExportSession()
@@ -203,10 +209,22 @@ void ExportSession::requestExport()
         m_dialog->setStatus(QStringLiteral("Waiting for the export plug-in..."));
     }
     m_state = State::Requested;
-    // The host's renderings of the first pictures are prepared while the plug-in begins.
-    m_data = std::make_unique<ExportDataPrefetch>(*m_source, m_exportManager.selectedExportPresetDictionary(),
-                                                  ExportDataPrefetch::kAhead);
+    // The host's renderings of the first pictures are prepared, and the export thread started, while the
+    // plug-in begins.
+    prepareWriting();
     m_plugIn->exportManagerShouldBeginExport();
+}
+
+void ExportSession::prepareWriting()
+{
+    if (!m_data)
+        m_data = std::make_unique<ExportDataPrefetch>(*m_source, m_exportManager.selectedExportPresetDictionary(),
+                                                      ExportDataPrefetch::kAhead);
+    if (!m_thread) {
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("Export"));
+        m_thread->start();
+    }
 }
 
 void ExportSession::startWriting()
@@ -216,15 +234,13 @@ void ExportSession::startWriting()
         return;
     }
     m_state = State::Writing;
+    foundation::StageTimes::mark("export begins");
     m_plugIn->exportManagerWillBeginExportToPath(m_destination);
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("Export"));
     m_worker = new ExportWorker(*m_plugIn, m_exportManager, *m_data, m_destination,
                                 ExportFileNaming(m_options.naming, m_options.customName));
     m_worker->moveToThread(m_thread);
     connect(m_worker, &ExportWorker::finished, this, &ExportSession::workerFinished);
     connect(m_worker, &ExportWorker::stopped, this, &ExportSession::workerStopped);
-    m_thread->start();
     QMetaObject::invokeMethod(m_worker, &ExportWorker::exportNext, Qt::QueuedConnection);
     m_progressTimer.start();
     readProgress();
@@ -308,7 +324,7 @@ void ExportSession::readProgress()
         m_samples.append(copy);
     if (m_dialog)
         m_dialog->setProgress(copy.currentValue, copy.totalValue, copy.message, copy.indeterminateProgress);
-    else if (m_thread)
+    else if (m_worker)
         m_bar.update(copy.currentValue, copy.totalValue, copy.message, copy.indeterminateProgress);
 }
 

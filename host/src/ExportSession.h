@@ -8,7 +8,9 @@
 // the end.
 //
 // In batch mode a plug-in that has not begun (or finished) once everything it queued has run is
-// reported as not having done so, rather than waited for without end.
+// reported as not having done so, rather than waited for without end; and as nothing can change the
+// preset, the first pictures' data is prepared (and the export thread started) from the start, while
+// the plug-in is loaded and activated.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -80,6 +82,8 @@ public:
 private:
     enum class State { Idle, Requested, Writing, HandedOver, Done };
     void requestExport();
+    // Starts preparing the first pictures' data with the selected preset, and the export thread, once.
+    void prepareWriting();
     void startWriting();
     void workerFinished();
     void workerStopped();

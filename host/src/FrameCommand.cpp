@@ -1,13 +1,11 @@
 #include "FrameCommand.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
-#include <dlfcn.h>
 #include <thread>
 
 #include "ExportSession.h"
@@ -39,16 +37,10 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
         foundation::logMessage("Cannot make the folder '%@'\n", {destination});
         return 1;
     }
-    // Loading the export plug-in's module, the first look-ups of fonts (the font configuration and Qt's
-    // font database) and the start of the image library take a while, several milliseconds each: that
-    // happens on a helper thread while the photos' metadata is read, so the plug-in and its render later
-    // find them ready.
-    const QByteArray plugInModule = QFile::encodeName(PluginLoader::pluginDirectory() + QStringLiteral("/Orvelle.so"));
-    std::thread warmUp([plugInModule] {
-        // The export plug-in's module is mapped and linked here, so the session finds it loaded.
-        if (void* module = dlopen(plugInModule.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
-            dlclose(module);
-        foundation::StageTimes::mark("plug-in module loaded");
+    // The first look-ups of fonts (the font configuration and Qt's font database) and the start of the
+    // image library take several milliseconds each: that happens on a helper thread while the export
+    // plug-in is made and begins, so its render later finds them ready.
+    std::thread warmUp([] {
         (void)text::Font::withName(QString::fromLatin1(IFFactoryFrame::kCaptionFont), 12);
         (void)text::Typesetter::defaultFont();
         (void)QFontDatabase::families();

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <optional>
 
 #include "FrameCommand.h"
 #include "EditCommand.h"
 #include "ExportCommand.h"
 #include "LibraryCommands.h"
+#include "ModulePreload.h"
 #include "PluginLoader.h"
 #include "PhotoPrefetch.h"
 #include "foundation/StageTimes.h"
@@ -20,6 +22,12 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
                            !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
     if (noDisplay)
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    // The launcher hands a prefetch to a frame command only. Its export plug-in's module is then mapped
+    // and linked while the application is set up and the photos' metadata read: it is needed only after
+    // both, and takes about as long as the two.
+    std::optional<ModulePreload> exportModule;
+    if (prefetch)
+        exportModule.emplace(PluginLoader::pluginDirectory() + QStringLiteral("/Orvelle.so"));
     QApplication app(*argc, argv);
     foundation::StageTimes::mark("application ready");
     QCoreApplication::setApplicationName(QStringLiteral("orvelle"));

@@ -1,9 +1,18 @@
 #include "PluginLoader.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <dlfcn.h>
+
+namespace {
+// The running program's folder, known before an application object exists (a module can then be
+// loaded while the application is being set up).
+QString executableFolder()
+{
+    const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return executable.isEmpty() ? QString() : QFileInfo(executable).path();
+}
+}  // namespace
 
 PluginLoader::PluginLoader(QString modulePath)
     : m_path(std::move(modulePath))
@@ -53,8 +62,9 @@ QString PluginLoader::pluginDirectory()
     const QByteArray fromEnvironment = qgetenv("ORVELLE_PLUGIN_DIR");
     if (!fromEnvironment.isEmpty())
         return QString::fromLocal8Bit(fromEnvironment);
-    const QString besideExecutable = QCoreApplication::applicationDirPath() + QStringLiteral("/plugins");
-    if (QFileInfo(besideExecutable).isDir())
+    const QString folder = executableFolder();
+    const QString besideExecutable = folder + QStringLiteral("/plugins");
+    if (!folder.isEmpty() && QFileInfo(besideExecutable).isDir())
         return besideExecutable;
     return QStringLiteral(ORVELLE_PLUGIN_DIR);
 }

@@ -17,7 +17,8 @@ public:
     // plug-in …", "… is not an edit plug-in …") when either fails. `kind` names the plug-in in messages.
     void* entryPoint(const char* entry, const QString& kind, QString* error);
     const QString& errorString() const { return m_error; }
-    // The folder holding the plug-in modules: $ORVELLE_PLUGIN_DIR, then the build's folder.
+    // The folder holding the plug-in modules: $ORVELLE_PLUGIN_DIR, then "plugins" beside the executable,
+    // then the build's folder. Answers before the application object exists too.
     static QString pluginDirectory();
 
 private:
