@@ -8,14 +8,18 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace foundation {
 
@@ -62,6 +66,41 @@ bool writeAll(int fd, const char* data, qsizetype length)
         }
         data += written;
         length -= written;
+    }
+    return true;
+}
+
+// Writes every byte of the pieces in order, as many pieces a call as the system takes, retrying short
+// writes and interruptions.
+bool writeAllPieces(int fd, std::span<const std::span<const char>> pieces)
+{
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (const std::span<const char>& piece : pieces)
+        if (!piece.empty())
+            vectors.push_back({const_cast<char*>(piece.data()), piece.size()});
+    std::size_t next = 0;
+    while (next < vectors.size()) {
+        const int count = int(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
+        const ssize_t written = ::writev(fd, vectors.data() + next, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        for (std::size_t left = std::size_t(written); left > 0;) {
+            iovec& vector = vectors[next];
+            if (left >= vector.iov_len) {
+                left -= vector.iov_len;
+                ++next;
+            } else {
+                vector.iov_base = static_cast<char*>(vector.iov_base) + left;
+                vector.iov_len -= left;
+                left = 0;
+            }
+        }
     }
     return true;
 }
@@ -326,7 +365,8 @@ QString writeFileToUniqueName(const QString& folder, const QString& fileName, co
 namespace {
 
 // The bytes go to a file of their own that takes the first free name of `attempts` only once complete.
-QString writeCompleteFile(const QString& folder, const QString& fileName, const QByteArray& data, const UniqueNamer& nameFor, int attempts)
+QString writeCompleteFile(const QString& folder, const QString& fileName, std::span<const std::span<const char>> pieces,
+                          const UniqueNamer& nameFor, int attempts)
 {
     if (!isSafeFileName(fileName)) {
         logMessage("Refused file name %@", {fileName});
@@ -342,7 +382,7 @@ QString writeCompleteFile(const QString& folder, const QString& fileName, const 
         logMessage("Could not write %@ in %@: %@", {fileName, folder, errorText(errno)});
         return {};
     }
-    bool ok = writeAll(fd, data.constData(), data.size()) && ::fsync(fd) == 0;
+    bool ok = writeAllPieces(fd, pieces) && ::fsync(fd) == 0;
     int error = errno;
     QString written;
     if (ok) {
@@ -370,12 +410,19 @@ QString writeCompleteFile(const QString& folder, const QString& fileName, const 
 
 QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data, const UniqueNamer& nameFor)
 {
-    return writeCompleteFile(folder, fileName, data, nameFor, kMaximumUniqueNameAttempts);
+    const std::span<const char> whole(data.constData(), std::size_t(data.size()));
+    return writeCompleteFile(folder, fileName, {&whole, 1}, nameFor, kMaximumUniqueNameAttempts);
+}
+
+QString writePiecesToUniqueName(const QString& folder, const QString& fileName, std::span<const std::span<const char>> pieces)
+{
+    return writeCompleteFile(folder, fileName, pieces, numberedFileName, kMaximumUniqueNameAttempts);
 }
 
 bool writeNewFileAtomically(const QString& folder, const QString& fileName, const QByteArray& data)
 {
-    return !writeCompleteFile(folder, fileName, data, numberedFileName, 1).isEmpty();
+    const std::span<const char> whole(data.constData(), std::size_t(data.size()));
+    return !writeCompleteFile(folder, fileName, {&whole, 1}, numberedFileName, 1).isEmpty();
 }
 
 QString moveFileToUniqueName(const QString& path, const QString& folder, const QString& fileName)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 
 namespace foundation {
 
@@ -35,6 +36,9 @@ QString writeFileToUniqueName(const QString& folder, const QString& fileName, co
 // The same with the names made by `nameFor(fileName, n)` for n = 0, 1, 2 … (each must be a safe name).
 using UniqueNamer = std::function<QString(const QString& fileName, int n)>;
 QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data, const UniqueNamer& nameFor);
+// The same with the file's bytes given as pieces written one after the other (an encoder's own buffers),
+// so that they need not be joined in memory first.
+QString writePiecesToUniqueName(const QString& folder, const QString& fileName, std::span<const std::span<const char>> pieces);
 // Writes `data` as the new file `fileName` in `folder`, which appears only once complete; false when
 // anything, a symbolic link included, already has the name, which is never replaced. Without a log
 // line when the name was taken.

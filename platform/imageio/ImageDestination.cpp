@@ -1,5 +1,6 @@
 #include "ImageDestination.h"
 
+#include "EncodedImage.h"
 #include "ImageEncoder.h"
 #include "PropertyKeys.h"
 #include "TypeIdentifier.h"
@@ -111,16 +112,20 @@ bool ImageDestination::finalize()
     for (auto it = d->imageProperties.cbegin(); it != d->imageProperties.cend(); ++it)
         properties.insert(it.key(), it.value());
 
-    std::optional<QByteArray> encoded;
+    std::optional<EncodedImage> encoded;
     if (d->type == QLatin1String(kTypeJPEG)) {
-        // JPEG is compressed straight from the image's rows, without the image library.
-        encoded = ImageEncoder::encodeJpeg(d->image, properties);
+        // JPEG is compressed straight from the image's rows, without the image library, and stays in
+        // the encoder's buffers until it is written.
+        encoded = ImageEncoder::encodeJpegPieces(d->image, properties);
     } else {
         try {
             if (!VipsRuntime::ensureStarted())
                 return false;
             const vips::VImage pixels = VipsImageBridge::fromImage(d->image, true);
-            encoded = ImageEncoder::encode(pixels, d->type, properties, d->image.colorSpace().iccProfile());
+            std::optional<QByteArray> bytes =
+                ImageEncoder::encode(pixels, d->type, properties, d->image.colorSpace().iccProfile());
+            if (bytes)
+                encoded = EncodedImage(std::move(*bytes));
         } catch (const std::exception& error) {
             foundation::logMessage("Image could not be prepared for writing: %@", {QString::fromLocal8Bit(error.what()).trimmed()});
             VipsRuntime::clearError();
@@ -131,13 +136,14 @@ bool ImageDestination::finalize()
         return false;
     d->image = gfx::Image();
 
-    if (!d->uniqueFileName.isEmpty()) {
-        d->path = foundation::writeFileToUniqueName(d->uniqueFolder, d->uniqueFileName, *encoded);
-        return !d->path.isEmpty();
-    }
-    if (d->path.isEmpty()) {
-        d->data = *encoded;
+    if (d->path.isEmpty() && d->uniqueFileName.isEmpty()) {
+        d->data = encoded->joined();
         return true;
+    }
+    const std::vector<std::span<const char>> pieces = encoded->pieces();
+    if (!d->uniqueFileName.isEmpty()) {
+        d->path = foundation::writePiecesToUniqueName(d->uniqueFolder, d->uniqueFileName, pieces);
+        return !d->path.isEmpty();
     }
     // The temporary file lives beside the destination, so the final rename never crosses file systems.
     QSaveFile file(d->path);
@@ -145,10 +151,12 @@ bool ImageDestination::finalize()
         foundation::logMessage("Image file %@ cannot be created: %@", {d->path, file.errorString()});
         return false;
     }
-    if (file.write(*encoded) != encoded->size()) {
-        foundation::logMessage("Image file %@ could not be written: %@", {d->path, file.errorString()});
-        file.cancelWriting();
-        return false;
+    for (const std::span<const char>& piece : pieces) {
+        if (file.write(piece.data(), qint64(piece.size())) != qint64(piece.size())) {
+            foundation::logMessage("Image file %@ could not be written: %@", {d->path, file.errorString()});
+            file.cancelWriting();
+            return false;
+        }
     }
     if (!file.commit()) {
         foundation::logMessage("Image file %@ could not be completed: %@", {d->path, file.errorString()});

@@ -165,32 +165,42 @@ bool isMetadataSegment(unsigned char marker)
     return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;  // APPn and comments
 }
 
-// The metadata segments (APPn and comments: JFIF, EXIF, XMP, ICC, IPTC) of `metadataSource` in front of
-// the frame segments and scan of `pixels`. Both come from the encoder with the same options, so their own
+// The head of the file: the metadata segments (APPn and comments: JFIF, EXIF, XMP, ICC, IPTC) of
+// `metadataSource`, then the frame segments and scan header of `pixelHeader` (the encoder's headers,
+// which end where its scan data begins). Both come from the encoder with the same options, so their own
 // JFIF and ICC segments are the same; only the metadata pass made the first one differ.
-std::optional<QByteArray> joinHeader(const QByteArray& metadataSource, const std::string& pixels)
+std::optional<QByteArray> joinHeader(const QByteArray& metadataSource, jpegcodec::EncodedJpeg::Piece pixelHeader)
 {
     std::vector<Segment> metadataSegments, pixelSegments;
     qsizetype metadataScan = 0, pixelScan = 0;
-    const auto pixelsSize = qsizetype(pixels.size());
+    const auto* pixels = reinterpret_cast<const char*>(pixelHeader.data());
+    const auto pixelsSize = qsizetype(pixelHeader.size());
     if (!headerSegments(metadataSource.constData(), metadataSource.size(), metadataSegments, metadataScan) ||
-        !headerSegments(pixels.data(), pixelsSize, pixelSegments, pixelScan))
+        !headerSegments(pixels, pixelsSize, pixelSegments, pixelScan))
         return std::nullopt;
     QByteArray joined;
     joined.reserve(pixelsSize + metadataSource.size());
-    joined.append(pixels.data(), 2);  // SOI
+    joined.append(pixels, 2);  // SOI
     for (const Segment& segment : metadataSegments)
         if (isMetadataSegment(segment.marker))
             joined.append(metadataSource.constData() + segment.offset, segment.size);
     for (const Segment& segment : pixelSegments)
         if (!isMetadataSegment(segment.marker))
-            joined.append(pixels.data() + segment.offset, segment.size);
-    joined.append(pixels.data() + pixelScan, pixelsSize - pixelScan);
+            joined.append(pixels + segment.offset, segment.size);
+    joined.append(pixels + pixelScan, pixelsSize - pixelScan);
     return joined;
 }
 }  // namespace
 
 std::optional<QByteArray> ImageEncoder::encodeJpeg(const gfx::Image& image, const QVariantMap& properties)
+{
+    std::optional<EncodedImage> encoded = encodeJpegPieces(image, properties);
+    if (!encoded)
+        return std::nullopt;
+    return encoded->joined();
+}
+
+std::optional<EncodedImage> ImageEncoder::encodeJpegPieces(const gfx::Image& image, const QVariantMap& properties)
 {
     const bool grey = image.isGray();
     QImage pixels = image.qimage();
@@ -210,10 +220,10 @@ std::optional<QByteArray> ImageEncoder::encodeJpeg(const gfx::Image& image, cons
     // The metadata pass reads and rewrites a whole file; on the picture's own bytes that costs several
     // milliseconds after the compression. It runs instead, beside the compression (a second piece of
     // work for the thread pool), on a tiny picture encoded with the same options, whose header then goes
-    // in front of the real picture's scan.
+    // in front of the real picture's scan. The scan stays in the encoder's buffers.
     const bool withMetadata = carriesMetadata(properties);
     std::optional<QByteArray> header;
-    std::string out;
+    jpegcodec::EncodedJpeg out;
     std::string error;
     bool encoded = false;
     foundation::ThreadPool::shared().run(withMetadata ? 2 : 1, [&](int piece) {
@@ -237,13 +247,15 @@ std::optional<QByteArray> ImageEncoder::encodeJpeg(const gfx::Image& image, cons
         return std::nullopt;
     }
     if (!withMetadata)
-        return QByteArray(out.data(), qsizetype(out.size()));
+        return EncodedImage(QByteArray(), std::move(out), 0);
     if (!header)
         return std::nullopt;
-    std::optional<QByteArray> joined = joinHeader(*header, out);
-    if (!joined)
+    std::optional<QByteArray> head = joinHeader(*header, out.pieces().front());
+    if (!head) {
         foundation::logMessage("Metadata could not be written: %@", {QStringLiteral("the encoded header is malformed")});
-    return joined;
+        return std::nullopt;
+    }
+    return EncodedImage(std::move(*head), std::move(out), 1);
 }
 
 std::optional<QByteArray> ImageEncoder::encode(const vips::VImage& pixels, const QString& type,

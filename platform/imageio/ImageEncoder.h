@@ -3,6 +3,7 @@
 // (0 to 1), DPI, TIFF compression (1 none, 5 LZW, 32773 PackBits), an ICC profile, and the metadata
 // dictionaries written with the metadata library. Everything happens in memory; the caller decides
 // where the bytes go. Nothing here throws.
+#include "EncodedImage.h"
 #include "gfx/Image.h"
 
 #include <QByteArray>
@@ -24,6 +25,8 @@ public:
     // grey; deeper images reduced to 8 bits) with the quality, DPI and metadata of `properties` and the
     // image's colour profile. The compression runs on several threads.
     static std::optional<QByteArray> encodeJpeg(const gfx::Image& image, const QVariantMap& properties);
+    // The same left in pieces (the compressed rows in the encoder's own buffers), for writing to a file.
+    static std::optional<EncodedImage> encodeJpegPieces(const gfx::Image& image, const QVariantMap& properties);
 
     // The resolution a property dictionary asks for: "DPIWidth"/"DPIHeight", else the "{TIFF}" resolution
     // with its unit, else 72.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -132,7 +133,9 @@ std::optional<QVariantMap> SourceMetadata::carry(const QByteArray& data, Exiv2::
         foundation::logMessage("Metadata of the image data could not be read: %@", {QString::fromLocal8Bit(error.what()).trimmed()});
         return std::nullopt;
     }
-    return carryFrom(source.get(), data.left(kHeadBytes), QStringLiteral("the image data"), image);
+    // The head is only read while `data` is alive: a view, not a copy of a megabyte.
+    const QByteArray head = QByteArray::fromRawData(data.constData(), std::min(data.size(), kHeadBytes));
+    return carryFrom(source.get(), head, QStringLiteral("the image data"), image);
 }
 
 std::optional<QVariantMap> SourceMetadata::carryFrom(Exiv2::Image* source, const QByteArray& head,

@@ -6,6 +6,8 @@
 // followed by resampling. Encoding splits the picture into bands of rows compressed on several threads
 // and joined with restart markers, so the file is one ordinary baseline JPEG.
 
+#include "EncodedJpeg.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -108,10 +110,17 @@ struct EncodeOptions {
     std::optional<bool> subsampleChroma;
     double dpiX = 0, dpiY = 0;      // JFIF density in dots per inch; 0: none written (aspect 1:1)
     std::string iccProfile;         // written in APP2 segments when not empty
-    int threads = 0;                // 0: the whole thread pool (bands are never smaller than 64 rows)
+    // At most this many threads at once; 0: the whole thread pool. Several threads get a few bands each
+    // (never smaller than 64 rows), so that none waits idle at the end for the slowest.
+    int threads = 0;
 };
 
-// Encodes rows top to bottom into `out` (replaced). False with `error` filled on failure.
+// Encodes rows top to bottom into `out` (replaced), left in the pieces the bands were compressed into.
+// False with `error` filled (and `out` empty) on failure.
+bool encode(const unsigned char* pixels, int width, int height, std::size_t bytesPerRow, PixelLayout layout,
+            const EncodeOptions& options, EncodedJpeg& out, std::string* error = nullptr);
+
+// The same into one string.
 bool encode(const unsigned char* pixels, int width, int height, std::size_t bytesPerRow, PixelLayout layout,
             const EncodeOptions& options, std::string& out, std::string* error = nullptr);
 

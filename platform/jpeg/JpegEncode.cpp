@@ -1,7 +1,7 @@
 // Encoding in bands: each band of whole MCU rows is compressed on a thread of the process's pool as a
-// complete baseline JPEG with the same tables and sampling; the bands' entropy-coded segments are then
-// joined behind the first band's headers, with a restart interval of one band and RST markers between
-// them. Restart markers reset the DC predictors and byte-align the data, which is what every band's own
+// complete baseline JPEG with the same tables and sampling; the bands' entropy-coded segments then
+// follow the first band's headers, with a restart interval of one band and RST markers between them
+// (left in the bands' own buffers: see EncodedJpeg). Restart markers reset the DC predictors and byte-align the data, which is what every band's own
 // encoder did at its start and end, so the joined stream decodes to exactly the pixels a single encoder
 // would have produced.
 
@@ -25,6 +25,7 @@ namespace {
 using detail::ErrorManager;
 
 constexpr int kMinimumBandRows = 64;
+constexpr long kBandsPerThread = 3;
 constexpr long kMaximumRestartInterval = 65535;
 constexpr int kMaximumDimension = JPEG_MAX_DIMENSION;
 
@@ -193,7 +194,7 @@ void fail(std::string* error, const std::string& text)
 }  // namespace
 
 bool encode(const unsigned char* pixels, int width, int height, std::size_t bytesPerRow, PixelLayout layout,
-            const EncodeOptions& options, std::string& out, std::string* error)
+            const EncodeOptions& options, EncodedJpeg& out, std::string* error)
 {
     out.clear();
     const bool gray = layout == PixelLayout::Gray;
@@ -213,7 +214,9 @@ bool encode(const unsigned char* pixels, int width, int height, std::size_t byte
     const int quality = std::clamp(options.quality, 1, 100);
     const bool subsample = !gray && options.subsampleChroma.value_or(quality < 90);
 
-    // Bands are whole MCU rows; the restart interval (a band's MCU count) must fit 16 bits.
+    // Bands are whole MCU rows; the restart interval (a band's MCU count) must fit 16 bits. Several
+    // bands a thread keep every thread busy to the end: a thread that starts late (busy with other work
+    // of the pool) or a band that compresses slowly leaves a short tail, not a whole band's worth.
     const int mcuWidth = subsample ? 16 : 8;
     const int mcuHeight = subsample ? 16 : 8;
     const long mcusPerRow = (width + mcuWidth - 1) / mcuWidth;
@@ -221,7 +224,7 @@ bool encode(const unsigned char* pixels, int width, int height, std::size_t byte
     const long minimumBandMcuRows = (kMinimumBandRows + mcuHeight - 1) / mcuHeight;
     foundation::ThreadPool& pool = foundation::ThreadPool::shared();
     const int threads = options.threads > 0 ? options.threads : pool.threadCount();
-    const long wantedBands = std::clamp(mcuRows / minimumBandMcuRows, 1L, long(threads));
+    const long wantedBands = std::clamp(mcuRows / minimumBandMcuRows, 1L, long(threads) * (threads > 1 ? kBandsPerThread : 1));
     long bandMcuRows = (mcuRows + wantedBands - 1) / wantedBands;
     bandMcuRows = std::max(1L, std::min(bandMcuRows, kMaximumRestartInterval / mcusPerRow));
     const int bandRows = int(bandMcuRows * mcuHeight);
@@ -252,57 +255,60 @@ bool encode(const unsigned char* pixels, int width, int height, std::size_t byte
     // Free threads take the next band until none is left; the calling thread is one of them.
     pool.run(bandCount, [&jobs](int b) { encodeBand(&jobs[std::size_t(b)]); }, threads);
 
-    struct Release {
-        std::vector<BandJob>& jobs;
-        ~Release()
-        {
-            for (BandJob& job : jobs)
-                std::free(job.out);
-        }
-    } release{jobs};
-
+    // `out` takes every band's buffer and frees it, whether or not the encode succeeded.
+    for (BandJob& job : jobs)
+        if (job.out)
+            out.keep(job.out);
     for (const BandJob& job : jobs) {
         if (!job.ok) {
+            out.clear();
             fail(error, job.message[0] ? job.message : "the encoder failed");
             return false;
         }
     }
-    if (bandCount == 1) {
-        out.assign(reinterpret_cast<const char*>(first.out), first.outSize);
-        return true;
-    }
-
     std::vector<Layout> layouts(jobs.size());
-    std::size_t total = 16;
     for (std::size_t b = 0; b < jobs.size(); ++b) {
         if (!findLayout(jobs[b].out, jobs[b].outSize, layouts[b])) {
+            out.clear();
             fail(error, "the encoder's output has an unexpected layout");
             return false;
         }
-        total += layouts[b].scanEnd - layouts[b].scanData + 2;
     }
+
+    // The first band's headers, then every band's entropy-coded data where its encoder left it.
     const Layout& head = layouts.front();
-    total += head.scanData;
-    out.reserve(total);
-    out.append(reinterpret_cast<const char*>(first.out), head.sos);
-    // SOF0: marker, length, precision, then the height the joined scan covers.
-    out[head.sof + 5] = char((height >> 8) & 0xFF);
-    out[head.sof + 6] = char(height & 0xFF);
-    const long interval = mcusPerRow * bandMcuRows;
-    const char restart[] = {char(0xFF), char(0xDD), 0, 4, char((interval >> 8) & 0xFF), char(interval & 0xFF)};
-    out.append(restart, sizeof restart);
-    out.append(reinterpret_cast<const char*>(first.out) + head.sos, head.scanData - head.sos);
-    for (std::size_t b = 0; b < jobs.size(); ++b) {
-        if (b > 0) {
-            const char marker[] = {char(0xFF), char(0xD0 + ((b - 1) & 7))};
-            out.append(marker, 2);
-        }
-        out.append(reinterpret_cast<const char*>(jobs[b].out) + layouts[b].scanData,
-                   layouts[b].scanEnd - layouts[b].scanData);
+    const unsigned char* const firstOut = first.out;
+    std::vector<unsigned char> header(firstOut, firstOut + head.sos);
+    if (bandCount > 1) {
+        // SOF0: marker, length, precision, then the height the joined scan covers.
+        header[head.sof + 5] = static_cast<unsigned char>((height >> 8) & 0xFF);
+        header[head.sof + 6] = static_cast<unsigned char>(height & 0xFF);
+        const long interval = mcusPerRow * bandMcuRows;
+        const unsigned char restart[] = {0xFF, 0xDD, 0, 4, static_cast<unsigned char>((interval >> 8) & 0xFF),
+                                         static_cast<unsigned char>(interval & 0xFF)};
+        header.insert(header.end(), restart, restart + sizeof restart);
     }
-    const char end[] = {char(0xFF), char(0xD9)};
-    out.append(end, 2);
+    header.insert(header.end(), firstOut + head.sos, firstOut + head.scanData);
+    out.setHeader(std::move(header));
+    static constexpr unsigned char kRestartMarkers[] = {0xFF, 0xD0, 0xFF, 0xD1, 0xFF, 0xD2, 0xFF, 0xD3,
+                                                        0xFF, 0xD4, 0xFF, 0xD5, 0xFF, 0xD6, 0xFF, 0xD7};
+    static constexpr unsigned char kEndOfImage[] = {0xFF, 0xD9};
+    for (std::size_t b = 0; b < jobs.size(); ++b) {
+        if (b > 0)
+            out.append(EncodedJpeg::Piece(kRestartMarkers + 2 * ((b - 1) & 7), 2));
+        out.append(EncodedJpeg::Piece(jobs[b].out + layouts[b].scanData, layouts[b].scanEnd - layouts[b].scanData));
+    }
+    out.append(EncodedJpeg::Piece(kEndOfImage, sizeof kEndOfImage));
     return true;
+}
+
+bool encode(const unsigned char* pixels, int width, int height, std::size_t bytesPerRow, PixelLayout layout,
+            const EncodeOptions& options, std::string& out, std::string* error)
+{
+    EncodedJpeg encoded;
+    const bool ok = encode(pixels, width, height, bytesPerRow, layout, options, encoded, error);
+    out = ok ? encoded.joined() : std::string();
+    return ok;
 }
 
 }  // namespace jpegcodec

@@ -98,6 +98,34 @@ TEST(SafeFiles, UniqueNamesTakenOnceUnderContention)
     EXPECT_TRUE(createUniqueFile(dir.filePath(QStringLiteral("missing")), QStringLiteral("a.txt")).isEmpty());
 }
 
+// A file given as pieces holds them in order, however many there are (more than one system call takes)
+// and however small (empty ones included), and still takes a free name without replacing anything.
+TEST(SafeFiles, PiecesWrittenInOrderUnderAFreeName)
+{
+    QTemporaryDir dir;
+    makeFile(dir.filePath(QStringLiteral("picture.jpg")), "old");
+    std::vector<QByteArray> chunks;
+    QByteArray expected;
+    for (int i = 0; i < 2500; ++i) {
+        chunks.push_back(QByteArray(i % 7, char('a' + i % 26)));
+        expected += chunks.back();
+    }
+    chunks.push_back(QByteArray(3 << 20, 'z'));  // larger than one write may take at once
+    expected += chunks.back();
+    std::vector<std::span<const char>> pieces;
+    for (const QByteArray& chunk : chunks)
+        pieces.emplace_back(chunk.constData(), std::size_t(chunk.size()));
+
+    const QString written = writePiecesToUniqueName(dir.path(), QStringLiteral("picture.jpg"), pieces);
+    EXPECT_EQ(written, dir.filePath(QStringLiteral("picture (1).jpg")));
+    EXPECT_EQ(contentsOf(written), expected);
+    EXPECT_EQ(contentsOf(dir.filePath(QStringLiteral("picture.jpg"))), QByteArray("old"));
+    EXPECT_EQ(contentsOf(writePiecesToUniqueName(dir.path(), QStringLiteral("empty.jpg"), {})), QByteArray());
+
+    testsupport::LogCapture log;
+    EXPECT_TRUE(writePiecesToUniqueName(dir.filePath(QStringLiteral("missing")), QStringLiteral("a.jpg"), pieces).isEmpty());
+}
+
 TEST(SafeFiles, ConfinementRefusesEveryWayOut)
 {
     QTemporaryDir root;

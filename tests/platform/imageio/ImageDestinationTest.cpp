@@ -352,6 +352,51 @@ TEST(ImageDestination, FailedWritesLeaveNothingBehindAndKeepTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"existing.jpg", "plain"}));
 }
 
+// A file is written from the encoder's pieces, memory gets them joined: every kind of destination holds
+// the same bytes, with and without metadata, for a picture large enough to be compressed in many bands.
+TEST(ImageDestination, FilesAndMemoryHoldTheSameBytes)
+{
+    auto source = ImageSource::createWithFile(fixture("photo.jpg"));
+    ASSERT_TRUE(source);
+    const QVariantMap withMetadata = source->propertiesAtIndex(0);
+    QImage pixels(900, 1300, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            pixels.setPixelColor(x, y, QColor((x * 7) % 256, (y * 3) % 256, (x ^ y) % 256));
+    const gfx::Image image(pixels, source->createImageAtIndex(0).colorSpace());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    for (const QVariantMap& properties : {withMetadata, QVariantMap{{kDestinationLossyCompressionQuality, 0.5}}}) {
+        auto memory = ImageDestination::createWithData(kTypeJPEG);
+        memory->addImage(image, properties);
+        ASSERT_TRUE(memory->finalize());
+        const QByteArray bytes = memory->data();
+        ASSERT_TRUE(write(dir.filePath("file.jpg"), kTypeJPEG, image, properties));
+        auto unique = ImageDestination::createWithUniqueFileName(dir.path(), "unique.jpg", kTypeJPEG);
+        unique->addImage(image, properties);
+        ASSERT_TRUE(unique->finalize());
+        for (const QString& path : {dir.filePath("file.jpg"), unique->path()}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), bytes) << qPrintable(path);
+        }
+
+        auto copy = ImageSource::createWithData(bytes);
+        ASSERT_TRUE(copy);
+        const QVariantMap read = copy->propertiesAtIndex(0);
+        EXPECT_EQ(read.value(kPropertyPixelWidth), QVariant(qint64(900)));
+        EXPECT_EQ(read.value(kPropertyPixelHeight), QVariant(qint64(1300)));
+        EXPECT_EQ(dictionary(read, kPropertyIPTCDictionary).value("City"),
+            properties.contains(kPropertyIPTCDictionary) ? QVariant(QStringLiteral("Zürich")) : QVariant());
+        const QImage decoded = copy->createImageAtIndex(0).qimage();
+        ASSERT_EQ(decoded.size(), pixels.size());
+        // Lossy, but the colours stay close everywhere, the last band's rows too.
+        for (const QPoint at : {QPoint(0, 0), QPoint(450, 650), QPoint(899, 1299)})
+            EXPECT_LE(std::abs(decoded.pixelColor(at).red() - pixels.pixelColor(at).red()), 24) << at.x() << "," << at.y();
+    }
+}
+
 TEST(ImageDestination, SourcesAndDestinationsWorkOnSeveralThreadsAtOnce)
 {
     // Export workers read and write photos side by side.

@@ -267,14 +267,46 @@ TEST_P(JpegBands, DecodeToTheSamePixelsAsOneBand)
 INSTANTIATE_TEST_SUITE_P(
     Layouts, JpegBands,
     ::testing::Values(BandCase{"subsampled_odd", 301, 300, 4, true, 80, 4, 4},
-                      BandCase{"full_chroma_odd", 203, 301, 4, false, 95, 3, 3},
+                      BandCase{"full_chroma_odd", 203, 301, 4, false, 95, 3, 4},
                       BandCase{"default_chroma_low_quality", 100, 333, 4, std::nullopt, 75, 8, 5},
                       BandCase{"default_chroma_high_quality", 100, 333, 4, std::nullopt, 92, 8, 5},
-                      BandCase{"grey_odd", 77, 259, 1, std::nullopt, 90, 3, 3},
+                      BandCase{"grey_odd", 77, 259, 1, std::nullopt, 90, 3, 4},
                       BandCase{"grey_markers_cycle", 24, 700, 1, std::nullopt, 90, 16, 11},
                       BandCase{"shorter_than_one_band", 50, 40, 4, true, 85, 8, 1},
-                      BandCase{"last_band_short", 64, 130, 4, false, 90, 2, 2}),
+                      BandCase{"last_band_short", 64, 130, 4, false, 90, 2, 2},
+                      BandCase{"three_bands_a_thread", 64, 2000, 1, std::nullopt, 90, 2, 6}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The pieces are the file: the header ends where the scan data begins (so segments can be put in front
+// of the scan without touching it), and they stay valid when the encoded picture is moved.
+TEST(JpegCodec, PiecesMakeTheFileAndSurviveAMove)
+{
+    const Pixels picture = makePicture(120, 700, 4);
+    jpegcodec::EncodeOptions options;
+    options.threads = 4;
+    options.iccProfile = std::string(3000, 'p');
+    const std::string whole = encodePicture(picture, options);
+    jpegcodec::EncodedJpeg encoded;
+    ASSERT_TRUE(jpegcodec::encode(picture.data.data(), picture.width, picture.height, std::size_t(picture.width) * 4,
+                                  jpegcodec::PixelLayout::RGBX, options, encoded));
+    const jpegcodec::EncodedJpeg moved = std::move(encoded);
+    ASSERT_GT(moved.pieces().size(), 3u);
+    EXPECT_EQ(moved.joined(), whole);
+    EXPECT_EQ(moved.size(), whole.size());
+
+    const auto& header = moved.pieces().front();
+    const std::string head(reinterpret_cast<const char*>(header.data()), header.size());
+    const std::size_t sos = head.find("\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    EXPECT_EQ(sos + 2 + ((uint8_t(head[sos + 2]) << 8) | uint8_t(head[sos + 3])), head.size());
+    const auto& last = moved.pieces().back();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(last.data()), last.size()), "\xFF\xD9");
+
+    std::string error;
+    jpegcodec::EncodedJpeg failed = jpegcodec::EncodedJpeg();
+    EXPECT_FALSE(jpegcodec::encode(nullptr, 1, 1, 4, jpegcodec::PixelLayout::RGBX, {}, failed, &error));
+    EXPECT_TRUE(failed.empty());
+}
 
 TEST(JpegCodec, SettingsLandInTheFile)
 {
