@@ -80,10 +80,18 @@ bool FramePhotoDecoder::decode(const std::string& path, int longSide,
 {
     std::string bytes;
     // Other formats, and JPEGs this decoder leaves to the ordinary reader, are not touched here.
-    if (!readFile(path, bytes) || bytes.size() < 3 || bytes.compare(0, 3, "\xFF\xD8\xFF") != 0)
+    if (!readFile(path, bytes))
         return false;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::optional<jpegcodec::Header> header = jpegcodec::readHeader(data, bytes.size());
+    return decodeData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), longSide, started, keepGoing);
+}
+
+bool FramePhotoDecoder::decodeData(const unsigned char* data, std::size_t size, int longSide,
+                                   const std::function<void(const PrefetchedPhoto&)>& started,
+                                   const std::function<bool()>& keepGoing)
+{
+    if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
+        return false;
+    const std::optional<jpegcodec::Header> header = jpegcodec::readHeader(data, size);
     if (!header || header->width < 1 || header->height < 1 || !header->decodable())
         return false;
     const int longer = std::max(header->width, header->height);
@@ -94,7 +102,7 @@ bool FramePhotoDecoder::decode(const std::string& path, int longSide,
     photo.fullWidth = header->width;
     photo.fullHeight = header->height;
     PhotoTarget target(photo, started, keepGoing);
-    const bool whole = jpegcodec::decodeInto(data, bytes.size(), options, target);
+    const bool whole = jpegcodec::decodeInto(data, size, options, target);
     if (photo.progress)
         photo.progress->finish(whole);
     return whole;

@@ -18,4 +18,8 @@ public:
     // began. `keepGoing` (may be empty) is asked between batches of rows: false stops the decoding.
     static bool decode(const std::string& path, int longSide, const std::function<void(const PrefetchedPhoto&)>& started,
                        const std::function<bool()>& keepGoing = {});
+    // The same for a JPEG file's bytes in memory, which stay there until this returns.
+    static bool decodeData(const unsigned char* data, std::size_t size, int longSide,
+                           const std::function<void(const PrefetchedPhoto&)>& started,
+                           const std::function<bool()>& keepGoing = {});
 };

@@ -31,4 +31,7 @@ public:
         (void)longSide;
         return std::nullopt;
     }
+    // Whether the source decodes its pictures itself (through decodedAhead); else the export decodes
+    // the data it hands over ahead, when that is a JPEG file's own bytes.
+    virtual bool decodesPicturesItself() const { return false; }
 };

@@ -23,6 +23,8 @@ ExportWorker::ExportWorker(ApertureExportPlugIn& plugIn, HostExportManager& mana
 void ExportWorker::exportNext()
 {
     if (m_cancelled || m_manager.isCancelRequested()) {
+        // Pictures being prepared ahead are not needed any more.
+        m_data.stop();
         Q_EMIT stopped();
         return;
     }
@@ -44,8 +46,10 @@ void ExportWorker::exportNext()
             return;
         }
         m_manager.setHandingFileAsIs(prepared.fileAsIs ? int(index) : -1);
+        m_manager.setDecodedPicture(prepared.picture, prepared.pictureLongSide);
         const bool leftToHost = m_plugIn.exportManagerShouldWriteImageData(data, relativePath, index);
         m_manager.setHandingFileAsIs(-1);
+        m_manager.setDecodedPicture(std::nullopt, 0);
         if (leftToHost) {
             // The plug-in leaves the image to the host: written under the proposed name, never over a file,
             // and only into a destination folder (an export without one writes nothing on disk).

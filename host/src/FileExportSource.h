@@ -27,6 +27,7 @@ public:
     QString imagePath(unsigned index) const override;
     int orientation(unsigned index) const override;
     std::optional<PrefetchedPhoto> decodedAhead(unsigned index, int longSide) override;
+    bool decodesPicturesItself() const override { return true; }
 
 private:
     struct Photo {

@@ -43,7 +43,19 @@ std::optional<PrefetchedPhoto> HostExportManager::decodedImageDataForImageAtInde
     // Only the file's own bytes are the picture the source decodes; a rendering of the host's own is not.
     if (m_handingFileAsIs != int(index))
         return std::nullopt;
+    {
+        std::lock_guard lock(m_pictureMutex);
+        if (m_picture && m_pictureLongSide == longSide)
+            return m_picture;
+    }
     return m_source.decodedAhead(index, longSide);
+}
+
+void HostExportManager::setDecodedPicture(std::optional<PrefetchedPhoto> picture, int longSide)
+{
+    std::lock_guard lock(m_pictureMutex);
+    m_picture = std::move(picture);
+    m_pictureLongSide = longSide;
 }
 
 QVariantMap HostExportManager::selectedExportPresetDictionary()

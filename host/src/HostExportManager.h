@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <atomic>
+#include <mutex>
 
 #include "ApertureExportManager.h"
 
@@ -25,6 +26,9 @@ public:
     // The export thread is handing image `index` over as its file's own bytes (-1: none), whose
     // picture the source may have decoded ahead.
     void setHandingFileAsIs(int index) { m_handingFileAsIs = index; }
+    // That file's picture as the export decoded it ahead for a longer side of at least `longSide` (none:
+    // the source's own, if any).
+    void setDecodedPicture(std::optional<PrefetchedPhoto> picture, int longSide);
 
     // ApertureExportManager
     unsigned imageCount() override;
@@ -52,6 +56,9 @@ Q_SIGNALS:
 private:
     ExportSource& m_source;
     std::atomic<int> m_handingFileAsIs{-1};
+    std::mutex m_pictureMutex;
+    std::optional<PrefetchedPhoto> m_picture;
+    int m_pictureLongSide = 0;
     bool m_windowless = false;
     QVariantMap m_preset;
     QPointer<QWidget> m_window;

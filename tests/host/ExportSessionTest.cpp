@@ -108,6 +108,18 @@ TEST_F(ExportFixture, BatchExportRunsEveryCallbackOnItsThread)
     EXPECT_EQ(tool.value("EXIF:Orientation").toInt(1), 1);
 }
 
+TEST_F(ExportFixture, AVersionHandedOverAsItsFileIsDecodedAheadForThePresetsLongerSide)
+{
+    ExportSession::Options options = batch();
+    options.maximumLongSide = 32;
+    auto session = loaded("decoded", options);
+    EXPECT_EQ(session->run(), ExportSession::Outcome::Finished) << qPrintable(session->problem());
+    const QStringList decoded = events(*session).filter(QRegularExpression(QStringLiteral("^decoded:")));
+    // The two masters tagged as turned are handed over as upright copies, not as their files: nothing
+    // decoded ahead.
+    EXPECT_EQ(decoded.join(u'\n').toStdString(), "decoded:0:32x24 of 64x48:whole=yes\ndecoded:1:none\ndecoded:2:none");
+}
+
 TEST_F(ExportFixture, ProgressIsReadUnderThePlugInsLockWhileTheExportThreadWritesIt)
 {
     auto session = loaded("plugin-writes", batch());

@@ -131,6 +131,20 @@ bool FakeExportPlugIn::exportManagerShouldWriteImageData(const QByteArray& image
                                  .arg(image.width()).arg(image.height())
                                  .arg(FakePlugInEvents::threadName()).arg(QThread::currentThread()->loopLevel())
                                  .arg(turned ? u"yes" : u"no"));
+    if (m_mode == u"decoded") {
+        // The host's picture of the data, decoded ahead for the preset's longer side, when it has one.
+        const int longSide = int(m_exportManager->selectedExportPresetDictionary().value(QLatin1String(kExportPresetMaximumLongSide)).toLongLong());
+        const std::optional<PrefetchedPhoto> picture = m_exportManager->decodedImageDataForImageAtIndex(index, longSide);
+        if (picture) {
+            picture->progress->waitUntilFinished();
+            FakePlugInEvents::record(QStringLiteral("decoded:%1:%2x%3 of %4x%5:whole=%6")
+                                         .arg(index).arg(picture->width).arg(picture->height)
+                                         .arg(picture->fullWidth).arg(picture->fullHeight)
+                                         .arg(picture->progress->damaged() ? u"no" : u"yes"));
+        } else {
+            FakePlugInEvents::record(QStringLiteral("decoded:%1:none").arg(index));
+        }
+    }
     if (m_mode == u"wait-cancel" && index == 0) {
         // Still writing the first image when the user cancels (the host relays it from the main thread).
         for (int waited = 0; waited < 5000 && !m_shouldCancel; waited += 5)
