@@ -330,6 +330,11 @@ void IFUserDefaults::storeLocked(const QString& key, const QVariant& value)
 {
     if (!isBound())
         return;
+    // The same value stored again leaves the store clean, so an unchanged domain is not written again
+    // (each export stores the look it ended with, most often the one it began with).
+    const auto stored = m_userDefaults.constFind(key);
+    if (stored != m_userDefaults.constEnd() && stored->metaType() == value.metaType() && *stored == value)
+        return;
     m_userDefaults.insert(key, value);
     m_isDirty = true;
 }

@@ -382,7 +382,11 @@ void OrvelleExport::selectImageAtIndex(unsigned index)
 
 void OrvelleExport::saveEditorAttributes()
 {
-    const QVariantMap attributes = m_editorEngine->attributes();
+    saveEditorAttributes(m_editorEngine->attributes());
+}
+
+void OrvelleExport::saveEditorAttributes(const QVariantMap& attributes)
+{
     if (m_changeAll) {
         for (const auto& record : m_imageList)
             record->setImageAttributes(attributes);
@@ -456,8 +460,10 @@ void OrvelleExport::exportManagerShouldBeginExport()
             foundation::logMessage("Current Export Preset: '%@' has a watermark enabled.", {name});
     }
 
+    // The look on show, read from the engine once: the export's default, and the look kept for the
+    // selected image (or every image, changing all).
     m_defaultAttributes = m_editorEngine->attributes();
-    saveEditorAttributes();
+    saveEditorAttributes(*m_defaultAttributes);
     m_exportJPEGQuality = quint64(std::lround(double(m_editorEngine->outputQuality()) * 12.0));
 
     lockProgress();

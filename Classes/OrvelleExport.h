@@ -134,6 +134,7 @@ private:
     void stopObservingNotifications();
     void releaseSettingsView();
     void saveEditorAttributes();
+    void saveEditorAttributes(const QVariantMap& attributes);
     void readUploadDefaults();
     void setProgressMessage(const QString& message, std::optional<unsigned long long> current = std::nullopt);
     void finishExport(bool openEditPage);

@@ -212,10 +212,28 @@ TEST_F(IFUserDefaultsTest, SynchronizeWritesOnlyAChangedDomain)
     EXPECT_TRUE(store().synchronize());
     EXPECT_EQ(log.flushes, 1);
 
+    // The same value stored again (a whole dictionary too) leaves the store clean; another value, or
+    // the same number as another type, marks it.
+    const QVariantMap look{{"Width", 640}, {"Layers", QVariantList{QVariantMap{{"Opacity", 0.5}}}}};
+    store().setObject(look, "PreviousAttributes");
+    EXPECT_TRUE(store().synchronize());
+    EXPECT_EQ(log.flushes, 2);
+    store().setInteger(7, "LastCollageImportIndex");
+    store().setObject(QVariantMap(look), "PreviousAttributes");
+    EXPECT_FALSE(store().isDirty());
+    EXPECT_TRUE(store().synchronize());
+    EXPECT_EQ(log.flushes, 2);
+    for (const QVariant& changed : {QVariant(7.0), QVariant(qint64(8))}) {
+        store().setObject(changed, "LastCollageImportIndex");
+        EXPECT_TRUE(store().isDirty()) << qPrintable(changed.toString());
+        EXPECT_TRUE(store().synchronize());
+    }
+    EXPECT_EQ(log.flushes, 4);
+
     // Removing an absent key still marks the store, so the next synchronize writes.
     store().removeObjectForKey("NeverStored");
     EXPECT_TRUE(store().synchronize());
-    EXPECT_EQ(log.flushes, 2);
+    EXPECT_EQ(log.flushes, 5);
 
     // A failed flush keeps the store dirty; the next synchronize writes again.
     store().setBool(true, "StackImages");
@@ -225,7 +243,7 @@ TEST_F(IFUserDefaultsTest, SynchronizeWritesOnlyAChangedDomain)
     EXPECT_TRUE(store().boolForKey("StackImages"));
     log.failFlush = false;
     EXPECT_TRUE(store().synchronize());
-    EXPECT_EQ(log.flushes, 4);
+    EXPECT_EQ(log.flushes, 7);
     EXPECT_TRUE(log.stored.value("org.orvelle.test").value("StackImages").toBool());
 }
 
