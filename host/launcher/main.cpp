@@ -48,8 +48,17 @@ int main(int argc, char** argv)
         return 127;
     }
     const int status = hostMain(&argc, argv, prefetcher.get());
-    // The worker is stopped before the program's libraries unload at exit; they stay loaded (no dlclose),
-    // as their static objects are destroyed by the process's own exit.
+    // The worker is stopped before the program's libraries unload at exit; they stay loaded (no dlclose).
     prefetcher.reset();
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers the process ends the ordinary way, so that they check what is left at exit.
     return status;
+#else
+    // Everything the program writes is written by now: its files are closed and its preferences were
+    // synchronised when its plug-ins were deactivated, inside the program's own main. What an ordinary
+    // exit would add (destroying the static objects of some 130 libraries, joining idle worker threads)
+    // only delays the end, by over ten milliseconds; only buffered output is left to flush.
+    std::fflush(nullptr);
+    _exit(status);
+#endif
 }
