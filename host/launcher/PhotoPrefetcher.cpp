@@ -17,12 +17,12 @@ std::size_t photoBytes(const PrefetchedPhoto& photo)
 PhotoPrefetcher::Limits PhotoPrefetcher::Limits::forThisMachine()
 {
     Limits limits;
-    // Half the processors at most: the photo being framed is rendered and encoded on the others, and a
-    // decoder a photo ahead needs no more than that to keep up.
-    limits.threads = std::clamp(foundation::usableProcessorCount() / 2, 1, 4);
-    // One more than decode at once, so a decoder that finishes while the one before waits for its turn
-    // can go on.
-    limits.photosAhead = std::size_t(limits.threads) + 1;
+    // Three processors in eight, at most four: the photo being framed is rendered and encoded on the
+    // others, and a decoder needs about twice as long for a photo as the framing does, so more would
+    // only hold more memory ahead.
+    limits.threads = std::clamp((foundation::usableProcessorCount() * 3 + 4) / 8, 1, 4);
+    // Each decoder a photo of its own: a photo more would be one more in memory, seldom sooner.
+    limits.photosAhead = std::size_t(limits.threads);
     constexpr std::size_t kMostBytes = std::size_t(256) << 20;
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);

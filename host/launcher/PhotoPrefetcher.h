@@ -23,7 +23,7 @@ public:
         std::size_t bytesAhead = 0;
 
         // Sized for this machine: a few decoders beside the threads that frame (which want processors
-        // too), and a share of its memory.
+        // too), a photo each, and a share of its memory.
         static Limits forThisMachine();
     };
     // Decodes `path` for `longSide` as FramePhotoDecoder::decode does, calling `started` once its memory
