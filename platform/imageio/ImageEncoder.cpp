@@ -203,15 +203,21 @@ std::optional<QByteArray> ImageEncoder::encodeJpeg(const gfx::Image& image, cons
 std::optional<EncodedImage> ImageEncoder::encodeJpegPieces(const gfx::Image& image, const QVariantMap& properties)
 {
     const bool grey = image.isGray();
-    QImage pixels = image.qimage();
+    // Rows a producer is still writing are compressed band by band as they become final; a picture to
+    // convert first is waited for whole.
+    const foundation::RowProgress* rowsArriving = image.progress();
+    QImage pixels = image.rowsInProgress();
     const QImage::Format wanted = grey ? QImage::Format_Grayscale8 : QImage::Format_RGBA8888_Premultiplied;
-    if (pixels.format() != wanted)
-        pixels = pixels.convertToFormat(wanted);
+    if (pixels.format() != wanted) {
+        pixels = image.qimage().convertToFormat(wanted);
+        rowsArriving = nullptr;
+    }
     if (pixels.isNull()) {
         foundation::logMessage("Image could not be encoded as %@: %@", {QLatin1String(kTypeJPEG), QStringLiteral("no pixels")});
         return std::nullopt;
     }
     jpegcodec::EncodeOptions options;
+    options.rowsArriving = rowsArriving;
     options.quality = jpegQuality(properties);
     dpiFromProperties(properties, options.dpiX, options.dpiY);
     options.iccProfile = image.colorSpace().iccProfile().toStdString();
@@ -235,6 +241,7 @@ std::optional<EncodedImage> ImageEncoder::encodeJpegPieces(const gfx::Image& ima
         const unsigned char blank[8 * 8 * 4] = {};
         jpegcodec::EncodeOptions tiny = options;
         tiny.threads = 1;
+        tiny.rowsArriving = nullptr;
         std::string tinyOut, tinyError;
         if (!jpegcodec::encode(blank, 8, 8, layout == jpegcodec::PixelLayout::Gray ? 8 : 32, layout, tiny, tinyOut, &tinyError)) {
             foundation::logMessage("Metadata could not be written: %@", {QString::fromStdString(tinyError)});
@@ -242,6 +249,10 @@ std::optional<EncodedImage> ImageEncoder::encodeJpegPieces(const gfx::Image& ima
         }
         header = writeMetadata(QByteArray(tinyOut.data(), qsizetype(tinyOut.size())), properties, pixels.width(), pixels.height());
     });
+    if (encoded && image.isDamaged()) {
+        encoded = false;
+        error = "the picture's rows did not all arrive";
+    }
     if (!encoded) {
         foundation::logMessage("Image could not be encoded as %@: %@", {QLatin1String(kTypeJPEG), QString::fromStdString(error)});
         return std::nullopt;

@@ -7,6 +7,7 @@
 // and joined with restart markers, so the file is one ordinary baseline JPEG.
 
 #include "EncodedJpeg.h"
+#include "foundation/RowProgress.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -113,6 +114,10 @@ struct EncodeOptions {
     // At most this many threads at once; 0: the whole thread pool. Several threads get a few bands each
     // (never smaller than 64 rows), so that none waits idle at the end for the slowest.
     int threads = 0;
+    // Rows a producer is still writing, top to bottom (a render): each band waits until its rows are
+    // final, so compression starts on the top bands before the bottom ones exist. The encode fails when
+    // the producer stops short of them. None: every row is final.
+    const foundation::RowProgress* rowsArriving = nullptr;
 };
 
 // Encodes rows top to bottom into `out` (replaced), left in the pieces the bands were compressed into.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -252,8 +253,16 @@ bool encode(const unsigned char* pixels, int width, int height, std::size_t byte
     first.icc = reinterpret_cast<const unsigned char*>(options.iccProfile.data());
     first.iccLength = static_cast<unsigned int>(options.iccProfile.size());
 
-    // Free threads take the next band until none is left; the calling thread is one of them.
-    pool.run(bandCount, [&jobs](int b) { encodeBand(&jobs[std::size_t(b)]); }, threads);
+    // Free threads take the next band until none is left, top down; the calling thread is one of them.
+    pool.run(bandCount, [&jobs, &options, bandRows](int b) {
+        BandJob& job = jobs[std::size_t(b)];
+        const int rowsNeeded = b * bandRows + job.rows;
+        if (options.rowsArriving && options.rowsArriving->waitForRows(rowsNeeded) < rowsNeeded) {
+            std::snprintf(job.message, sizeof job.message, "%s", "the picture's rows did not all arrive");
+            return;
+        }
+        encodeBand(&job);
+    }, threads);
 
     // `out` takes every band's buffer and frees it, whether or not the encode succeeded.
     for (BandJob& job : jobs)

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -394,6 +397,54 @@ TEST(ImageDestination, FilesAndMemoryHoldTheSameBytes)
         // Lossy, but the colours stay close everywhere, the last band's rows too.
         for (const QPoint at : {QPoint(0, 0), QPoint(450, 650), QPoint(899, 1299)})
             EXPECT_LE(std::abs(decoded.pixelColor(at).red() - pixels.pixelColor(at).red()), 24) << at.x() << "," << at.y();
+    }
+}
+
+// A picture whose rows are still being drawn is compressed as they come and written once whole; one
+// whose producer stops short leaves no file.
+TEST(ImageDestination, APictureStillBeingDrawnIsWrittenOnlyWhole)
+{
+    QImage finished(400, 700, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < finished.height(); ++y)
+        for (int x = 0; x < finished.width(); ++x)
+            finished.setPixelColor(x, y, QColor((x + y) % 256, (y * 5) % 256, 90));
+    auto reference = ImageDestination::createWithData(kTypeJPEG);
+    reference->addImage(gfx::Image(finished, gfx::ColorSpace::sRGB()));
+    ASSERT_TRUE(reference->finalize());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole);
+        QImage canvas(finished.size(), finished.format());
+        canvas.fill(Qt::black);
+        // Written through the buffer itself: the picture below shares it.
+        uchar* const bits = canvas.bits();
+        auto progress = std::make_shared<foundation::RowProgress>(canvas.height());
+        std::thread producer([&] {
+            const int last = whole ? canvas.height() : canvas.height() - 100;
+            for (int y = 0; y < last; y += 70) {
+                const int end = std::min(last, y + 70);
+                for (int row = y; row < end; ++row)
+                    std::memcpy(bits + qsizetype(row) * canvas.bytesPerLine(), finished.constScanLine(row),
+                                size_t(finished.bytesPerLine()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                progress->advance(end);
+            }
+            progress->finish(whole);
+        });
+        auto memory = ImageDestination::createWithData(kTypeJPEG);
+        auto file = ImageDestination::createWithUniqueFileName(dir.path(), "drawn.jpg", kTypeJPEG);
+        const gfx::Image drawing(canvas, gfx::ColorSpace::sRGB(), progress);
+        memory->addImage(drawing);
+        file->addImage(drawing);
+        EXPECT_EQ(memory->finalize(), whole);
+        EXPECT_EQ(file->finalize(), whole);
+        producer.join();
+        if (whole) {
+            EXPECT_EQ(memory->data(), reference->data());
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"drawn.jpg"});
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <jpeglib.h>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -306,6 +308,47 @@ TEST(JpegCodec, PiecesMakeTheFileAndSurviveAMove)
     jpegcodec::EncodedJpeg failed = jpegcodec::EncodedJpeg();
     EXPECT_FALSE(jpegcodec::encode(nullptr, 1, 1, 4, jpegcodec::PixelLayout::RGBX, {}, failed, &error));
     EXPECT_TRUE(failed.empty());
+}
+
+// Rows still being written are compressed band by band as they become final: the file is the one the
+// finished picture gives. A producer that stops short fails the encode instead of leaving a file of
+// rows that were never written.
+TEST(JpegCodec, BandsWaitForRowsStillArriving)
+{
+    const Pixels picture = makePicture(96, 900, 4);
+    jpegcodec::EncodeOptions options;
+    options.threads = 3;
+    const std::string expected = encodePicture(picture, options);
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole);
+        std::vector<unsigned char> rows(picture.data.size(), 0);
+        foundation::RowProgress progress(picture.height);
+        const std::size_t rowBytes = std::size_t(picture.width) * 4;
+        std::thread producer([&] {
+            const int last = whole ? picture.height : picture.height / 2;
+            for (int y = 0; y < last; y += 50) {
+                const int end = std::min(last, y + 50);
+                std::copy(picture.data.begin() + std::ptrdiff_t(y * rowBytes), picture.data.begin() + std::ptrdiff_t(end * rowBytes),
+                          rows.begin() + std::ptrdiff_t(y * rowBytes));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                progress.advance(end);
+            }
+            progress.finish(whole);
+        });
+        options.rowsArriving = &progress;
+        jpegcodec::EncodedJpeg encoded;
+        std::string error;
+        const bool ok = jpegcodec::encode(rows.data(), picture.width, picture.height, rowBytes,
+                                          jpegcodec::PixelLayout::RGBX, options, encoded, &error);
+        producer.join();
+        EXPECT_EQ(ok, whole) << error;
+        if (whole) {
+            EXPECT_EQ(encoded.joined(), expected);
+        } else {
+            EXPECT_TRUE(encoded.empty());
+            EXPECT_FALSE(error.empty());
+        }
+    }
 }
 
 TEST(JpegCodec, SettingsLandInTheFile)
