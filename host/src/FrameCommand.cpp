@@ -14,7 +14,6 @@
 #include "PluginLoader.h"
 #include "foundation/Log.h"
 #include "foundation/StageTimes.h"
-#include "imageio/VipsRuntime.h"
 #include "text/Font.h"
 #include "text/Typesetter.h"
 
@@ -37,16 +36,15 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
         foundation::logMessage("Cannot make the folder '%@'\n", {destination});
         return 1;
     }
-    // The first look-ups of fonts (the font configuration and Qt's font database) and the start of the
-    // image library take several milliseconds each: that happens on a helper thread while the export
-    // plug-in is made and begins, so its render later finds them ready.
+    // The first look-ups of fonts (the font configuration and Qt's font database) take several
+    // milliseconds: that happens on a helper thread while the export plug-in is made and begins, so its
+    // render later finds them ready. The image library is not started here: the JPEG road does not use
+    // it, and the roads that do start it when they first need it.
     std::thread warmUp([] {
         (void)text::Font::withName(QString::fromLatin1(IFFactoryFrame::kCaptionFont), 12);
         (void)text::Typesetter::defaultFont();
         (void)QFontDatabase::families();
         foundation::StageTimes::mark("fonts ready");
-        imageio::VipsRuntime::ensureStarted();
-        foundation::StageTimes::mark("image library started");
     });
     struct JoinAtEnd {
         std::thread& thread;

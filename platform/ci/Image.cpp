@@ -11,6 +11,7 @@
 #include <glib-object.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace ci {
 
@@ -52,18 +53,53 @@ vips::VImage wrapQImage(const QImage& image)
     return VipsSupport::toRGBA(view);
 }
 
-std::shared_ptr<const ImageNode> sourceNode(const vips::VImage& pixels, const gfx::ColorSpace& space,
-                                            std::shared_ptr<const foundation::RowProgress> progress = {})
-{
-    const PixelRect rect{0, 0, pixels.width(), pixels.height()};
-    // When the image goes, libvips' operation cache must let go of the operations made on its
+// The libvips view of a picture, made at its first render: building a chain of images does no
+// image-library work, and a render that is answered without libvips (the photo resampler's) never
+// starts the library at all.
+class LazyPixels {
+public:
+    explicit LazyPixels(QImage image) : m_image(std::move(image)) {}
+    LazyPixels(const LazyPixels&) = delete;
+    LazyPixels& operator=(const LazyPixels&) = delete;
+    // When the picture goes, libvips' operation cache must let go of the operations made on its
     // pixels too, or they would keep the picture's memory alive (a whole photo per image rendered).
     // Invalidating the one image does not reach them in this libvips, so the cache is emptied.
-    const std::shared_ptr<void> release(nullptr, [](void*) { VipsSupport::requestEmptyOperationCache(); });
-    return std::make_shared<FunctionNode>(rect.toRect(), [pixels, rect, space, release, progress](const PixelRect& r, const RenderOptions& o) {
+    ~LazyPixels()
+    {
+        if (m_wrapped)
+            VipsSupport::requestEmptyOperationCache();
+    }
+
+    // Throws vips::VError when the library cannot start or cannot read the picture; a later render tries again.
+    const vips::VImage& pixels() const
+    {
+        std::call_once(m_once, [this] {
+            if (!VipsSupport::initialise())
+                throw vips::VError("the image library could not start");
+            VipsSupport::emptyOperationCacheIfRequested();
+            m_pixels = wrapQImage(m_image);
+            m_wrapped = true;
+        });
+        return m_pixels;
+    }
+
+private:
+    QImage m_image;
+    mutable std::once_flag m_once;
+    mutable vips::VImage m_pixels;
+    mutable bool m_wrapped = false;
+};
+
+std::shared_ptr<const ImageNode> sourceNode(const QImage& image, const gfx::ColorSpace& space,
+                                            std::shared_ptr<const foundation::RowProgress> progress = {})
+{
+    const PixelRect rect{0, 0, image.width(), image.height()};
+    const auto lazy = std::make_shared<const LazyPixels>(image);
+    return std::make_shared<FunctionNode>(rect.toRect(), [lazy, rect, space, progress](const PixelRect& r, const RenderOptions& o) {
         // Pixels still being decoded are only read once they are all there.
         if (progress)
             progress->waitUntilFinished();
+        const vips::VImage& pixels = lazy->pixels();
         if (ColorMatching::needsConversion(space, o.workingColorSpace)) {
             const vips::VImage part = VipsSupport::toFloat(VipsSupport::place(pixels, rect, r));
             return ColorMatching::convert(part, space, o.workingColorSpace);
@@ -75,15 +111,9 @@ std::shared_ptr<const ImageNode> sourceNode(const vips::VImage& pixels, const gf
 Image imageFromQImage(const QImage& image, const gfx::ColorSpace& space,
                      std::shared_ptr<const foundation::RowProgress> progress = {})
 {
-    if (image.isNull() || !VipsSupport::initialise())
+    if (image.isNull())
         return {};
-    VipsSupport::emptyOperationCacheIfRequested();
-    try {
-        return Image(sourceNode(wrapQImage(image), space, std::move(progress)));
-    } catch (const vips::VError& e) {
-        foundation::logMessage("ci::Image: cannot read the picture: %@", {QString::fromUtf8(e.what())});
-        return {};
-    }
+    return Image(sourceNode(image, space, std::move(progress)));
 }
 
 bool isWhole(double v)
@@ -123,7 +153,7 @@ Image::Image(const QImage& image) : m_node(imageFromQImage(image, {}).m_node)
 {
 }
 
-// A picture still being decoded is wrapped at once; rendering it waits for the decoder.
+// A picture still being decoded can be taken at once; rendering it waits for the decoder.
 Image::Image(const gfx::Image& image)
 {
     Recipe recipe;
@@ -141,7 +171,6 @@ Image Image::imageWithContext(gfx::Context& context)
 
 Image Image::imageWithColor(const Color& color)
 {
-    VipsSupport::initialise();
     const auto p = color.premultiplied();
     const std::vector<double> rgba{p[0], p[1], p[2], p[3]};
     return Image(std::make_shared<FunctionNode>(
@@ -150,7 +179,6 @@ Image Image::imageWithColor(const Color& color)
 
 Image Image::emptyImage()
 {
-    VipsSupport::initialise();
     return Image(std::make_shared<FunctionNode>(
         Rect::null(), [](const PixelRect& r, const RenderOptions&) { return VipsSupport::transparent(r); }));
 }
@@ -162,6 +190,9 @@ Rect Image::extent() const
 
 vips::VImage Image::renderRegion(const PixelRect& region, const RenderOptions& options) const
 {
+    // Every node's pixels are libvips images: the library is started by the first render, not by
+    // building images.
+    VipsSupport::initialise();
     if (!m_node || region.isEmpty())
         return VipsSupport::transparent(region);
     const Rect e = m_node->extent();

@@ -33,6 +33,10 @@ void VipsSupport::emptyOperationCacheIfRequested()
 
 void VipsSupport::emptyOperationCache()
 {
+    // Before the library is started there is nothing in its cache, and starting it to say so would
+    // load it on roads that never use it.
+    if (!imageio::VipsRuntime::isStarted())
+        return;
     // Setting the limit to 0 trims the cache; the configured limit is then put back.
     static std::mutex mutex;
     std::lock_guard lock(mutex);

@@ -12,6 +12,7 @@
 namespace imageio {
 
 namespace {
+std::atomic<bool> started{false};
 std::atomic<bool> modulesDone{false};
 
 // Where the library's own modules are installed (given by the build, from the library's package data).
@@ -28,7 +29,6 @@ QString moduleFolder()
 bool VipsRuntime::ensureStarted()
 {
     static std::once_flag once;
-    static bool started = false;
     std::call_once(once, [] {
         // The library loads every module from <prefix>/lib at start, its prefix read from VIPSHOME. Pointing
         // that at a prefix that cannot hold a folder keeps them out until a file needs one. A VIPSHOME the
@@ -69,6 +69,11 @@ void VipsRuntime::ensureModulesLoaded()
         }
         modulesDone = true;
     });
+}
+
+bool VipsRuntime::isStarted()
+{
+    return started.load();
 }
 
 bool VipsRuntime::modulesLoaded()
