@@ -634,11 +634,17 @@ bool prepare(Job& job, const QImage& photo, const PhotoResampler::Settings& sett
     return true;
 }
 
+// A photo still arriving is cut into smaller bands, so the last rows to come are little work.
+constexpr int kMinRowsPerBand = 32;
+int bandsPerThread(const Job& job)
+{
+    return job.progress ? 4 : 1;
+}
+
 void run(const Job& job)
 {
-    // A photo still arriving is cut into smaller bands, so the last rows to come are little work.
-    gfx::ParallelRows::run(job.region.height, [&job](int begin, int end) { renderRows(job, begin, end); }, 32,
-                           job.progress ? 4 : 1);
+    gfx::ParallelRows::run(job.region.height, [&job](int begin, int end) { renderRows(job, begin, end); },
+                           kMinRowsPerBand, bandsPerThread(job));
 }
 
 // Whether pictures in the photo's space come out of `context` in `space` unchanged: the direct
@@ -677,11 +683,27 @@ bool PhotoResampler::draw(const gfx::Image& photo, const Settings& settings, con
         || !target.pixelTarget(into, QSize(region.width, region.height), &job.at, &job.clip)
         || !prepare(job, photo.rowsInProgress(), settings, region))
         return false;
-    job.progress = photo.progress();
     job.over = true;
     job.out = bitmap.bits();  // detached once, before the threads write rows
     job.stride = size_t(bitmap.bytesPerLine());
-    run(job);
+    // The rows are written on the pool's workers while the caller draws on elsewhere (the frame
+    // around the photo, its caption); the target waits for them where drawing touches the photo. The
+    // work keeps its own reference to the photo, whose rows may still be arriving.
+    const QRect area = QRect(job.at, QSize(region.width, region.height)).intersected(job.clip);
+    if (area.isEmpty())
+        return true;
+    struct Work {
+        gfx::Image photo;
+        Job job;
+    };
+    auto work = std::make_shared<Work>(Work{photo, std::move(job)});
+    work->job.photo = &work->photo.rowsInProgress();
+    work->job.progress = work->photo.progress();
+    const int rows = work->job.region.height;
+    const int bands = bandsPerThread(work->job);
+    target.addPendingWrite(area, gfx::ParallelRows::start(
+                                     rows, [work](int begin, int end) { renderRows(work->job, begin, end); },
+                                     kMinRowsPerBand, bands));
     return true;
 }
 

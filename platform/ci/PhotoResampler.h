@@ -49,7 +49,9 @@ public:
     // Draws what the render above makes (`context` rendering into a bitmap in the target's space)
     // straight into the target's bitmap, source-over, into `into` (user space), without an
     // intermediate picture. False (nothing drawn) besides the cases above when the draw would not
-    // land pixel for pixel (gfx::Context::pixelTarget) or the bitmap is not 8-bit RGBA.
+    // land pixel for pixel (gfx::Context::pixelTarget) or the bitmap is not 8-bit RGBA. The rows are
+    // written on the pool's workers after this returns: the target waits for them wherever later
+    // drawing touches them and before it hands its pixels out (gfx::Context::addPendingWrite).
     static bool draw(const gfx::Image& photo, const Settings& settings, const foundation::Rect& from,
                      const Context& context, gfx::Context& target, const foundation::Rect& into);
 

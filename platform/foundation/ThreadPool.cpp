@@ -10,6 +10,7 @@ namespace foundation {
 
 struct ThreadPool::Job {
     const std::function<void(int)>* task = nullptr;  // valid until every piece has returned
+    std::function<void(int)> ownTask;                 // a started job's task, which `task` points to
     int count = 0;
     int helperLimit = 0;  // workers that may join besides the caller
     int helpers = 0;      // workers that joined (under the pool's mutex)
@@ -104,6 +105,12 @@ void ThreadPool::run(int count, const std::function<void(int index)>& task, int 
     job->task = &task;
     job->count = count;
     job->helperLimit = threads - 1;
+    offer(job);
+    finish(job);
+}
+
+void ThreadPool::offer(const std::shared_ptr<Job>& job)
+{
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(job);
@@ -113,6 +120,10 @@ void ThreadPool::run(int count, const std::function<void(int index)>& task, int 
     else
         for (int h = 0; h < job->helperLimit; ++h)
             m_wake.notify_one();
+}
+
+void ThreadPool::finish(const std::shared_ptr<Job>& job)
+{
     job->runPieces();
     {
         std::lock_guard lock(m_mutex);
@@ -120,7 +131,44 @@ void ThreadPool::run(int count, const std::function<void(int index)>& task, int 
     }
     // The pieces other threads took may still be running.
     std::unique_lock lock(job->doneMutex);
-    job->done.wait(lock, [&] { return job->finished.load(std::memory_order_acquire) == count; });
+    job->done.wait(lock, [&] { return job->finished.load(std::memory_order_acquire) == job->count; });
+}
+
+ThreadPool::Pending ThreadPool::start(int count, std::function<void(int index)> task, int maxWorkers)
+{
+    Pending pending;
+    if (count <= 0)
+        return pending;
+    auto job = std::make_shared<Job>();
+    job->ownTask = std::move(task);
+    job->task = &job->ownTask;
+    job->count = count;
+    job->helperLimit = std::min({maxWorkers > 0 ? maxWorkers : int(m_workers.size()), int(m_workers.size()), count});
+    // Without workers every piece waits for `wait`, run there by the caller.
+    if (job->helperLimit > 0)
+        offer(job);
+    pending.m_pool = this;
+    pending.m_job = std::move(job);
+    return pending;
+}
+
+ThreadPool::Pending& ThreadPool::Pending::operator=(Pending&& other) noexcept
+{
+    if (this != &other) {
+        wait();
+        m_pool = other.m_pool;
+        m_job = std::move(other.m_job);
+    }
+    return *this;
+}
+
+void ThreadPool::Pending::wait()
+{
+    if (!m_job)
+        return;
+    const std::shared_ptr<Job> job = std::move(m_job);
+    m_job.reset();
+    m_pool->finish(job);
 }
 
 }  // namespace foundation

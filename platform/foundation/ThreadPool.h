@@ -13,7 +13,30 @@
 namespace foundation {
 
 class ThreadPool {
+    struct Job;
+
 public:
+    // Pieces handed to the workers by `start`, running while their starter does something else.
+    // `wait` (or the destructor) takes the pieces no worker has taken yet and returns when every piece
+    // has returned: the work never outlives its handle.
+    class Pending {
+    public:
+        Pending() = default;
+        Pending(Pending&&) noexcept = default;
+        Pending& operator=(Pending&& other) noexcept;
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+        ~Pending() { wait(); }
+
+        void wait();
+        bool isRunning() const { return m_job != nullptr; }
+
+    private:
+        friend class ThreadPool;
+        ThreadPool* m_pool = nullptr;
+        std::shared_ptr<Job> m_job;
+    };
+
     // The process's pool: one thread per processor the process may run on (ProcessorCount.h), the
     // calling thread counted. Started on first use and kept until the process ends.
     static ThreadPool& shared();
@@ -33,9 +56,16 @@ public:
     // pieces another thread is already working on, so nesting cannot deadlock.
     void run(int count, const std::function<void(int index)>& task, int maxThreads = 0);
 
+    // The same pieces taken by the workers alone, at most `maxWorkers` at once (0: all of them), while
+    // the caller goes on; its `wait` runs what they have not taken. The task is kept until then.
+    Pending start(int count, std::function<void(int index)> task, int maxWorkers = 0);
+
 private:
-    struct Job;
     void work();
+    // Makes a job's pieces available to up to its helper limit of workers.
+    void offer(const std::shared_ptr<Job>& job);
+    // Runs the pieces nobody has taken, then waits for the others to return.
+    void finish(const std::shared_ptr<Job>& job);
     std::shared_ptr<Job> nextJob();  // under m_mutex
 
     std::vector<std::thread> m_workers;

@@ -179,7 +179,11 @@ Context::Context(int width, int height, int bpc, ColorSpace space, bool hasAlpha
     s.strokeColor = s.fillColor;
 }
 
-Context::~Context() = default;
+Context::~Context()
+{
+    // The writers hold the bitmap's address: they end before the pixels go.
+    finishPendingWrites();
+}
 
 std::unique_ptr<Context> Context::makeBitmap(int width, int height, int bitsPerComponent, const ColorSpace& space,
                                              bool hasAlpha)
@@ -221,8 +225,73 @@ std::unique_ptr<Context> Context::makeForPainter(QPainter& painter, int width, i
     return c;
 }
 
+QImage& Context::bitmap()
+{
+    finishPendingWrites();
+    return m_bitmap;
+}
+
+const QImage& Context::bitmap() const
+{
+    finishPendingWrites();
+    return m_bitmap;
+}
+
+void Context::addPendingWrite(const QRect& area, foundation::ThreadPool::Pending work)
+{
+    if (work.isRunning())
+        m_pendingWrites.push_back({area, std::move(work), {}});
+}
+
+void Context::PendingWrite::finish()
+{
+    work.wait();
+    for (const std::function<void()>& fill : fillsAfter)
+        fill();
+    fillsAfter.clear();
+}
+
+void Context::finishPendingWrites() const
+{
+    for (PendingWrite& write : m_pendingWrites)
+        write.finish();
+    m_pendingWrites.clear();
+}
+
+void Context::finishPendingWritesIn(const QRect& pixels) const
+{
+    if (m_pendingWrites.empty())
+        return;
+    std::erase_if(m_pendingWrites, [&pixels](PendingWrite& write) {
+        if (!write.area.intersects(pixels))
+            return false;
+        write.finish();
+        return true;
+    });
+}
+
+bool Context::fillPixels(const QRect& pixels, quint64 pixel)
+{
+    if (m_bitmap.format() != QImage::Format_RGBA8888_Premultiplied && m_bitmap.format() != QImage::Format_RGBA64_Premultiplied)
+        return false;
+    // One value over whole pixels gives the same pixels whenever it is written: where a write is still
+    // running, it is written after it, and the rest at once.
+    QRegion now(pixels);
+    for (PendingWrite& write : m_pendingWrites) {
+        const QRect inside = pixels.intersected(write.area);
+        if (inside.isEmpty())
+            continue;
+        write.fillsAfter.push_back([this, inside, pixel] { PixelBlit::fill(m_bitmap, inside, pixel); });
+        now -= inside;
+    }
+    for (const QRect& part : now)
+        PixelBlit::fill(m_bitmap, part, pixel);
+    return true;
+}
+
 Image Context::makeImage() const
 {
+    finishPendingWrites();
     if (m_bitmap.isNull())
         return {};
     return Image(m_bitmap, m_space);
@@ -852,13 +921,14 @@ void Context::applyClip(QPainter& p) const
     }
 }
 
-void Context::beginTargetPainter(QPainter& p)
+void Context::beginTargetPainter(QPainter& p, const QRect& touched)
 {
     if (!m_layers.empty()) {
         Layer& l = *m_layers.back();
         p.begin(&l.image);
         p.translate(-l.origin);
     } else {
+        finishPendingWritesIn(touched);
         p.begin(&m_bitmap);
     }
 }
@@ -899,7 +969,7 @@ void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&
             p->save();
             p->setWorldTransform(m_painterBase);
         } else {
-            beginTargetPainter(local);
+            beginTargetPainter(local, pixelBounds.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(clip));
         }
         p->setRenderHint(QPainter::Antialiasing, s.antialias);
         p->setRenderHint(QPainter::SmoothPixmapTransform, s.interpolation != InterpolationQuality::None);
@@ -1000,7 +1070,7 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
             p->save();
             p->setWorldTransform(m_painterBase);
         } else {
-            beginTargetPainter(local);
+            beginTargetPainter(local, dest);
         }
         applyClip(*p);
         p->setCompositionMode(qtMode(mode));
@@ -1031,6 +1101,8 @@ void Context::compositePlain(const QImage& src, const QRect& srcRect, QPoint pix
         cp.end();
         applyCoverage(piece, dest.topLeft(), cov, dest.topLeft());
     }
+    if (m_layers.empty())
+        finishPendingWritesIn(dest);
     QImage* target = m_layers.empty() ? &m_bitmap : &m_layers.back()->image;
     const QPoint targetOrigin = m_layers.empty() ? QPoint() : m_layers.back()->origin;
     if (target->format() == workFormat()) {
@@ -1076,7 +1148,7 @@ bool Context::fillRectanglesDirectly(const QPainterPath& pixelPath)
     if (!PixelBlit::solidPixel(m_bitmap.format(), s.fillQ, int(qtMode(s.blendMode)), &pixel))
         return false;
     for (const QRect& r : region.intersected(clip))
-        if (!PixelBlit::fill(m_bitmap, r, pixel))
+        if (!fillPixels(r, pixel))
             return false;
     return true;
 }
@@ -1124,7 +1196,7 @@ bool Context::strokeRectangleDirectly(const QPainterPath& userPath)
     if (!PixelBlit::solidPixel(m_bitmap.format(), s.strokeQ, int(qtMode(s.blendMode)), &pixel))
         return false;
     for (const QRect& r : QRegion(outer).subtracted(QRegion(inner)).intersected(clip))
-        if (!PixelBlit::fill(m_bitmap, r, pixel))
+        if (!fillPixels(r, pixel))
             return false;
     return true;
 }
@@ -1159,7 +1231,7 @@ void Context::fillRect(const Rect& r)
         if (wholePixels(pixels, &whole) && directPixelClip(&clip, true)
             && (opaque || state().blendMode == BlendMode::Copy)
             && PixelBlit::solidPixel(m_bitmap.format(), state().fillQ, int(qtMode(state().blendMode)), &pixel)
-            && PixelBlit::fill(m_bitmap, whole.intersected(clip), pixel))
+            && fillPixels(whole.intersected(clip), pixel))
             return;
         const QColor color = withGlobalAlpha(state().fillQ);
         draw(pixels, [&](QPainter& p) { p.fillRect(pixels, color); }, true);
@@ -1200,7 +1272,7 @@ void Context::clearRect(const Rect& r)
         p->save();
         p->setWorldTransform(m_painterBase);
     } else {
-        beginTargetPainter(local);
+        beginTargetPainter(local, bounds);
     }
     p->setRenderHint(QPainter::Antialiasing, state().antialias);
     applyClip(*p);
@@ -1258,6 +1330,7 @@ void Context::strokeQPainterPath(const QPainterPath& userPath)
 
 void Context::drawWithPainter(const Rect& userBounds, const std::function<void(QPainter&)>& paint)
 {
+    finishPendingWrites();  // the caller's bounds are not checked against what it paints
     const QTransform toPixel = userToPixelTransform();
     draw(toPixel.mapRect(toQRect(userBounds)), [&](QPainter& p) {
         p.setTransform(toPixel, true);
@@ -1290,8 +1363,11 @@ void Context::drawImage(const Rect& rect, const Image& image)
     // One image pixel on one bitmap pixel, upright: composited straight, on all threads.
     QPoint topLeft;
     QRect clip;
-    if (pixelTarget(rect, q.size(), &topLeft, &clip) && PixelBlit::sourceOver(m_bitmap, topLeft, q, clip))
-        return;
+    if (pixelTarget(rect, q.size(), &topLeft, &clip)) {
+        finishPendingWritesIn(QRect(topLeft, q.size()).intersected(clip));
+        if (PixelBlit::sourceOver(m_bitmap, topLeft, q, clip))
+            return;
+    }
     const InterpolationQuality quality = state().interpolation;
     draw(toPixel.mapRect(toQRect(r)), [&](QPainter& p) {
         const QTransform base = p.transform();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/Geometry.h"
+#include "foundation/ThreadPool.h"
 #include "gfx/Color.h"
 #include "gfx/ColorSpace.h"
 #include "gfx/DrawingTypes.h"
@@ -54,13 +55,23 @@ public:
     bool isBitmap() const { return m_painter == nullptr; }
     bool isGray() const { return m_space.model() == ColorSpace::Model::Gray; }
     bool hasAlpha() const { return m_hasAlpha; }
-    // The pixels (row 0 is the top). Empty for a painter context.
-    QImage& bitmap() { return m_bitmap; }
-    const QImage& bitmap() const { return m_bitmap; }
+    // The pixels (row 0 is the top), with every write still running finished. Empty for a painter
+    // context.
+    QImage& bitmap();
+    const QImage& bitmap() const;
     size_t bytesPerRow() const { return size_t(m_bitmap.bytesPerLine()); }
     // A snapshot of the pixels with the context's space (copy-on-write: later drawing does not
-    // change it).
+    // change it), with every write still running finished.
     Image makeImage() const;
+
+    // The bitmap's pixels in `area` (pixel grid, row 0 at the top) are being written by `work` on
+    // the pool's workers, e.g. a photo resampled straight into the bitmap, while the caller draws
+    // what lies elsewhere. Drawing that touches the area, and any hand-out of the pixels, waits for
+    // the work first, so the pixels come out as if the work had been done before going on. The
+    // writer must have detached the bitmap (QImage::bits) before starting.
+    void addPendingWrite(const QRect& area, foundation::ThreadPool::Pending work);
+    // Waits for every write still running.
+    void finishPendingWrites() const;
 
     // --- graphics state ------------------------------------------------------------------
     void saveGState();
@@ -277,7 +288,13 @@ private:
     void composite(const QImage& src, const QRect& srcRect, QPoint pixelPos, bool withShadow);
     void compositeShadowOf(const QImage& src, const QRect& srcRect, QPoint pixelPos);
     void compositePlain(const QImage& src, const QRect& srcRect, QPoint pixelPos);
-    void beginTargetPainter(QPainter& p);
+    // `touched`: the bitmap pixels the painter will change (writes still running there are waited for).
+    void beginTargetPainter(QPainter& p, const QRect& touched);
+    // Waits for the writes still running that overlap `pixels` of the bitmap (not of a layer).
+    void finishPendingWritesIn(const QRect& pixels) const;
+    // Fills whole pixels with one pixel value straight into the bitmap (no layer, no painter); false
+    // (nothing drawn) for a bitmap layout it does not know.
+    bool fillPixels(const QRect& pixels, quint64 pixel);
     void applyClip(QPainter& p) const;
     void markDirty(const QRect& pixelRect);
     void drawEllipseInRectKeepingPath(const Rect& r, PathDrawingMode mode);
@@ -297,6 +314,13 @@ private:
     QPainterPath m_path;  // pixel coordinates
     bool m_hasCurrentPoint = false;
     bool m_alphaInSource = false;  // set while draw() composites a shape whose colour has the alpha
+    struct PendingWrite {
+        QRect area;
+        foundation::ThreadPool::Pending work;
+        std::vector<std::function<void()>> fillsAfter;  // solid fills of pixels in `area` drawn meanwhile
+        void finish();
+    };
+    mutable std::vector<PendingWrite> m_pendingWrites;
 };
 
 }  // namespace gfx

@@ -4,6 +4,8 @@
 // full-size bitmaps; small ranges run on the calling thread.
 #include <functional>
 
+#include "foundation/ThreadPool.h"
+
 namespace gfx {
 
 class ParallelRows {
@@ -13,6 +15,11 @@ public:
     // thread busy to the end when bands wait on something (rows still arriving) or take unequal time.
     static void run(int count, const std::function<void(int begin, int end)>& body, int minRowsPerBand = 64,
                     int bandsPerThread = 1);
+
+    // The same bands taken by the pool's workers while the caller goes on; `body` is kept until the
+    // returned work is waited for, which runs any band no worker has taken yet.
+    static foundation::ThreadPool::Pending start(int count, std::function<void(int begin, int end)> body,
+                                                 int minRowsPerBand = 64, int bandsPerThread = 1);
 };
 
 }  // namespace gfx

@@ -9,8 +9,13 @@
 
 #include <QImage>
 
+#include <chrono>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <thread>
 
+#include "foundation/RowProgress.h"
 #include "gfx/Context.h"
 
 using foundation::Rect;
@@ -155,4 +160,136 @@ TEST_F(ContextPhotoChainTest, DrawingLandsStraightInTheBitmapOrMakesThePictureFi
     // No target: nothing drawn.
     EXPECT_FALSE(ci::Context(options).drawImage(chain, Rect(0, 0, w, h), region, &made));
     EXPECT_TRUE(made.isNull());
+}
+
+namespace {
+
+// Rows copied into `arriving` on a thread of their own, a band at a time, as a decoder delivers them.
+class ArrivingPhoto {
+public:
+    explicit ArrivingPhoto(const QImage& whole)
+        : m_whole(whole), m_rows(whole.width(), whole.height(), whole.format()),
+          m_progress(std::make_shared<foundation::RowProgress>(whole.height()))
+    {
+        m_rows.fill(0);
+        m_bits = m_rows.bits();  // written through this below, the picture shared meanwhile
+    }
+    ~ArrivingPhoto()
+    {
+        if (m_producer.joinable())
+            m_producer.join();
+    }
+    gfx::Image image(const gfx::ColorSpace& space) const { return gfx::Image(m_rows, space, m_progress); }
+    void deliver()
+    {
+        m_producer = std::thread([this] {
+            for (int y = 0; y < m_whole.height(); ++y) {
+                std::memcpy(m_bits + y * m_rows.bytesPerLine(), m_whole.constScanLine(y), size_t(m_whole.bytesPerLine()));
+                if (y % 8 == 7 || y + 1 == m_whole.height()) {
+                    m_progress->advance(y + 1);
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            }
+            m_progress->finish(true);
+        });
+    }
+
+private:
+    QImage m_whole;
+    QImage m_rows;
+    uchar* m_bits = nullptr;
+    std::shared_ptr<foundation::RowProgress> m_progress;
+    std::thread m_producer;
+};
+
+}  // namespace
+
+// The photo is written into the bitmap on the pool's workers while the frame around it is drawn: the
+// frame, the caption below and whatever overlaps the photo come out exactly as when the photo is
+// finished first, and the photo exactly as the resampler makes it.
+TEST_F(ContextPhotoChainTest, TheFrameDrawnWhileThePhotoIsWrittenComesOutAsDrawnAfterIt)
+{
+    const struct {
+        const char* what;
+        int width, height;
+        double scale;
+        const char* sharpen;
+        bool arriving = false;
+        bool grey = false;   // a grey photo: the general renderer's
+        int depth = 8;       // 16: the general renderer's
+    } cases[] = {
+        {"the export's fit, sharpened", 301, 203, 0.901, "CIUnsharpMask"},
+        {"odd width, not sharpened", 97, 61, 0.77, nullptr},
+        {"portrait, odd sizes", 61, 97, 0.85, "CIUnsharpMask"},
+        {"rows still arriving", 301, 203, 0.901, "CIUnsharpMask", true},
+        {"a grey photo", 101, 71, 0.8, "CIUnsharpMask", false, true},
+        {"a 16-bit bitmap", 101, 71, 0.8, "CIUnsharpMask", false, false, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage pixels = makePhoto(c.width, c.height);
+        const gfx::ColorSpace space = c.grey ? gfx::ColorSpace::deviceGray() : sRGB;
+        if (c.grey)
+            pixels = pixels.convertToFormat(QImage::Format_Grayscale8);
+        const int w = ci::PhotoResampler::reducedLength(c.width, c.scale);
+        const int h = ci::PhotoResampler::reducedLength(c.height, c.scale);
+        const Rect region(0, 0, w, h);
+        const Rect into(6, 30, w, h);
+        const int width = w + 12, height = h + 36;
+
+        // White band with its opening one pixel inside the photo, a black line on the photo's edge,
+        // a grey caption-like shape under it: drawn in that order after the photo.
+        const auto drawFrame = [&](gfx::Context& target) {
+            target.setRGBFillColor(0.3, 0.3, 0.3, 1);
+            target.fillEllipseInRect(Rect(width / 2.0 - 10, 4, 20, 15.5));
+            target.setRGBFillColor(1, 1, 1, 1);
+            target.addRect(Rect(0, 0, width, height));
+            target.addRect(into.insetBy(1, 1));
+            target.eoFillPath();
+            target.setRGBStrokeColor(0, 0, 0, 1);
+            target.setLineWidth(1);
+            target.strokeRect(into.insetBy(-0.5, -0.5));
+        };
+        const auto render = [&](const gfx::Image& photo, bool photoFirst) {
+            auto target = gfx::Context::makeBitmap(width, height, c.depth, sRGB);
+            target->setRGBFillColor(1, 1, 1, 1);
+            target->fillRect(Rect(0, 0, width, height));
+            ci::Context::Options own = options;
+            own.outputColorSpace = sRGB;
+            Chain chain;
+            chain.scale = c.scale;
+            chain.sharpen = c.sharpen;
+            gfx::Image made;
+            EXPECT_TRUE(ci::Context::contextWithGfxContext(*target, own)->drawImage(build(ci::Image(photo), chain, region),
+                                                                                     into, region, &made));
+            if (photoFirst)
+                target->finishPendingWrites();
+            drawFrame(*target);
+            return target->makeImage().qimage();
+        };
+
+        const gfx::Image whole(pixels, space);
+        const QImage expected = render(whole, true);
+        if (c.arriving) {
+            ArrivingPhoto arriving(pixels);
+            const gfx::Image photo = arriving.image(space);
+            arriving.deliver();
+            EXPECT_TRUE(render(photo, false) == expected);
+        } else {
+            EXPECT_TRUE(render(whole, false) == expected);
+        }
+
+        if (c.grey || c.depth != 8)
+            continue;
+        // The photo's own pixels, inside the band's opening, are the resampler's.
+        const QImage made = ci::PhotoResampler::render(pixels, {c.scale, c.sharpen ? 1.0 : 0.0, c.sharpen ? 0.5 : 0.0},
+                                                       ci::PixelRect{0, 0, w, h});
+        ASSERT_FALSE(made.isNull());
+        const int top = height - int(into.maxY());
+        for (int y = 1; y < h - 1; ++y)
+            ASSERT_EQ(std::memcmp(expected.constScanLine(top + y) + 4 * (int(into.minX()) + 1), made.constScanLine(y) + 4,
+                                  size_t(w - 2) * 4),
+                      0)
+                << "row " << y;
+    }
 }

@@ -117,4 +117,57 @@ TEST(ThreadPool, SeveralCallersShareThePool)
     EXPECT_EQ(sum.load(), 4L * 20 * (49 * 50 / 2));
 }
 
+TEST(ThreadPool, StartedPiecesRunOnWorkersWhileTheCallerGoesOn)
+{
+    ThreadPool pool(3);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool callerWentOn = false;
+    std::set<std::thread::id> threads;
+    std::atomic<int> calls{0};
+    ThreadPool::Pending pending = pool.start(6, [&](int) {
+        std::unique_lock lock(mutex);
+        // Released only by the caller after `start` has returned: a start that ran pieces itself never returns.
+        const bool released = changed.wait_for(lock, std::chrono::seconds(10), [&] { return callerWentOn; });
+        EXPECT_TRUE(released);
+        threads.insert(std::this_thread::get_id());
+        ++calls;
+    });
+    EXPECT_TRUE(pending.isRunning());
+    {
+        std::lock_guard lock(mutex);
+        callerWentOn = true;
+    }
+    changed.notify_all();
+    pending.wait();
+    EXPECT_FALSE(pending.isRunning());
+    EXPECT_EQ(calls.load(), 6);
+    EXPECT_FALSE(threads.empty());
+}
+
+TEST(ThreadPool, StartedWorkIsFinishedByItsHandle)
+{
+    struct Case {
+        int poolThreads, count, maxWorkers;
+        bool dropHandle;  // finished by the handle's end instead of `wait`
+    };
+    const Case cases[] = {{1, 20, 0, false}, {1, 5, 0, true}, {4, 300, 0, true}, {4, 300, 1, false}, {4, 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pool " << c.poolThreads << ", count " << c.count << ", workers " << c.maxWorkers);
+        ThreadPool pool(c.poolThreads);
+        std::vector<std::atomic<int>> calls(std::size_t(c.count));
+        {
+            ThreadPool::Pending pending = pool.start(c.count, [&](int i) { calls[std::size_t(i)]++; }, c.maxWorkers);
+            if (c.poolThreads == 1) {  // nobody to take them but the caller, in `wait`
+                for (int i = 0; i < c.count; ++i)
+                    EXPECT_EQ(calls[std::size_t(i)].load(), 0);
+            }
+            if (!c.dropHandle)
+                pending.wait();
+        }
+        for (int i = 0; i < c.count; ++i)
+            ASSERT_EQ(calls[std::size_t(i)].load(), 1) << "piece " << i;
+    }
+}
+
 }  // namespace
