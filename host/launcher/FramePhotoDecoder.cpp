@@ -103,6 +103,9 @@ bool FramePhotoDecoder::decodeData(const unsigned char* data, std::size_t size, 
     photo.fullHeight = header->height;
     PhotoTarget target(photo, started, keepGoing);
     const bool whole = jpegcodec::decodeInto(data, size, options, target);
+    // Done writing: the picture is let go of before its holders hear that its rows are in, so a photo
+    // framed and dropped at once is freed then, not when this thread gets round to returning.
+    photo.pixels.reset();
     if (photo.progress)
         photo.progress->finish(whole);
     return whole;

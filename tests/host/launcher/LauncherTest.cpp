@@ -95,6 +95,8 @@ private:
             photo.progress->advance(kRows / 2);
             whole = false;
         }
+        // Done writing: like a real decoder, it lets go of the picture before telling that its rows are in.
+        photo.pixels.reset();
         photo.progress->finish(whole);
         --m_atOnce;
         return whole;
@@ -227,6 +229,8 @@ TEST(PhotoPrefetcher, DecodesSeveralAtOnceWithinItsBoundsAndHandsThemOutInOrder)
                 framing = prefetcher.take("photo" + std::to_string(i), 300);
                 ASSERT_TRUE(framing);
                 EXPECT_EQ(framing->fullWidth, i);
+                // A photo is framed once its rows are all in.
+                framing->progress->waitUntilFinished();
                 // Framing takes a while: the decoders run ahead meanwhile, as far as they may.
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
