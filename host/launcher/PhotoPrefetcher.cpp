@@ -1,10 +1,12 @@
 #include "PhotoPrefetcher.h"
 
 #include "FramePhotoDecoder.h"
+#include "foundation/PixelBufferCache.h"
 #include "foundation/ProcessorCount.h"
 #include "foundation/StageTimes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 namespace {
@@ -118,7 +120,9 @@ void PhotoPrefetcher::run()
         foundation::StageTimes::mark("photo decoding begins");
         m_decoder(
             path, m_longSide,
-            [this, &slot](const PrefetchedPhoto& photo) {
+            [this, &slot, index](const PrefetchedPhoto& photo) {
+                if (index == 0)
+                    prepareFramedPicture(photo);
                 {
                     std::lock_guard lock(m_mutex);
                     if (!slot.dropped.load(std::memory_order_relaxed))
@@ -135,6 +139,21 @@ void PhotoPrefetcher::run()
         }
         m_changed.notify_all();
     }
+}
+
+void PhotoPrefetcher::prepareFramedPicture(const PrefetchedPhoto& photo) const
+{
+    // The frame is drawn into a bitmap of the photo's size fitted to the long side, four bytes a pixel
+    // for a colour photo; a look whose size differs leaves the block to a later picture of its size.
+    // Of the program's start-up, most is spent loading libraries on one thread: the other processors
+    // fault the block in meanwhile, instead of the render meeting fresh memory.
+    if (photo.channels != 4 || photo.fullWidth < 1 || photo.fullHeight < 1)
+        return;
+    const double longer = std::max(photo.fullWidth, photo.fullHeight);
+    const double f = m_longSide > 0 && m_longSide < longer ? m_longSide / longer : 1;
+    const auto width = std::size_t(std::lround(photo.fullWidth * f));
+    const auto height = std::size_t(std::lround(photo.fullHeight * f));
+    foundation::PixelBufferCache::shared().prepare(width * 4 * height);
 }
 
 std::optional<PrefetchedPhoto> PhotoPrefetcher::take(const std::string& path, int longSide)

@@ -49,6 +49,8 @@ private:
         std::optional<PrefetchedPhoto> photo;
     };
     void run();
+    // The memory of the framed picture the first photo becomes, faulted in ahead while the program loads.
+    void prepareFramedPicture(const PrefetchedPhoto& photo) const;
     bool mayStart(std::size_t index) const;  // under m_mutex
     void drop(std::size_t index);           // under m_mutex
 

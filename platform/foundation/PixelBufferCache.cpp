@@ -2,6 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -33,6 +36,15 @@ void* mapAligned(std::size_t capacity)
     return reinterpret_cast<void*>(start);
 }
 
+// Writes a zero into every page of [start, start + length): the kernel backs each page (with a huge
+// page where it can) and the block still reads as zero.
+void touchPages(unsigned char* start, std::size_t length)
+{
+    static const std::size_t page = std::size_t(std::max(4096L, sysconf(_SC_PAGESIZE)));
+    for (std::size_t offset = 0; offset < length; offset += page)
+        static_cast<volatile unsigned char*>(start)[offset] = 0;
+}
+
 }  // namespace
 
 PixelBufferCache& PixelBufferCache::shared()
@@ -50,7 +62,7 @@ PixelBufferCache::PixelBufferCache(std::size_t maximumBuffers, std::size_t maxim
 
 PixelBufferCache::~PixelBufferCache()
 {
-    for (const Block& block : m_kept)
+    for (Block& block : m_kept)
         release(block);
 }
 
@@ -59,8 +71,30 @@ std::size_t PixelBufferCache::capacityFor(std::size_t size)
     return (size + kHugePage - 1) / kHugePage * kHugePage;
 }
 
-void PixelBufferCache::release(const Block& block)
+PixelBufferCache::Block PixelBufferCache::mapFaultedIn(std::size_t capacity, bool wait)
 {
+    Block block;
+    block.start = mapAligned(capacity);
+    if (!block.start)
+        return block;
+    block.capacity = capacity;
+    block.zeroed = true;
+    // A huge page a piece: each piece is one fault where huge pages are had, a few hundred where not.
+    const int pieces = int(capacity / kHugePage);
+    auto* start = static_cast<unsigned char*>(block.start);
+    auto touch = [start](int piece) { touchPages(start + std::size_t(piece) * kHugePage, kHugePage); };
+    if (wait)
+        ThreadPool::shared().run(pieces, touch);
+    else
+        block.faulting = std::make_shared<ThreadPool::Pending>(ThreadPool::shared().start(pieces, touch));
+    return block;
+}
+
+void PixelBufferCache::release(Block& block)
+{
+    // The pool's threads may still be touching it.
+    if (block.faulting)
+        block.faulting->wait();
     munmap(block.start, block.capacity);
 }
 
@@ -73,21 +107,45 @@ void* PixelBufferCache::take(std::size_t size, bool* recycled)
     const std::size_t capacity = capacityFor(size);
     if (capacity < size)
         return nullptr;  // overflow
+    Block found;
     {
         std::lock_guard lock(m_mutex);
         // The newest block of the right size class: a bigger one would waste what it has beyond.
         for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it) {
             if (it->capacity != capacity)
                 continue;
-            void* start = it->start;
-            m_keptBytes -= it->capacity;
+            found = std::move(*it);
+            m_keptBytes -= found.capacity;
             m_kept.erase(std::next(it).base());
-            if (recycled)
-                *recycled = true;
-            return start;
+            break;
         }
     }
-    return mapAligned(capacity);
+    if (!found.start)
+        found = mapFaultedIn(capacity, true);
+    else if (found.faulting)
+        found.faulting->wait();  // runs what no thread has begun yet
+    if (recycled)
+        *recycled = found.start && !found.zeroed;
+    return found.start;
+}
+
+void PixelBufferCache::prepare(std::size_t size)
+{
+    if (size < kSmallestKept)
+        return;
+    const std::size_t capacity = capacityFor(size);
+    if (capacity < size)
+        return;  // overflow
+    {
+        std::lock_guard lock(m_mutex);
+        if (capacity > m_maximumBytes || m_maximumBuffers == 0)
+            return;
+        if (std::any_of(m_kept.begin(), m_kept.end(), [&](const Block& kept) { return kept.capacity == capacity; }))
+            return;
+    }
+    Block block = mapFaultedIn(capacity, false);
+    if (block.start)
+        keep(std::move(block));
 }
 
 void PixelBufferCache::give(void* block, std::size_t size)
@@ -98,24 +156,31 @@ void PixelBufferCache::give(void* block, std::size_t size)
         std::free(block);
         return;
     }
-    const Block given{block, capacityFor(size)};
+    Block given;
+    given.start = block;
+    given.capacity = capacityFor(size);
+    keep(std::move(given));
+}
+
+void PixelBufferCache::keep(Block block)
+{
     std::vector<Block> dropped;
     {
         std::lock_guard lock(m_mutex);
-        if (given.capacity > m_maximumBytes || m_maximumBuffers == 0) {
-            dropped.push_back(given);
+        if (block.capacity > m_maximumBytes || m_maximumBuffers == 0) {
+            dropped.push_back(std::move(block));
         } else {
             // The oldest make room: the newest are the likeliest to be asked for again.
-            while (!m_kept.empty() && (m_kept.size() >= m_maximumBuffers || m_keptBytes + given.capacity > m_maximumBytes)) {
-                dropped.push_back(m_kept.front());
+            while (!m_kept.empty() && (m_kept.size() >= m_maximumBuffers || m_keptBytes + block.capacity > m_maximumBytes)) {
                 m_keptBytes -= m_kept.front().capacity;
+                dropped.push_back(std::move(m_kept.front()));
                 m_kept.erase(m_kept.begin());
             }
-            m_kept.push_back(given);
-            m_keptBytes += given.capacity;
+            m_keptBytes += block.capacity;
+            m_kept.push_back(std::move(block));
         }
     }
-    for (const Block& old : dropped)
+    for (Block& old : dropped)
         release(old);
 }
 

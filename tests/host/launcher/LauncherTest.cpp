@@ -16,6 +16,7 @@
 #include "LaunchArguments.h"
 #include "PhotoPrefetcher.h"
 #include "TestSupport.h"
+#include "foundation/PixelBufferCache.h"
 
 namespace {
 
@@ -205,6 +206,56 @@ TEST(PhotoPrefetcher, HandsPhotosOutInOrderAndDropsSkippedOnes)
     EXPECT_EQ(third->fullHeight, 900);
     EXPECT_FALSE(prefetcher.take(b, 300));
     EXPECT_FALSE(prefetcher.take(a, 300));
+}
+
+TEST(PhotoPrefetcher, PreparesTheMemoryOfTheFirstPhotosFramedPicture)
+{
+    // A decoder of large photos that hands over a token picture: only the sizes matter here.
+    const auto decoder = [](const std::string& path, int, const std::function<void(const PrefetchedPhoto&)>& started,
+                            const std::function<bool()>&) {
+        PrefetchedPhoto photo;
+        photo.fullWidth = 4100;
+        photo.fullHeight = 2870;
+        photo.width = photo.height = 1;
+        photo.channels = path.rfind("grey", 0) == 0 ? 1 : 4;
+        photo.bytesPerRow = 4;
+        photo.pixels = std::shared_ptr<unsigned char>(new unsigned char[4], std::default_delete<unsigned char[]>());
+        photo.progress = std::make_shared<foundation::RowProgress>(1);
+        started(photo);
+        photo.pixels.reset();
+        photo.progress->finish(true);
+        return true;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> photos;
+        int longSide;
+        std::size_t prepared;  // bytes of the block kept ahead
+    } cases[] = {
+        // 2050 × 1435 pixels of four bytes: 11.8 MB, in a block of whole huge pages.
+        {"a colour photo, then others", {"photo0", "photo1", "photo2"}, 2050, std::size_t(6) << 21},
+        {"a grey photo", {"grey0"}, 2050, 0},
+        {"a framed picture too small to keep", {"photo0"}, 500, 0},
+    };
+    auto& cache = foundation::PixelBufferCache::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = cache.keptBytes();
+        {
+            PhotoPrefetcher prefetcher(c.photos, c.longSide, {1, 1, 0}, decoder);
+            for (const std::string& photo : c.photos)
+                ASSERT_TRUE(prefetcher.take(photo, c.longSide));
+        }
+        EXPECT_EQ(cache.keptBytes() - before, c.prepared);
+        if (c.prepared > 0) {
+            // The render's bitmap gets it, fresh and zero.
+            bool recycled = true;
+            void* block = cache.take(2050 * 4 * 1435, &recycled);
+            EXPECT_FALSE(recycled);
+            EXPECT_EQ(cache.keptBytes(), before);
+            cache.give(block, 2050 * 4 * 1435);
+        }
+    }
 }
 
 TEST(PhotoPrefetcher, DecodesSeveralAtOnceWithinItsBoundsAndHandsThemOutInOrder)

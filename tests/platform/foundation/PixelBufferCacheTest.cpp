@@ -1,5 +1,5 @@
 // Buffers given back are handed out again for the same size, the cache keeps no more than its bounds,
-// and fresh memory starts zero.
+// fresh memory starts zero, and a block prepared ahead is handed out as fresh memory.
 #include "foundation/PixelBufferCache.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +75,68 @@ TEST(PixelBufferCache, KeepsNoMoreThanItsBounds)
         EXPECT_EQ(cache.keptBuffers(), c.keptBuffers);
         EXPECT_EQ(cache.keptBytes(), c.keptBytes);
     }
+}
+
+TEST(PixelBufferCache, HandsOutABlockPreparedAheadAsFreshMemory)
+{
+    foundation::PixelBufferCache cache(2, 64 * kMiB);
+    cache.prepare(24 * kMiB);
+    EXPECT_EQ(cache.keptBuffers(), 1u);
+    // Taken at once, possibly while its pages are still being faulted in: the take waits for them.
+    bool recycled = true;
+    void* block = cache.take(23 * kMiB, &recycled);
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(recycled);
+    EXPECT_TRUE(allZero(block, 24 * kMiB));
+    EXPECT_EQ(cache.keptBuffers(), 0u);
+
+    // Once a block of the size is kept, preparing another does nothing; after use it is handed out as
+    // recycled.
+    std::memset(block, 0x5A, 24 * kMiB);
+    cache.give(block, 24 * kMiB);
+    cache.prepare(24 * kMiB);
+    EXPECT_EQ(cache.keptBuffers(), 1u);
+    EXPECT_EQ(cache.take(24 * kMiB, &recycled), block);
+    EXPECT_TRUE(recycled);
+    cache.give(block, 24 * kMiB);
+}
+
+TEST(PixelBufferCache, PreparesNothingItCouldNotKeep)
+{
+    const struct {
+        const char* what;
+        std::size_t buffers, bytes, size;
+    } cases[] = {
+        {"larger than the memory bound", 4, 16 * kMiB, 20 * kMiB},
+        {"a cache of none", 0, 1024 * kMiB, 20 * kMiB},
+        {"small enough for the ordinary heap", 4, 1024 * kMiB, 1 * kMiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        foundation::PixelBufferCache cache(c.buffers, c.bytes);
+        cache.prepare(c.size);
+        EXPECT_EQ(cache.keptBuffers(), 0u);
+    }
+}
+
+TEST(PixelBufferCache, DropsOrDestroysBlocksStillBeingPrepared)
+{
+    // Blocks pushed out by newer ones, or left in a cache that goes away, may still be being faulted
+    // in: they are returned to the system only once nothing touches them any more.
+    {
+        foundation::PixelBufferCache cache(1, 1024 * kMiB);
+        cache.prepare(40 * kMiB);
+        cache.prepare(60 * kMiB);
+        EXPECT_EQ(cache.keptBuffers(), 1u);
+        EXPECT_EQ(cache.keptBytes(), 60 * kMiB);
+        void* other = cache.take(10 * kMiB);
+        ASSERT_NE(other, nullptr);
+        cache.give(other, 10 * kMiB);
+        EXPECT_EQ(cache.keptBytes(), 10 * kMiB);
+    }
+    foundation::PixelBufferCache cache(4, 1024 * kMiB);
+    cache.prepare(80 * kMiB);
+    cache.prepare(90 * kMiB);
 }
 
 }  // namespace
