@@ -10,31 +10,6 @@
 #include <unistd.h>
 
 namespace {
-// The whole file, or nothing: only regular files are read (a pipe or device would block or never end;
-// opening without blocking keeps even the open of a named pipe from waiting for a writer).
-bool readFile(const std::string& path, std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
-    if (ok) {
-        bytes.resize(std::size_t(status.st_size));
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            if (ok)
-                done += std::size_t(n);
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
 // Takes the decoder's rows into memory the photo shares, and passes their progress on.
 class PhotoTarget final : public jpegcodec::DecodeTarget {
 public:
@@ -42,6 +17,12 @@ public:
                 const std::function<bool()>& keepGoing)
         : m_photo(photo), m_started(started), m_keepGoing(keepGoing)
     {
+    }
+
+    void headerRead(const jpegcodec::Header& header) override
+    {
+        m_photo.fullWidth = header.width;
+        m_photo.fullHeight = header.height;
     }
 
     unsigned char* pixelsFor(int width, int height, int channels, std::size_t bytesPerRow, const unsigned char* iccProfile,
@@ -72,17 +53,45 @@ private:
     const std::function<void(const PrefetchedPhoto&)>& m_started;
     const std::function<bool()>& m_keepGoing;
 };
+
+bool decodeWith(int longSide, const std::function<void(const PrefetchedPhoto&)>& started,
+                const std::function<bool()>& keepGoing,
+                const std::function<bool(const jpegcodec::DecodeOptions&, jpegcodec::DecodeTarget&)>& decode)
+{
+    jpegcodec::DecodeOptions options;
+    // The smallest decoder scale that still covers the long side, chosen once the header is read.
+    options.minimumLongSide = std::max(longSide, 0);
+    PrefetchedPhoto photo;
+    PhotoTarget target(photo, started, keepGoing);
+    const bool whole = decode(options, target);
+    // Done writing: the picture is let go of before its holders hear that its rows are in, so a photo
+    // framed and dropped at once is freed then, not when this thread gets round to returning.
+    photo.pixels.reset();
+    if (photo.progress)
+        photo.progress->finish(whole);
+    return whole;
+}
 }  // namespace
 
 bool FramePhotoDecoder::decode(const std::string& path, int longSide,
                                const std::function<void(const PrefetchedPhoto&)>& started,
                                const std::function<bool()>& keepGoing)
 {
-    std::string bytes;
-    // Other formats, and JPEGs this decoder leaves to the ordinary reader, are not touched here.
-    if (!readFile(path, bytes))
+    // Only regular files are read (a pipe or device would block or never end; opening without blocking
+    // keeps even the open of a named pipe from waiting for a writer). The file is read a block at a time
+    // as the decoder needs it; other formats, and JPEGs this decoder leaves to the ordinary reader, fail
+    // at their header.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    return decodeData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), longSide, started, keepGoing);
+    struct stat status {};
+    bool whole = false;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        whole = decodeWith(longSide, started, keepGoing, [fd](const jpegcodec::DecodeOptions& options, jpegcodec::DecodeTarget& target) {
+            return jpegcodec::decodeFileInto(fd, options, target);
+        });
+    ::close(fd);
+    return whole;
 }
 
 bool FramePhotoDecoder::decodeData(const unsigned char* data, std::size_t size, int longSide,
@@ -91,24 +100,9 @@ bool FramePhotoDecoder::decodeData(const unsigned char* data, std::size_t size, 
 {
     if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
         return false;
-    const std::optional<jpegcodec::Header> header = jpegcodec::readHeader(data, size);
-    if (!header || header->width < 1 || header->height < 1 || !header->decodable())
-        return false;
-    const int longer = std::max(header->width, header->height);
-    jpegcodec::DecodeOptions options;
-    options.eighths = longSide > 0 && longSide < longer ? jpegcodec::scaleInEighthsFor(header->width, header->height, longSide)
-                                                       : 8;
-    PrefetchedPhoto photo;
-    photo.fullWidth = header->width;
-    photo.fullHeight = header->height;
-    PhotoTarget target(photo, started, keepGoing);
-    const bool whole = jpegcodec::decodeInto(data, size, options, target);
-    // Done writing: the picture is let go of before its holders hear that its rows are in, so a photo
-    // framed and dropped at once is freed then, not when this thread gets round to returning.
-    photo.pixels.reset();
-    if (photo.progress)
-        photo.progress->finish(whole);
-    return whole;
+    return decodeWith(longSide, started, keepGoing, [&](const jpegcodec::DecodeOptions& options, jpegcodec::DecodeTarget& target) {
+        return jpegcodec::decodeInto(data, size, options, target);
+    });
 }
 
 std::optional<PrefetchedPhoto> FramePhotoDecoder::decode(const std::string& path, int longSide)

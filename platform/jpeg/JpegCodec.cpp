@@ -4,9 +4,12 @@
 #include "foundation/PixelBufferCache.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <jerror.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace jpegcodec {
 
@@ -48,6 +51,71 @@ void setMessage(char* message, const char* text)
     std::snprintf(message, JMSG_LENGTH_MAX, "%s", text);
 }
 
+// A source reading the file a block at a time. It lives in the decompressor's permanent pool, so it
+// goes with jpeg_destroy_decompress also when a long jump ends the decode.
+struct FileSource {
+    jpeg_source_mgr pub;
+    int fd;
+    JOCTET* buffer;
+};
+
+constexpr std::size_t kFileBlock = std::size_t(64) << 10;
+
+void initFileSource(j_decompress_ptr) {}
+void termFileSource(j_decompress_ptr) {}
+
+boolean fillFileBuffer(j_decompress_ptr cinfo)
+{
+    auto* source = reinterpret_cast<FileSource*>(cinfo->src);
+    ssize_t got;
+    do
+        got = ::read(source->fd, source->buffer, kFileBlock);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        ERREXIT(cinfo, JERR_FILE_READ);
+    if (got == 0) {
+        // The file ended before the picture did: the warning fails the decode (see JpegErrorHandling),
+        // the end marker only keeps libjpeg's state sound until then.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = std::size_t(got);
+    return TRUE;
+}
+
+void skipFileData(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr* source = cinfo->src;
+    while (std::size_t(count) > source->bytes_in_buffer) {
+        count -= long(source->bytes_in_buffer);
+        (void)fillFileBuffer(cinfo);
+    }
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= std::size_t(count);
+}
+
+void useFileSource(j_decompress_ptr cinfo, int fd)
+{
+    auto* source = static_cast<FileSource*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
+    source->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kFileBlock));
+    source->fd = fd;
+    source->pub.init_source = initFileSource;
+    source->pub.fill_input_buffer = fillFileBuffer;
+    source->pub.skip_input_data = skipFileData;
+    source->pub.resync_to_restart = jpeg_resync_to_restart;
+    source->pub.term_source = termFileSource;
+    source->pub.next_input_byte = nullptr;
+    source->pub.bytes_in_buffer = 0;
+    cinfo->src = &source->pub;
+}
+
 // Memory for decoded pixels, freed with std::free. Large pictures get memory the kernel may back with huge
 // pages: a fresh 24-megabyte buffer otherwise costs some six thousand page faults while it is filled.
 unsigned char* allocatePixels(std::size_t size)
@@ -69,7 +137,9 @@ unsigned char* allocatePixels(std::size_t size)
 struct DecodeJob {
     const unsigned char* data = nullptr;
     std::size_t size = 0;
+    int fd = -1;  // read from this file instead of `data` when not negative
     int eighths = 8;
+    int minimumLongSide = 0;  // chooses `eighths` from the header when above 0
     long long maximumPixels = 0;
     bool headerOnly = false;
     bool wantICC = false;  // with headerOnly: also collect the ICC profile
@@ -98,7 +168,10 @@ bool runDecode(DecodeJob* job)
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, job->data, static_cast<unsigned long>(job->size));
+    if (job->fd >= 0)
+        useFileSource(&cinfo, job->fd);
+    else
+        jpeg_mem_src(&cinfo, job->data, static_cast<unsigned long>(job->size));
     jpeg_save_markers(&cinfo, kICCMarker, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
 
@@ -132,6 +205,9 @@ bool runDecode(DecodeJob* job)
         job->icc = nullptr;  // a malformed profile leaves the picture without one
         job->iccLength = 0;
     }
+    if (job->minimumLongSide > 0)
+        job->eighths = scaleInEighthsFor(job->header.width, job->header.height, job->minimumLongSide);
+    job->target->headerRead(job->header);
 
     const bool grey = model == ColorModel::Gray;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_RGBA;
@@ -175,6 +251,21 @@ bool runDecode(DecodeJob* job)
 
 }  // namespace
 
+namespace {
+bool decodeJob(DecodeJob& job, const DecodeOptions& options, DecodeTarget& target, std::string* error)
+{
+    job.eighths = std::clamp(options.eighths, 1, 8);
+    job.minimumLongSide = options.minimumLongSide;
+    job.maximumPixels = options.maximumPixels;
+    job.target = &target;
+    const bool ok = runDecode(&job);
+    std::free(job.icc);
+    if (!ok && error)
+        *error = job.message;
+    return ok;
+}
+}  // namespace
+
 unsigned char* allocatePixelMemory(std::size_t size)
 {
     return static_cast<unsigned char*>(foundation::PixelBufferCache::shared().take(size));
@@ -196,14 +287,19 @@ bool decodeInto(const unsigned char* data, std::size_t size, const DecodeOptions
     DecodeJob job;
     job.data = data;
     job.size = size;
-    job.eighths = std::clamp(options.eighths, 1, 8);
-    job.maximumPixels = options.maximumPixels;
-    job.target = &target;
-    const bool ok = runDecode(&job);
-    std::free(job.icc);
-    if (!ok && error)
-        *error = job.message;
-    return ok;
+    return decodeJob(job, options, target, error);
+}
+
+bool decodeFileInto(int fd, const DecodeOptions& options, DecodeTarget& target, std::string* error)
+{
+    if (fd < 0) {
+        if (error)
+            *error = "no file to read";
+        return false;
+    }
+    DecodeJob job;
+    job.fd = fd;
+    return decodeJob(job, options, target, error);
 }
 
 void FreeDeleter::operator()(unsigned char* p) const noexcept

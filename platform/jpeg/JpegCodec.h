@@ -48,6 +48,9 @@ void scaledSize(int width, int height, int eighths, int& scaledWidth, int& scale
 
 struct DecodeOptions {
     int eighths = 8;                          // 1…8
+    // When above 0, the scale is chosen from the header instead: the smallest at which the longer side
+    // still has this many pixels (scaleInEighthsFor), full size for a smaller picture.
+    int minimumLongSide = 0;
     long long maximumPixels = 300'000'000;    // full-size pixel count refused above this
 };
 
@@ -83,6 +86,8 @@ public:
     // target owns the memory, also when the decode fails later.
     virtual unsigned char* pixelsFor(int width, int height, int channels, std::size_t bytesPerRow,
                                      const unsigned char* iccProfile, std::size_t iccLength) = 0;
+    // The picture's own size and kind, read before any memory is asked for.
+    virtual void headerRead(const Header& header) { (void)header; }
     // The first `rows` rows are final.
     virtual void rowsDecoded(int rows) = 0;
     // Asked between batches of rows: false stops the decode, which then fails (a photo nobody needs any
@@ -95,6 +100,10 @@ public:
 bool decodeInto(const unsigned char* data, std::size_t size, const DecodeOptions& options, DecodeTarget& target,
                 std::string* error = nullptr);
 
+// As decodeInto, reading the JPEG from the open file `fd` (from where it stands) a block at a time: the
+// file is never held whole in memory, so no fresh memory of its size is touched, and the top rows are
+// decoded while the rest is still being read. A read error or a file that ends early fails the decode.
+bool decodeFileInto(int fd, const DecodeOptions& options, DecodeTarget& target, std::string* error = nullptr);
 // Memory for a decoded picture of `size` bytes, from the process's cache of pixel buffers (large ones
 // may hold an earlier picture's pixels); handed back with releasePixelMemory, with the same size.
 unsigned char* allocatePixelMemory(std::size_t size);

@@ -204,6 +204,116 @@ TEST(JpegCodec, HeadersAndScalesAreReportedWithoutDecoding)
             << s.width << "x" << s.height << " " << s.minimum;
 }
 
+// A file holding `bytes`, open for reading from its start; closed and removed with the object.
+class OpenFile {
+public:
+    explicit OpenFile(const std::string& bytes) : m_file(std::tmpfile())
+    {
+        if (m_file && !bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), m_file);
+        if (m_file) {
+            std::fflush(m_file);
+            std::rewind(m_file);
+        }
+    }
+    ~OpenFile()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return m_file ? fileno(m_file) : -1; }
+
+private:
+    std::FILE* m_file;
+};
+
+// Keeps what a decode reports, in memory of its own.
+class RecordingTarget final : public jpegcodec::DecodeTarget {
+public:
+    jpegcodec::DecodedImage image;
+    std::optional<jpegcodec::Header> header;
+    int rowsSeen = 0;
+
+    void headerRead(const jpegcodec::Header& read) override { header = read; }
+    unsigned char* pixelsFor(int width, int height, int channels, std::size_t bytesPerRow, const unsigned char*,
+                             std::size_t) override
+    {
+        image.pixels.reset(static_cast<unsigned char*>(std::malloc(bytesPerRow * std::size_t(height))));
+        image.width = width;
+        image.height = height;
+        image.channels = channels;
+        image.bytesPerRow = bytesPerRow;
+        return image.pixels.get();
+    }
+    void rowsDecoded(int rows) override { rowsSeen = rows; }
+};
+
+TEST(JpegCodec, DecodesFromAFileAsFromMemory)
+{
+    const std::string photo = fileBytes(testsupport::fixturePath("imageio/photo.jpg"));
+    ASSERT_FALSE(photo.empty());
+    const std::string grey = encodePicture(makePicture(45, 29, 1), {});
+    // Several of the reader's blocks long, so the source refills while the scan is decoded.
+    const std::string large = encodePicture(makePicture(1450, 1450, 4), {});
+    ASSERT_GT(large.size(), std::size_t(200) << 10);
+    const struct {
+        const char* what;
+        const std::string* jpeg;
+        int minimumLongSide;
+        int eighths;  // the scale that long side asks for
+    } cases[] = {
+        {"a photo at its own size", &photo, 0, 8},  {"a photo at the scale for its long side", &photo, 24, 3},
+        {"a long side over the photo's", &photo, 500, 8}, {"grey", &grey, 12, 2},
+        {"a large picture", &large, 0, 8},          {"a large picture at a scale", &large, 700, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFile file(*c.jpeg);
+        jpegcodec::DecodeOptions options;
+        options.minimumLongSide = c.minimumLongSide;
+        RecordingTarget target;
+        std::string error;
+        ASSERT_TRUE(jpegcodec::decodeFileInto(file.fd(), options, target, &error)) << error;
+        const auto header = jpegcodec::readHeader(bytesOf(*c.jpeg), c.jpeg->size());
+        ASSERT_TRUE(header && target.header);
+        EXPECT_EQ(target.header->width, header->width);
+        EXPECT_EQ(target.header->height, header->height);
+        EXPECT_EQ(target.rowsSeen, target.image.height);
+        const jpegcodec::DecodedImage fromMemory = decodeAt(*c.jpeg, c.eighths);
+        ASSERT_TRUE(fromMemory.ok());
+        EXPECT_TRUE(samePixels(packed(target.image), packed(fromMemory)));
+    }
+}
+
+TEST(JpegCodec, AFileThatIsNotAWholeJpegFails)
+{
+    const std::string whole = encodePicture(makePicture(300, 400, 4), {});
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut in the scan", whole.substr(0, whole.size() / 2)},
+        {"no end marker", whole.substr(0, whole.size() - 2)},
+        {"cut in the headers", whole.substr(0, 40)},
+        {"empty", std::string()},
+        {"not a JPEG", std::string("\x89PNG\r\n\x1a\n not a jpeg at all")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFile file(c.bytes);
+        RecordingTarget target;
+        std::string error;
+        EXPECT_FALSE(jpegcodec::decodeFileInto(file.fd(), {}, target, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    RecordingTarget target;
+    std::string error;
+    EXPECT_FALSE(jpegcodec::decodeFileInto(-1, {}, target, &error));
+    EXPECT_FALSE(error.empty());
+}
+
 struct BandCase {
     const char* name;
     int width, height, channels;
