@@ -6,6 +6,7 @@
 #include "ApertureExportKeys.h"
 #include "ExportPresets.h"
 #include "UprightCopy.h"
+#include "WholeFileReader.h"
 #include "foundation/Log.h"
 
 bool ExportImageData::handsFileAsIs(const QString& path, int orientation, const QVariantMap& preset)
@@ -27,12 +28,8 @@ QByteArray ExportImageData::render(const QString& path, int orientation, const Q
     if (fileAsIs)
         *fileAsIs = asIs;
     if (asIs) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            QByteArray data = file.readAll();
-            if (file.error() == QFile::NoError && !data.isEmpty())
-                return data;
-        }
+        if (std::optional<QByteArray> data = WholeFileReader::read(path); data && !data->isEmpty())
+            return *data;
         foundation::logMessage("Cannot read the picture '%@'\n", {path});
         return {};
     }
