@@ -1,124 +1,31 @@
 #include "foundation/SafeFiles.h"
 
 #include "foundation/Log.h"
+#include "foundation/SafeFileSteps.h"
+#include "foundation/UniqueFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringList>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
 namespace foundation {
 
+using namespace safefiles;
+
 namespace {
 
 // Deeper trees than this are not copied; it also stops a tree that contains itself.
 constexpr int kMaximumCopyDepth = 256;
-// How many numbered names are tried before giving up on a unique one.
-constexpr int kMaximumUniqueNameAttempts = 10000;
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-// Creates a new hidden temporary file ".NAME.xxxxxxxx.tmp" in `folder` for writing and answers its
-// descriptor (-1 with errno set on failure) and its path.
-int createHiddenTemporary(const QString& folder, const QString& name, QString& path)
-{
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        path = QStringLiteral("%1/.%2.%3.tmp").arg(folder, name).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    return fd;
-}
-
-// Writes every byte, retrying short writes and interruptions.
-bool writeAll(int fd, const char* data, qsizetype length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, size_t(length));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        length -= written;
-    }
-    return true;
-}
-
-// Writes every byte of the pieces in order, as many pieces a call as the system takes, retrying short
-// writes and interruptions.
-bool writeAllPieces(int fd, std::span<const std::span<const char>> pieces)
-{
-    std::vector<iovec> vectors;
-    vectors.reserve(pieces.size());
-    for (const std::span<const char>& piece : pieces)
-        if (!piece.empty())
-            vectors.push_back({const_cast<char*>(piece.data()), piece.size()});
-    std::size_t next = 0;
-    while (next < vectors.size()) {
-        const int count = int(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
-        const ssize_t written = ::writev(fd, vectors.data() + next, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        for (std::size_t left = std::size_t(written); left > 0;) {
-            iovec& vector = vectors[next];
-            if (left >= vector.iov_len) {
-                left -= vector.iov_len;
-                ++next;
-            } else {
-                vector.iov_base = static_cast<char*>(vector.iov_base) + left;
-                vector.iov_len -= left;
-                left = 0;
-            }
-        }
-    }
-    return true;
-}
-
-// Closes and keeps the first error: a failed close can be the first sign of a failed write.
-bool closeChecked(int fd)
-{
-    return ::close(fd) == 0 || errno == EINTR;
-}
-
-void syncFolderOf(const QString& path)
-{
-    const int dirFd = ::open(nativePath(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-}
 
 bool isInside(const QString& path, const QString& base)
 {
@@ -240,35 +147,6 @@ bool copyFolderAt(int sourceDir, int destinationDir, int depth)
     return ok;
 }
 
-// Takes the first free name of `fileName`, "Name (1)" … with `create`, which must fail with EEXIST
-// when the name is taken.
-template<typename Create>
-QString takeUniqueName(const QString& folder, const QString& fileName, Create create, const UniqueNamer& nameFor = numberedFileName,
-                       int attempts = kMaximumUniqueNameAttempts)
-{
-    if (!isSafeFileName(fileName)) {
-        logMessage("Refused file name %@", {fileName});
-        return {};
-    }
-    for (int n = 0; n < attempts; ++n) {
-        const QString name = nameFor(fileName, n);
-        if (!isSafeFileName(name)) {
-            logMessage("Refused file name %@", {name});
-            return {};
-        }
-        const QString path = folder + QLatin1Char('/') + name;
-        if (create(path))
-            return path;
-        if (errno != EEXIST) {
-            logMessage("Could not create %@: %@", {path, errorText(errno)});
-            return {};
-        }
-    }
-    if (attempts > 1)
-        logMessage("No free name for %@ in %@", {fileName, folder});
-    return {};
-}
-
 }  // namespace
 
 bool writeFileAtomically(const QString& path, const QByteArray& data)
@@ -333,29 +211,9 @@ QString numberedFileName(const QString& fileName, int n)
 
 QString createUniqueFile(const QString& folder, const QString& fileName, const QByteArray& contents)
 {
-    return takeUniqueName(folder, fileName, [&](const QString& path) { return createFileExclusively(path, contents); });
+    return takeUniqueName(folder, fileName, [&](const QString& path) { return createFileExclusively(path, contents); },
+                          numberedFileName, kMaximumUniqueNameAttempts);
 }
-
-namespace {
-
-// Gives the file at `source` the name `path` unless something already has it (errno EEXIST then).
-// Where the file system cannot rename without replacing, a hard link does the same.
-bool renameWithoutReplacing(const QString& source, const QString& path)
-{
-    const QByteArray from = nativePath(source), to = nativePath(path);
-#ifdef SYS_renameat2
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 1u /* RENAME_NOREPLACE */) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-#endif
-    if (::link(from.constData(), to.constData()) != 0)
-        return false;
-    ::unlink(from.constData());
-    return true;
-}
-
-}  // namespace
 
 QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data)
 {
@@ -368,42 +226,11 @@ namespace {
 QString writeCompleteFile(const QString& folder, const QString& fileName, std::span<const std::span<const char>> pieces,
                           const UniqueNamer& nameFor, int attempts)
 {
-    if (!isSafeFileName(fileName)) {
-        logMessage("Refused file name %@", {fileName});
+    UniqueFileWriter writer(folder, fileName, nameFor, attempts);
+    // An empty file is created by the commit.
+    if (!pieces.empty() && !writer.append(pieces))
         return {};
-    }
-    // An unnamed file in the folder leaves nothing behind whatever stops the process; a hidden
-    // temporary file serves where the file system has no unnamed files.
-    QString temporary;
-    int fd = ::open(nativePath(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fd = createHiddenTemporary(folder, fileName, temporary);
-    if (fd < 0) {
-        logMessage("Could not write %@ in %@: %@", {fileName, folder, errorText(errno)});
-        return {};
-    }
-    bool ok = writeAllPieces(fd, pieces) && ::fsync(fd) == 0;
-    int error = errno;
-    QString written;
-    if (ok) {
-        const QByteArray procPath = QByteArray("/proc/self/fd/") + QByteArray::number(fd);
-        written = takeUniqueName(folder, fileName, [&](const QString& path) {
-            if (temporary.isEmpty())
-                return ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, nativePath(path).constData(), AT_SYMLINK_FOLLOW) == 0;
-            return renameWithoutReplacing(temporary, path);
-        }, nameFor, attempts);
-        error = errno;
-    }
-    closeChecked(fd);
-    if (written.isEmpty()) {
-        if (!temporary.isEmpty())
-            ::unlink(nativePath(temporary).constData());
-        if (!ok)
-            logMessage("Could not write %@ in %@: %@", {fileName, folder, errorText(error)});
-        return {};
-    }
-    syncFolderOf(written);
-    return written;
+    return writer.commit();
 }
 
 }  // namespace
@@ -427,12 +254,14 @@ bool writeNewFileAtomically(const QString& folder, const QString& fileName, cons
 
 QString moveFileToUniqueName(const QString& path, const QString& folder, const QString& fileName)
 {
-    return takeUniqueName(folder, fileName, [&](const QString& candidate) { return renameWithoutReplacing(path, candidate); });
+    return takeUniqueName(folder, fileName, [&](const QString& candidate) { return renameWithoutReplacing(path, candidate); },
+                          numberedFileName, kMaximumUniqueNameAttempts);
 }
 
 QString createUniqueFolder(const QString& folder, const QString& folderName)
 {
-    return takeUniqueName(folder, folderName, [](const QString& path) { return ::mkdir(nativePath(path).constData(), 0777) == 0; });
+    return takeUniqueName(folder, folderName, [](const QString& path) { return ::mkdir(nativePath(path).constData(), 0777) == 0; },
+                          numberedFileName, kMaximumUniqueNameAttempts);
 }
 
 bool isSafeFileName(const QString& name)

@@ -23,6 +23,9 @@ bool createFileExclusively(const QString& path, const QByteArray& contents = {})
 // end ("Notes (2)"); n = 0 gives the name unchanged. A leading dot does not start an extension.
 QString numberedFileName(const QString& fileName, int n);
 
+// How many names a unique name is looked for among before giving up.
+inline constexpr int kMaximumUniqueNameAttempts = 10000;
+
 // Creates a new file in `folder` named `fileName`, or "Name (1).ext", "Name (2).ext" … when taken,
 // and answers the path it created (empty on failure). Each candidate is taken with an exclusive
 // create, so two processes racing for the same name never get the same file.
@@ -37,7 +40,7 @@ QString writeFileToUniqueName(const QString& folder, const QString& fileName, co
 using UniqueNamer = std::function<QString(const QString& fileName, int n)>;
 QString writeFileToUniqueName(const QString& folder, const QString& fileName, const QByteArray& data, const UniqueNamer& nameFor);
 // The same with the file's bytes given as pieces written one after the other (an encoder's own buffers),
-// so that they need not be joined in memory first.
+// so that they need not be joined in memory first. UniqueFileWriter.h takes them as they are made.
 QString writePiecesToUniqueName(const QString& folder, const QString& fileName, std::span<const std::span<const char>> pieces);
 // Writes `data` as the new file `fileName` in `folder`, which appears only once complete; false when
 // anything, a symbolic link included, already has the name, which is never replaced. Without a log

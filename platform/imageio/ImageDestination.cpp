@@ -2,12 +2,14 @@
 
 #include "EncodedImage.h"
 #include "ImageEncoder.h"
+#include "JpegFileFeed.h"
 #include "PropertyKeys.h"
 #include "TypeIdentifier.h"
 #include "VipsImageBridge.h"
 #include "VipsRuntime.h"
 #include "foundation/Log.h"
 #include "foundation/SafeFiles.h"
+#include "foundation/UniqueFileWriter.h"
 #include "gfx/ColorSpace.h"
 
 #include <QSaveFile>
@@ -112,11 +114,23 @@ bool ImageDestination::finalize()
     for (auto it = d->imageProperties.cbegin(); it != d->imageProperties.cend(); ++it)
         properties.insert(it.key(), it.value());
 
+    // A file that takes a free name is written while it is made: the JPEG encoder hands its bands to
+    // the file as they are done, so only the last of them is left to write, and little of the file to
+    // flush, once the compression ends. The file gets its name only once it is complete and on disk.
+    std::optional<foundation::UniqueFileWriter> unique;
+    if (!d->uniqueFileName.isEmpty())
+        unique.emplace(d->uniqueFolder, d->uniqueFileName);
+    bool streamed = false;
     std::optional<EncodedImage> encoded;
     if (d->type == QLatin1String(kTypeJPEG)) {
         // JPEG is compressed straight from the image's rows, without the image library, and stays in
         // the encoder's buffers until it is written.
-        encoded = ImageEncoder::encodeJpegPieces(d->image, properties);
+        JpegFileFeed::Writer write;
+        if (unique) {
+            write = [&unique](std::span<const std::span<const char>> pieces) { unique->append(pieces); };
+            streamed = true;
+        }
+        encoded = ImageEncoder::encodeJpegPieces(d->image, properties, write);
     } else {
         try {
             if (!VipsRuntime::ensureStarted())
@@ -141,8 +155,11 @@ bool ImageDestination::finalize()
         return true;
     }
     const std::vector<std::span<const char>> pieces = encoded->pieces();
-    if (!d->uniqueFileName.isEmpty()) {
-        d->path = foundation::writePiecesToUniqueName(d->uniqueFolder, d->uniqueFileName, pieces);
+    if (unique) {
+        // A write that failed on the way fails the commit, which then leaves no file.
+        if (!streamed && !pieces.empty())
+            unique->append(pieces);
+        d->path = unique->commit();
         return !d->path.isEmpty();
     }
     // The temporary file lives beside the destination, so the final rename never crosses file systems.

@@ -2,6 +2,7 @@
 
 #include "ExivIncludes.h"
 #include "ExivMetadata.h"
+#include "JpegFileFeed.h"
 #include "MetadataMap.h"
 #include "PropertyKeys.h"
 #include "SourceMetadata.h"
@@ -128,70 +129,6 @@ std::optional<QByteArray> ImageEncoder::writeMetadata(const QByteArray& encoded,
     }
 }
 
-namespace {
-// One marker segment of a JPEG header: where it starts (at its 0xFF) and how long it is, length field
-// included. Walks from just after SOI up to the start-of-scan marker; false on a malformed header.
-struct Segment {
-    qsizetype offset = 0;
-    qsizetype size = 0;
-    unsigned char marker = 0;
-};
-
-bool headerSegments(const char* jpeg, qsizetype size, std::vector<Segment>& segments, qsizetype& scanOffset)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg);
-    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return false;
-    qsizetype at = 2;
-    while (at + 4 <= size) {
-        if (bytes[at] != 0xFF)
-            return false;
-        const unsigned char marker = bytes[at + 1];
-        if (marker == 0xDA) {
-            scanOffset = at;
-            return true;
-        }
-        const qsizetype length = (qsizetype(bytes[at + 2]) << 8) | bytes[at + 3];
-        if (length < 2 || at + 2 + length > size)
-            return false;
-        segments.push_back({at, 2 + length, marker});
-        at += 2 + length;
-    }
-    return false;
-}
-
-bool isMetadataSegment(unsigned char marker)
-{
-    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;  // APPn and comments
-}
-
-// The head of the file: the metadata segments (APPn and comments: JFIF, EXIF, XMP, ICC, IPTC) of
-// `metadataSource`, then the frame segments and scan header of `pixelHeader` (the encoder's headers,
-// which end where its scan data begins). Both come from the encoder with the same options, so their own
-// JFIF and ICC segments are the same; only the metadata pass made the first one differ.
-std::optional<QByteArray> joinHeader(const QByteArray& metadataSource, jpegcodec::EncodedJpeg::Piece pixelHeader)
-{
-    std::vector<Segment> metadataSegments, pixelSegments;
-    qsizetype metadataScan = 0, pixelScan = 0;
-    const auto* pixels = reinterpret_cast<const char*>(pixelHeader.data());
-    const auto pixelsSize = qsizetype(pixelHeader.size());
-    if (!headerSegments(metadataSource.constData(), metadataSource.size(), metadataSegments, metadataScan) ||
-        !headerSegments(pixels, pixelsSize, pixelSegments, pixelScan))
-        return std::nullopt;
-    QByteArray joined;
-    joined.reserve(pixelsSize + metadataSource.size());
-    joined.append(pixels, 2);  // SOI
-    for (const Segment& segment : metadataSegments)
-        if (isMetadataSegment(segment.marker))
-            joined.append(metadataSource.constData() + segment.offset, segment.size);
-    for (const Segment& segment : pixelSegments)
-        if (!isMetadataSegment(segment.marker))
-            joined.append(pixels + segment.offset, segment.size);
-    joined.append(pixels + pixelScan, pixelsSize - pixelScan);
-    return joined;
-}
-}  // namespace
-
 std::optional<QByteArray> ImageEncoder::encodeJpeg(const gfx::Image& image, const QVariantMap& properties)
 {
     std::optional<EncodedImage> encoded = encodeJpegPieces(image, properties);
@@ -200,7 +137,8 @@ std::optional<QByteArray> ImageEncoder::encodeJpeg(const gfx::Image& image, cons
     return encoded->joined();
 }
 
-std::optional<EncodedImage> ImageEncoder::encodeJpegPieces(const gfx::Image& image, const QVariantMap& properties)
+std::optional<EncodedImage> ImageEncoder::encodeJpegPieces(const gfx::Image& image, const QVariantMap& properties,
+                                                           const JpegFileFeed::Writer& write)
 {
     const bool grey = image.isGray();
     // Rows a producer is still writing are compressed band by band as they become final; a picture to
@@ -226,9 +164,11 @@ std::optional<EncodedImage> ImageEncoder::encodeJpegPieces(const gfx::Image& ima
     // The metadata pass reads and rewrites a whole file; on the picture's own bytes that costs several
     // milliseconds after the compression. It runs instead, beside the compression (a second piece of
     // work for the thread pool), on a tiny picture encoded with the same options, whose header then goes
-    // in front of the real picture's scan. The scan stays in the encoder's buffers.
+    // in front of the real picture's scan. The scan stays in the encoder's buffers, and is handed to
+    // `write` band by band as the bands are done.
     const bool withMetadata = carriesMetadata(properties);
-    std::optional<QByteArray> header;
+    JpegFileFeed feed(withMetadata, write);
+    options.piecesReady = [&feed](std::span<const jpegcodec::EncodedJpeg::Piece> pieces) { feed.encoderPieces(pieces); };
     jpegcodec::EncodedJpeg out;
     std::string error;
     bool encoded = false;
@@ -242,12 +182,15 @@ std::optional<EncodedImage> ImageEncoder::encodeJpegPieces(const gfx::Image& ima
         jpegcodec::EncodeOptions tiny = options;
         tiny.threads = 1;
         tiny.rowsArriving = nullptr;
+        tiny.piecesReady = nullptr;
         std::string tinyOut, tinyError;
         if (!jpegcodec::encode(blank, 8, 8, layout == jpegcodec::PixelLayout::Gray ? 8 : 32, layout, tiny, tinyOut, &tinyError)) {
             foundation::logMessage("Metadata could not be written: %@", {QString::fromStdString(tinyError)});
+            feed.metadataReady(std::nullopt);
             return;
         }
-        header = writeMetadata(QByteArray(tinyOut.data(), qsizetype(tinyOut.size())), properties, pixels.width(), pixels.height());
+        feed.metadataReady(
+            writeMetadata(QByteArray(tinyOut.data(), qsizetype(tinyOut.size())), properties, pixels.width(), pixels.height()));
     });
     if (encoded && image.isDamaged()) {
         encoded = false;
@@ -257,15 +200,11 @@ std::optional<EncodedImage> ImageEncoder::encodeJpegPieces(const gfx::Image& ima
         foundation::logMessage("Image could not be encoded as %@: %@", {QLatin1String(kTypeJPEG), QString::fromStdString(error)});
         return std::nullopt;
     }
+    std::optional<QByteArray> head = feed.head();
+    if (!head)
+        return std::nullopt;
     if (!withMetadata)
         return EncodedImage(QByteArray(), std::move(out), 0);
-    if (!header)
-        return std::nullopt;
-    std::optional<QByteArray> head = joinHeader(*header, out.pieces().front());
-    if (!head) {
-        foundation::logMessage("Metadata could not be written: %@", {QStringLiteral("the encoded header is malformed")});
-        return std::nullopt;
-    }
     return EncodedImage(std::move(*head), std::move(out), 1);
 }
 

@@ -4,6 +4,7 @@
 // dictionaries written with the metadata library. Everything happens in memory; the caller decides
 // where the bytes go. Nothing here throws.
 #include "EncodedImage.h"
+#include "JpegFileFeed.h"
 #include "gfx/Image.h"
 
 #include <QByteArray>
@@ -26,7 +27,10 @@ public:
     // image's colour profile. The compression runs on several threads.
     static std::optional<QByteArray> encodeJpeg(const gfx::Image& image, const QVariantMap& properties);
     // The same left in pieces (the compressed rows in the encoder's own buffers), for writing to a file.
-    static std::optional<EncodedImage> encodeJpegPieces(const gfx::Image& image, const QVariantMap& properties);
+    // `write`, when given, is handed the file's pieces in file order as soon as they are final, while
+    // the rest is still being compressed (see JpegFileFeed); the pieces answered are the same.
+    static std::optional<EncodedImage> encodeJpegPieces(const gfx::Image& image, const QVariantMap& properties,
+                                                        const JpegFileFeed::Writer& write = {});
 
     // The resolution a property dictionary asks for: "DPIWidth"/"DPIHeight", else the "{TIFF}" resolution
     // with its unit, else 72.

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +128,12 @@ struct EncodeOptions {
     // final, so compression starts on the top bands before the bottom ones exist. The encode fails when
     // the producer stops short of them. None: every row is final.
     const foundation::RowProgress* rowsArriving = nullptr;
+    // Told the file's pieces in file order as soon as they are final, while later bands are still being
+    // compressed: the headers and the first band's data once the first band is done, then each further
+    // band's restart marker and data as soon as it and every band above it are done, the closing EOI
+    // with the last. Called on the threads that compress, never two calls at once; the pieces are the
+    // ones `out` ends up with and stay valid as long as it does. A band that fails ends the calls.
+    std::function<void(std::span<const EncodedJpeg::Piece> pieces)> piecesReady;
 };
 
 // Encodes rows top to bottom into `out` (replaced), left in the pieces the bands were compressed into.

@@ -1,9 +1,10 @@
 // Encoding in bands: each band of whole MCU rows is compressed on a thread of the process's pool as a
 // complete baseline JPEG with the same tables and sampling; the bands' entropy-coded segments then
 // follow the first band's headers, with a restart interval of one band and RST markers between them
-// (left in the bands' own buffers: see EncodedJpeg). Restart markers reset the DC predictors and byte-align the data, which is what every band's own
-// encoder did at its start and end, so the joined stream decodes to exactly the pixels a single encoder
-// would have produced.
+// (left in the bands' own buffers: see EncodedJpeg). Restart markers reset the DC predictors and
+// byte-align the data, which is what every band's own encoder did at its start and end, so the joined
+// stream decodes to exactly the pixels a single encoder would have produced. The pieces are put out in
+// file order while later bands are still being compressed, so a file can be written as they come.
 
 #include "JpegCodec.h"
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <jerror.h>
@@ -253,15 +255,83 @@ bool encode(const unsigned char* pixels, int width, int height, std::size_t byte
     first.icc = reinterpret_cast<const unsigned char*>(options.iccProfile.data());
     first.iccLength = static_cast<unsigned int>(options.iccProfile.size());
 
+    // The pieces of the file are put out in file order as the bands are done: the first band's headers,
+    // then every band's entropy-coded data where its encoder left it. Whichever thread finishes the band
+    // that continues the file puts out every band done from there on; a thread that finishes a band
+    // while another is putting out only marks it done, and the other takes it along.
+    static constexpr unsigned char kRestartMarkers[] = {0xFF, 0xD0, 0xFF, 0xD1, 0xFF, 0xD2, 0xFF, 0xD3,
+                                                        0xFF, 0xD4, 0xFF, 0xD5, 0xFF, 0xD6, 0xFF, 0xD7};
+    static constexpr unsigned char kEndOfImage[] = {0xFF, 0xD9};
+    std::vector<Layout> layouts(jobs.size());
+    std::vector<char> done(jobs.size(), 0);
+    std::mutex order;
+    std::size_t nextOut = 0;  // the first band not yet put out
+    bool puttingOut = false;
+    bool stopped = false;     // a band failed: nothing after it is put out
+    const auto putOut = [&](std::size_t b) {
+        const BandJob& job = jobs[b];
+        std::vector<EncodedJpeg::Piece> pieces;
+        const auto add = [&](EncodedJpeg::Piece piece) {
+            out.append(piece);
+            pieces.push_back(piece);
+        };
+        if (b == 0) {
+            const Layout& head = layouts.front();
+            std::vector<unsigned char> header(job.out, job.out + head.sos);
+            if (bandCount > 1) {
+                // SOF0: marker, length, precision, then the height the joined scan covers.
+                header[head.sof + 5] = static_cast<unsigned char>((height >> 8) & 0xFF);
+                header[head.sof + 6] = static_cast<unsigned char>(height & 0xFF);
+                const long interval = mcusPerRow * bandMcuRows;
+                const unsigned char restart[] = {0xFF, 0xDD, 0, 4, static_cast<unsigned char>((interval >> 8) & 0xFF),
+                                                 static_cast<unsigned char>(interval & 0xFF)};
+                header.insert(header.end(), restart, restart + sizeof restart);
+            }
+            header.insert(header.end(), job.out + head.sos, job.out + head.scanData);
+            out.setHeader(std::move(header));
+            pieces.push_back(out.pieces().front());
+        } else {
+            add(EncodedJpeg::Piece(kRestartMarkers + 2 * ((b - 1) & 7), 2));
+        }
+        add(EncodedJpeg::Piece(job.out + layouts[b].scanData, layouts[b].scanEnd - layouts[b].scanData));
+        if (b + 1 == jobs.size())
+            add(EncodedJpeg::Piece(kEndOfImage, sizeof kEndOfImage));
+        if (options.piecesReady)
+            options.piecesReady(pieces);
+    };
+    const auto bandDone = [&](std::size_t b) {
+        std::unique_lock lock(order);
+        done[b] = 1;
+        if (puttingOut)
+            return;
+        puttingOut = true;
+        while (!stopped && nextOut < jobs.size() && done[nextOut]) {
+            const std::size_t next = nextOut++;
+            if (!jobs[next].ok) {
+                stopped = true;
+                break;
+            }
+            lock.unlock();
+            putOut(next);
+            lock.lock();
+        }
+        puttingOut = false;
+    };
+
     // Free threads take the next band until none is left, top down; the calling thread is one of them.
-    pool.run(bandCount, [&jobs, &options, bandRows](int b) {
+    pool.run(bandCount, [&](int b) {
         BandJob& job = jobs[std::size_t(b)];
         const int rowsNeeded = b * bandRows + job.rows;
         if (options.rowsArriving && options.rowsArriving->waitForRows(rowsNeeded) < rowsNeeded) {
             std::snprintf(job.message, sizeof job.message, "%s", "the picture's rows did not all arrive");
-            return;
+        } else {
+            encodeBand(&job);
+            if (job.ok && !findLayout(job.out, job.outSize, layouts[std::size_t(b)])) {
+                job.ok = false;
+                std::snprintf(job.message, sizeof job.message, "%s", "the encoder's output has an unexpected layout");
+            }
         }
-        encodeBand(&job);
+        bandDone(std::size_t(b));
     }, threads);
 
     // `out` takes every band's buffer and frees it, whether or not the encode succeeded.
@@ -275,39 +345,6 @@ bool encode(const unsigned char* pixels, int width, int height, std::size_t byte
             return false;
         }
     }
-    std::vector<Layout> layouts(jobs.size());
-    for (std::size_t b = 0; b < jobs.size(); ++b) {
-        if (!findLayout(jobs[b].out, jobs[b].outSize, layouts[b])) {
-            out.clear();
-            fail(error, "the encoder's output has an unexpected layout");
-            return false;
-        }
-    }
-
-    // The first band's headers, then every band's entropy-coded data where its encoder left it.
-    const Layout& head = layouts.front();
-    const unsigned char* const firstOut = first.out;
-    std::vector<unsigned char> header(firstOut, firstOut + head.sos);
-    if (bandCount > 1) {
-        // SOF0: marker, length, precision, then the height the joined scan covers.
-        header[head.sof + 5] = static_cast<unsigned char>((height >> 8) & 0xFF);
-        header[head.sof + 6] = static_cast<unsigned char>(height & 0xFF);
-        const long interval = mcusPerRow * bandMcuRows;
-        const unsigned char restart[] = {0xFF, 0xDD, 0, 4, static_cast<unsigned char>((interval >> 8) & 0xFF),
-                                         static_cast<unsigned char>(interval & 0xFF)};
-        header.insert(header.end(), restart, restart + sizeof restart);
-    }
-    header.insert(header.end(), firstOut + head.sos, firstOut + head.scanData);
-    out.setHeader(std::move(header));
-    static constexpr unsigned char kRestartMarkers[] = {0xFF, 0xD0, 0xFF, 0xD1, 0xFF, 0xD2, 0xFF, 0xD3,
-                                                        0xFF, 0xD4, 0xFF, 0xD5, 0xFF, 0xD6, 0xFF, 0xD7};
-    static constexpr unsigned char kEndOfImage[] = {0xFF, 0xD9};
-    for (std::size_t b = 0; b < jobs.size(); ++b) {
-        if (b > 0)
-            out.append(EncodedJpeg::Piece(kRestartMarkers + 2 * ((b - 1) & 7), 2));
-        out.append(EncodedJpeg::Piece(jobs[b].out + layouts[b].scanData, layouts[b].scanEnd - layouts[b].scanData));
-    }
-    out.append(EncodedJpeg::Piece(kEndOfImage, sizeof kEndOfImage));
     return true;
 }
 

@@ -4,13 +4,17 @@
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -457,6 +461,75 @@ TEST(JpegCodec, BandsWaitForRowsStillArriving)
         } else {
             EXPECT_TRUE(encoded.empty());
             EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
+// The file's pieces are handed on in file order while the picture is still arriving: the top bands'
+// pieces come before the bottom rows exist, calls never overlap, and together they are the file. When
+// the rows stop short, what was handed on is the start of the file and nothing after the missing band.
+TEST(JpegCodec, PiecesAreHandedOnInOrderWhileRowsAreStillComing)
+{
+    const Pixels picture = makePicture(96, 900, 4);
+    jpegcodec::EncodeOptions options;
+    options.threads = 3;
+    const std::string expected = encodePicture(picture, options);
+    const std::size_t rowBytes = std::size_t(picture.width) * 4;
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole);
+        std::vector<unsigned char> rows(picture.data.size(), 0);
+        foundation::RowProgress progress(picture.height);
+        std::mutex mutex;
+        std::condition_variable firstPieces;
+        std::string handed;
+        bool handedBeforeTheRest = false;
+        std::atomic<int> inside{0};
+        bool overlapped = false;
+        options.rowsArriving = &progress;
+        options.piecesReady = [&](std::span<const jpegcodec::EncodedJpeg::Piece> pieces) {
+            if (inside.fetch_add(1) != 0)
+                overlapped = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));  // a slow disk: bands done meanwhile wait
+            {
+                std::lock_guard lock(mutex);
+                for (const jpegcodec::EncodedJpeg::Piece& piece : pieces)
+                    handed.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+                handedBeforeTheRest = handedBeforeTheRest || !progress.finished();
+            }
+            inside.fetch_sub(1);
+            firstPieces.notify_all();
+        };
+        std::thread producer([&] {
+            // The top third, then the rest only once the first pieces were handed on (or after a long wait).
+            const int third = picture.height / 3;
+            std::copy(picture.data.begin(), picture.data.begin() + std::ptrdiff_t(third * rowBytes), rows.begin());
+            progress.advance(third);
+            {
+                std::unique_lock lock(mutex);
+                firstPieces.wait_for(lock, std::chrono::seconds(20), [&] { return !handed.empty(); });
+            }
+            const int last = whole ? picture.height : picture.height * 2 / 3;
+            std::copy(picture.data.begin() + std::ptrdiff_t(third * rowBytes), picture.data.begin() + std::ptrdiff_t(last * rowBytes),
+                      rows.begin() + std::ptrdiff_t(third * rowBytes));
+            progress.advance(last);
+            progress.finish(whole);
+        });
+        jpegcodec::EncodedJpeg encoded;
+        std::string error;
+        const bool ok = jpegcodec::encode(rows.data(), picture.width, picture.height, rowBytes, jpegcodec::PixelLayout::RGBX,
+                                          options, encoded, &error);
+        producer.join();
+        EXPECT_EQ(ok, whole) << error;
+        EXPECT_TRUE(handedBeforeTheRest);
+        EXPECT_FALSE(overlapped);
+        if (whole) {
+            EXPECT_EQ(handed, expected);
+            EXPECT_EQ(encoded.joined(), expected);
+        } else {
+            // Rows up to two thirds arrived: the bands above them at most.
+            EXPECT_GT(handed.size(), 0u);
+            EXPECT_LT(handed.size(), expected.size() * 2 / 3);
+            EXPECT_EQ(expected.compare(0, handed.size(), handed), 0);
         }
     }
 }
