@@ -524,7 +524,6 @@ void OrvelleExport::exportManagerWillBeginExportToPath(const QString& path)
         m_preview->setSuppressed(true);
     stopObservingNotifications();
     m_exportPath = path;
-    m_textDrawingPrepared = false;
     foundation::logMessage("exportManagerWillBeginExportToPath: %@\n", {path});
     if (!path.isEmpty())
         defaults().setObject(path, key(kLastExportFolder));
@@ -534,42 +533,6 @@ bool OrvelleExport::exportManagerShouldExportImageAtIndex(unsigned)
 {
     m_exportInProgress = true;
     return true;
-}
-
-void OrvelleExport::exportManagerWillExportImageAtIndex(unsigned index)
-{
-    // Called on the thread that renders the images, before the host hands over the image's data:
-    // the first time, that thread readies the text drawing of the look while the data is still
-    // being read.
-    if (m_textDrawingPrepared)
-        return;
-    m_textDrawingPrepared = true;
-    prepareTextDrawing(index);
-}
-
-void OrvelleExport::prepareTextDrawing(unsigned index)
-{
-    ExportImage* record = imageAtIndex(index);
-    if (!record)
-        return;
-    // The host tells the photo's upright size ahead of its data.
-    const QSizeF upright = record->imageProperties().value(QLatin1String(kExportKeyImageSize)).toSizeF();
-    if (!(upright.width() > 0 && upright.height() > 0))
-        return;
-    VorudOdaziv engine;
-    engine.setUseSoftwareRenderer(true);
-    const foundation::Size size(upright.width(), upright.height());
-    const foundation::Size outputSize = ExportPhotoInput::fittedSize(size, presetLongSide());
-    applyLook(engine, *record, size, outputSize);
-    // A plain stand-in of the photo's proportions lays the frame out as the photo will be: the texts'
-    // places and sizes follow the output, not the photo's pixels. An eighth of the output keeps it
-    // small and within the engine's largest enlargement.
-    QImage standIn(std::max(1, int(std::ceil(outputSize.width / 8))), std::max(1, int(std::ceil(outputSize.height / 8))),
-                   QImage::Format_RGBA8888_Premultiplied);
-    standIn.fill(Qt::white);
-    engine.setCGImage(gfx::Image(standIn, engine.CGColorSpace()));
-    engine.prepareTextDrawing();
-    foundation::StageTimes::mark("text drawing ready");
 }
 
 void OrvelleExport::setProgressMessage(const QString& message, std::optional<unsigned long long> current)
@@ -730,7 +693,7 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
     const QString hint = QLatin1String(preset.value(QLatin1String(kExportPresetImageFormat)).toLongLong() == 0
                                            ? imageio::kTypeJPEG
                                            : imageio::kTypeTIFF);
-    const int longSide = presetLongSide();
+    const int longSide = int(std::max<qint64>(0, preset.value(QLatin1String(kExportPresetMaximumLongSide)).toLongLong()));
     auto source = imageio::ImageSource::createWithData(imageData, hint);
     if (!source) {
         foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, imageSource is nil\n", {index});
@@ -762,9 +725,28 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
     foundation::logMessage("Color depth of input image: %lu bit\n", {decoded.bitsPerComponent()});
     engine.setOutputColorDepth(quint64(decoded.bitsPerComponent()));
     engine.setColorSpace(decoded.colorSpace());
+    engine.setImageTextDelegate(&record);
     // Laid out for the photo's own size, whatever size it was decoded at.
-    applyLook(engine, record, size.width > 0 && size.height > 0 ? size : foundation::Size(decoded.width(), decoded.height()),
-              outputSize);
+    engine.setMasterImageSize(size.width > 0 && size.height > 0 ? size : foundation::Size(decoded.width(), decoded.height()));
+    const std::optional<QVariantMap> look = record.imageAttributes() ? record.imageAttributes() : m_defaultAttributes;
+    if (m_factoryLook && (!look || *look == *m_factoryLook)) {
+        IFFactoryFrame::apply(engine, outputSize);
+    } else {
+        if (look)
+            engine.setAttributes(*look);
+        // The preset's limit on the longer side: a larger output of the look is fitted within it.
+        const foundation::Size content = engine.contentSize();
+        const foundation::Size fitted = ExportPhotoInput::fittedSize(content, longSide);
+        if (fitted != content && engine.outputDimension()) {
+            std::shared_ptr<Dimension> limited = engine.outputDimension()->copy();
+            limited->setUseOriginalSize(false);
+            limited->setFitWithinDimensions(false);
+            limited->setUnits(0);
+            limited->setWidth(fitted.width);
+            limited->setHeight(fitted.height);
+            engine.setOutputDimension(limited);
+        }
+    }
     engine.setCGImage(decoded);
     const std::shared_ptr<Dimension> dimension = engine.outputDimension();
     if (dimension && !dimension->useOriginalColorSpace())
@@ -792,38 +774,6 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
     if (settings.includeMetadata)
         rendered.properties.insert(QLatin1String(imageio::kDestinationMetadataSourceData), imageData);
     return rendered;
-}
-
-int OrvelleExport::presetLongSide() const
-{
-    const QVariantMap preset = m_exportManager->selectedExportPresetDictionary();
-    return int(std::max<qint64>(0, preset.value(QLatin1String(kExportPresetMaximumLongSide)).toLongLong()));
-}
-
-void OrvelleExport::applyLook(VorudOdaziv& engine, ExportImage& record, const foundation::Size& size,
-                              const foundation::Size& outputSize)
-{
-    engine.setImageTextDelegate(&record);
-    engine.setMasterImageSize(size);
-    const std::optional<QVariantMap> look = record.imageAttributes() ? record.imageAttributes() : m_defaultAttributes;
-    if (m_factoryLook && (!look || *look == *m_factoryLook)) {
-        IFFactoryFrame::apply(engine, outputSize);
-        return;
-    }
-    if (look)
-        engine.setAttributes(*look);
-    // The preset's limit on the longer side: a larger output of the look is fitted within it.
-    const foundation::Size content = engine.contentSize();
-    const foundation::Size fitted = ExportPhotoInput::fittedSize(content, presetLongSide());
-    if (fitted != content && engine.outputDimension()) {
-        std::shared_ptr<Dimension> limited = engine.outputDimension()->copy();
-        limited->setUseOriginalSize(false);
-        limited->setFitWithinDimensions(false);
-        limited->setUnits(0);
-        limited->setWidth(fitted.width);
-        limited->setHeight(fitted.height);
-        engine.setOutputDimension(limited);
-    }
 }
 
 void OrvelleExport::writeAndUpload(ExportImage& record, const Rendered& rendered, const QString& basePath)

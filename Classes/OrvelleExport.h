@@ -32,7 +32,6 @@
 #include "IFPresetsRepairController.h"
 #include "PluginAPIManager.h"
 #include "RepairOrvellePresets.h"
-#include "foundation/Geometry.h"
 
 class ApertureExportManager;
 class ExportImage;
@@ -88,7 +87,7 @@ public:
     void exportManagerShouldBeginExport() override;
     void exportManagerWillBeginExportToPath(const QString& path) override;
     bool exportManagerShouldExportImageAtIndex(unsigned index) override;
-    void exportManagerWillExportImageAtIndex(unsigned index) override;
+    void exportManagerWillExportImageAtIndex(unsigned) override {}
     bool exportManagerShouldWriteImageData(const QByteArray& imageData, const QString& relativePath, unsigned index) override;
     void exportManagerDidWriteImageDataToRelativePath(const QString&, unsigned) override {}
     void exportManagerDidFinishExport() override;
@@ -143,13 +142,6 @@ private:
 
     struct Rendered;
     std::optional<Rendered> renderImage(ExportImage& record, const QByteArray& imageData, unsigned index);
-    // The preset's limit on an output's longer side, 0 for none.
-    int presetLongSide() const;
-    // Gives an engine the look the image is exported with, laid out for a photo of `size` and, for
-    // the factory frame, an output of `outputSize`.
-    void applyLook(VorudOdaziv& engine, ExportImage& record, const foundation::Size& size,
-                   const foundation::Size& outputSize);
-    void prepareTextDrawing(unsigned index);
     void writeAndUpload(ExportImage& record, const Rendered& rendered, const QString& relativePath);
 
     ApertureExportManager* m_exportManager = nullptr;
@@ -177,8 +169,6 @@ private:
     std::unique_ptr<IFPresetsRepairController> m_presetsRepair;
 
     std::atomic<bool> m_exportInProgress{false};
-    // The export thread has drawn the look's texts once (before this export's first image).
-    bool m_textDrawingPrepared = false;
     std::atomic<bool> m_shouldCancelExport{false};
     // Images (or uploads) of this export that failed.
     std::atomic<unsigned> m_failures{0};

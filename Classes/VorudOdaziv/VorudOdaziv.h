@@ -394,20 +394,10 @@ public:
     // narrower than the content draws at that width's scale; the frame always starts at the
     // context's origin. The context's graphics state is as it was afterwards.
     void drawRect(const foundation::Rect& rect, gfx::Context& context);
-    // Draws the frame's texts (and watermarks) once, the whole frame reduced into a small scratch
-    // bitmap, and keeps nothing of it. Qt makes its font engines (the font files opened, the shaping tables read) for
-    // each thread anew, the glyph outlines are kept per thread, a colour's conversion into the
-    // bitmap's space is made at its first use and the first glyph fill starts Qt's raster helper
-    // threads: a thread about to render this look does this while it would otherwise wait, and
-    // its render then finds them ready. The outlines are those of the full-size render (the text
-    // is laid out at its own size, only the bitmap is smaller).
-    void prepareTextDrawing();
     // Draws the photo (and the photo stack); answers its rectangle in content pixels, or the zero
     // rectangle without a photo.
     foundation::Rect drawPhotoInRect(const foundation::Rect& rect, gfx::Context& context);
     void drawPhotoStackInRect(const foundation::Rect& rect, gfx::Context& context);
-    // The text objects and watermarks, in content coordinates.
-    void drawTexts(gfx::Context& context);
     // One film-edge frame, shifted by offset frames along the strip.
     void drawFilmInRectWithFilmFrameOffset(const foundation::Rect& rect, double offset, gfx::Context& context);
     // The other film styles across the whole rectangle.

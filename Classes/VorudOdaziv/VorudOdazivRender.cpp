@@ -200,12 +200,6 @@ void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
     if (s != 1)
         context.scaleCTM(s, s);
 
-    drawTexts(context);
-    context.restoreGState();
-}
-
-void VorudOdaziv::drawTexts(gfx::Context& context)
-{
     const qint64 dpi = outputDPI();
     for (const auto& text : m_textObjectArray) {
         if (!text->drawText())
@@ -216,24 +210,7 @@ void VorudOdaziv::drawTexts(gfx::Context& context)
     for (const auto& watermark : m_watermarkObjectArray)
         if (watermark->isVisible())
             watermark->drawWatermarkInContext(context);
-}
-
-void VorudOdaziv::prepareTextDrawing()
-{
-    layoutIfNeeded();
-    if (m_textObjectArray.empty() || !(m_contentSize.width > 0 && m_contentSize.height > 0))
-        return;
-    // Small enough that its fresh memory costs little, large enough that the glyphs still cover
-    // many pixels, as a caption's fill does.
-    constexpr double kScratchLongSide = 384;
-    const double k = std::min(1.0, kScratchLongSide / std::max(m_contentSize.width, m_contentSize.height));
-    const Size size(std::max(1.0, std::ceil(m_contentSize.width * k)), std::max(1.0, std::ceil(m_contentSize.height * k)));
-    const std::unique_ptr<gfx::Context> scratch =
-        CGBitmapContextCreateWithSize(renderColorSpace(), unsigned(m_outputColorDepth), size);
-    if (!scratch)
-        return;
-    scratch->scaleCTM(k, k);
-    drawTexts(*scratch);
+    context.restoreGState();
 }
 
 Rect VorudOdaziv::drawPhotoInRect(const Rect& rect, gfx::Context& context)

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <thread>
 
 #include "EngineTestSupport.h"
-#include "IFTextObject.h"
 #include "VorudOdaziv.h"
 #include "gfx/Context.h"
 #include "support/LogCapture.h"
@@ -89,21 +87,6 @@ protected:
         e->setUnsharpMaskEnabled(false);
         if (!photo.isNull())
             e->setCGImage(photo);
-        return e;
-    }
-
-    // A white photo with a black caption in a free box across its middle.
-    std::unique_ptr<VorudOdaziv> captioned(double width, double height, double points)
-    {
-        auto e = make(width, height, plain(int(width), int(height), kWhite));
-        auto caption = std::make_unique<IFTextObject>(e.get(), IFTextObject::IFTextTypeCustom);
-        caption->setTextPlacement(IFTextObject::IFTextPlacementFreeBox);
-        caption->setFontName(QStringLiteral("DejaVuSans"));
-        caption->setFontSize(points);
-        caption->setTextColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0, 0, 0, 1}));
-        caption->setString(QStringLiteral("50 mm f/8 1/250 s ISO 100"));
-        caption->setFrame(Rect(0, height / 3, width, height / 3));
-        e->textObjectArray().push_back(std::move(caption));
         return e;
     }
 
@@ -290,57 +273,4 @@ TEST_F(VorudOdazivRenderTest, InteractivePreviewDrawsThroughItsPhotoLayerUntilTh
     auto flipped = canvas(40, 30, kBlack);
     e->drawRect(Rect(0, 0, 40, 30), *flipped);
     EXPECT_TRUE(near(at(*flipped, 2, 27), kGreen));
-}
-
-// Readying the text drawing draws the texts once, with the frame reduced into a small bitmap of its
-// own and the texts themselves at the output's resolution.
-TEST_F(VorudOdazivRenderTest, PreparingTheTextDrawingDrawsTheTextsOnceReduced)
-{
-    const struct {
-        double width, height;
-        double scale;
-    } cases[] = {{40, 30, 1}, {3000, 2000, 384.0 / 3000}, {1000, 4000, 384.0 / 4000}};
-    for (const auto& c : cases) {
-        auto e = make(c.width, c.height, plain(40, 30, kRed));
-        auto dimension = std::make_shared<Dimension>(c.width, c.height);
-        dimension->setDpi(300);
-        e->setOutputDimension(dimension);
-        auto text = std::make_unique<RecordingText>();
-        RecordingText* recorded = text.get();
-        e->textObjectArray().push_back(std::move(text));
-        e->prepareTextDrawing();
-        EXPECT_EQ(recorded->draws, 1) << c.width;
-        EXPECT_DOUBLE_EQ(recorded->dpi, 300) << c.width;
-        EXPECT_DOUBLE_EQ(recorded->textMatrix.a, 300.0 / 72) << c.width;
-        EXPECT_DOUBLE_EQ(recorded->ctm.a, c.scale) << c.width;
-        EXPECT_DOUBLE_EQ(recorded->ctm.d, c.scale) << c.width;
-    }
-}
-
-// Fonts, glyph outlines and colour conversions readied on a thread (also for a caption of another
-// size, as the photos of a batch differ) leave the frames that thread renders afterwards, the
-// readied engine's own among them, as they would be.
-TEST_F(VorudOdazivRenderTest, CaptionsDrawnAfterPreparingAreTheSameAsWithout)
-{
-    const auto renderOnAFreshThread = [this](bool prepareFirst) {
-        QImage rendered;
-        std::thread thread([&] {
-            if (prepareFirst)
-                captioned(600, 450, 30)->prepareTextDrawing();
-            auto e = captioned(400, 300, 24);
-            if (prepareFirst)
-                e->prepareTextDrawing();
-            rendered = e->CGImageCopy().qimage().copy();
-        });
-        thread.join();
-        return rendered;
-    };
-    const QImage plainRender = renderOnAFreshThread(false);
-    ASSERT_EQ(plainRender.size(), QSize(400, 300));
-    int ink = 0;
-    for (int y = 100; y < 200; ++y)
-        for (int x = 0; x < 400; ++x)
-            ink += qGray(plainRender.pixel(x, y)) < 128;
-    EXPECT_GT(ink, 200) << "the caption is drawn";
-    EXPECT_EQ(renderOnAFreshThread(true), plainRender);
 }
