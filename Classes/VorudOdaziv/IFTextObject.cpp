@@ -171,7 +171,7 @@ void IFTextObject::setFontName(const QString& name)
 {
     m_fontName = name;
     Q_EMIT fontNameChanged();
-    if (isSimpleAttributedString())
+    if (restylesText())
         storeRestyledText(CGTextAdditions::attributedStringWithFontName(attributedString(), name));
     setNeedsDisplay();
 }
@@ -183,7 +183,7 @@ void IFTextObject::setFontSize(double size)
         return;
     m_fontSize = rounded;
     Q_EMIT fontSizeChanged();
-    if (isSimpleAttributedString())
+    if (restylesText())
         storeRestyledText(CGTextAdditions::attributedStringWithFontSize(attributedString(), rounded));
     updateSelectionMarker();
     setNeedsDisplay();
@@ -195,7 +195,7 @@ void IFTextObject::setTextColor(const gfx::Color& color)
     Q_EMIT textColorChanged();
     Q_EMIT textNSColorChanged();
     Q_EMIT textTransparencyChanged();
-    if (isSimpleAttributedString() && !m_textColor.isNull())
+    if (restylesText() && !m_textColor.isNull())
         storeRestyledText(CGTextAdditions::attributedStringWithForegroundColor(attributedString(), m_textColor));
     setNeedsDisplay();
 }
@@ -227,7 +227,7 @@ void IFTextObject::setTextAlignment(quint64 alignment)
         return;
     m_textAlignment = alignment;
     Q_EMIT textAlignmentChanged();
-    if (isSimpleAttributedString())
+    if (restylesText())
         storeRestyledText(
             CGTextAdditions::attributedStringWithParagraphAlignment(attributedString(), paragraphAlignment(alignment)));
     setNeedsDisplay();

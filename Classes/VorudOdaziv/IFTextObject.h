@@ -509,6 +509,9 @@ private:
     void fitFontSizeToFrame();
     // Stores a restyled form of the shown text; an empty object stays empty.
     void storeRestyledText(const text::AttributedString& restyled);
+    // Whether a style change restyles the stored text: a simple one is. An empty object shows its
+    // placeholder, which restyling never makes a text, so its restyled form is not worked out.
+    bool restylesText() const { return !isEmpty() && isSimpleAttributedString(); }
     // Applies an attribute over a range of the shown text (not for an empty object).
     void applyToRange(const text::Attributes& attributes, text::Range range);
     bool isWholeTextRequest(text::Range range) const;
