@@ -87,29 +87,44 @@ Axis makeAxis(int inLength, double scale)
     axis.first.resize(size_t(axis.length));
     axis.index.resize(size_t(axis.length) * size_t(axis.taps));
     axis.weight.resize(axis.index.size());
+    axis.acrossPairs.reserve(size_t(axis.length) * size_t(axis.taps) / 2);
+    axis.downPairs.reserve(size_t(axis.length) * size_t(axis.taps) / 2);
+    // A window's weights depend only on where the kernel is placed within its pixel (in 1/64) and on
+    // whether the nearest input pixel is that one or the next: at most 130 kinds, each worked out once
+    // instead of at every output position. The arguments are exact, so the weights are the same.
+    std::vector<int16_t> kinds(size_t(2 * 65) * size_t(points));
+    std::vector<bool> known(size_t(2 * 65), false);
     std::vector<double> w(static_cast<size_t>(points));
     for (int x = 0; x < axis.length; ++x) {
         const double X = (x + 0.5) * shrink - 0.5 - extra / 2;
         const double whole = std::floor(X);
         const int steps = (int((X - whole) * 128) + 1) >> 1;  // of 1/64, rounded
-        const double placed = whole + steps / 64.0;
         const int centre = int(std::floor(X + 0.5));
-        double sum = 0;
-        for (int i = 0; i < points; ++i) {
-            w[size_t(i)] = lanczos3((centre - half + i - placed) / shrink);
-            sum += w[size_t(i)];
+        const int nearer = centre - int(whole);  // 0 or 1
+        const size_t kind = size_t(nearer * 65 + steps);
+        int16_t* weights = kinds.data() + kind * size_t(points);
+        if (!known[kind]) {
+            known[kind] = true;
+            double sum = 0;
+            for (int i = 0; i < points; ++i) {
+                w[size_t(i)] = lanczos3((double(nearer - half + i) - steps / 64.0) / shrink);
+                sum += w[size_t(i)];
+            }
+            int total = 0, largest = 0;
+            for (int i = 0; i < points; ++i) {
+                weights[i] = int16_t(std::lround(w[size_t(i)] / sum * kWeightOne));
+                total += weights[i];
+                if (std::abs(weights[i]) > std::abs(weights[largest]))
+                    largest = i;
+            }
+            weights[largest] = int16_t(weights[largest] + kWeightOne - total);
         }
         int* index = axis.index.data() + size_t(x) * size_t(axis.taps);
         int16_t* weight = axis.weight.data() + size_t(x) * size_t(axis.taps);
-        int total = 0, largest = 0;
         for (int i = 0; i < points; ++i) {
             index[i] = std::clamp(centre - half + i, 0, inLength - 1);
-            weight[i] = int16_t(std::lround(w[size_t(i)] / sum * kWeightOne));
-            total += weight[i];
-            if (std::abs(weight[i]) > std::abs(weight[largest]))
-                largest = i;
+            weight[i] = weights[i];
         }
-        weight[largest] = int16_t(weight[largest] + kWeightOne - total);
         for (int i = points; i < axis.taps; ++i) {
             index[i] = index[points - 1];
             weight[i] = 0;
