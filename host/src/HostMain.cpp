@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <unistd.h>
 #include <optional>
 
 #include "FrameCommand.h"
@@ -87,7 +88,17 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
             std::fprintf(stderr, "orvelle: --long-side takes a positive number of pixels\n");
             return 2;
         }
-        return FrameCommand::run(parser.value(out), arguments.mid(1), side, prefetch);
+        const int status = FrameCommand::run(parser.value(out), arguments.mid(1), side, prefetch);
+#if !defined(__SANITIZE_ADDRESS__)
+        // The framed photos are written, synced and listed, and the export plug-in stored its preferences
+        // when it was deactivated. Taking the application down (its platform, fonts and threads) would only
+        // delay the end by a few milliseconds, so the frame command ends here, as the launcher ends every
+        // command. Under the sanitizers it returns, so that they check what is left at exit.
+        std::fflush(nullptr);
+        _exit(status);
+#else
+        return status;
+#endif
     }
     const QString command = arguments.value(0);
     const QString libraryFolder = LibraryCommands::libraryFolder(parser.value(library));
