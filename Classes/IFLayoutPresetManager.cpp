@@ -6,6 +6,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/PropertyList.h"
 #include "foundation/SafeFiles.h"
+#include "foundation/BoundedRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,7 @@ void IFLayoutPresetManager::loadIfNeeded()
     // (The bundle's resources are no files on disk: read through QFile, which reaches them.)
     QFile factory(QDir(m_resourceFolder).filePath(QString::fromLatin1(kLayoutPresetsFileName)));
     if (factory.open(QIODevice::ReadOnly))
-        appendPresets(foundation::propertyListFromData(factory.read(foundation::kPropertyListMaximumFileSize + 1)));
+        appendPresets(foundation::propertyListFromData(foundation::readAtMost(factory, foundation::kPropertyListMaximumFileSize + 1)));
     for (const foundation::Size grid : {foundation::Size(3, 2), foundation::Size(3, 3), foundation::Size(4, 3), foundation::Size(4, 4)})
         m_availableLayoutPresets.push_back(std::make_shared<IFLayoutGridPreset>(grid));
 }

@@ -13,6 +13,7 @@
 #include "foundation/Log.h"
 #include "foundation/SafeFiles.h"
 #include "imageio/ImageSource.h"
+#include "foundation/BoundedRead.h"
 
 namespace {
 
@@ -122,6 +123,6 @@ QByteArray PresetContentFolder::readImageFile(const QString& path)
     // Only regular files: a device or pipe is never read.
     if (!info.isFile() || info.size() > kMaximumImageBytes || !file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray data = file.read(kMaximumImageBytes + 1);
+    const QByteArray data = foundation::readAtMost(file, kMaximumImageBytes + 1);
     return data.size() > kMaximumImageBytes ? QByteArray() : data;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/SafeFiles.h"
+#include "foundation/BoundedRead.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -526,7 +527,7 @@ QVariant readFile(const QString& path, QString& problem)
         return {};
     }
     // Read one byte past the limit so a file that grew after the size check is still refused.
-    const QByteArray data = file.read(kPropertyListMaximumFileSize + 1);
+    const QByteArray data = readAtMost(file, kPropertyListMaximumFileSize + 1);
     const QVariant value = readData(data, problem);
     if (!value.isValid())
         problem = formatMessage("Could not read property list %@: %@", {path, problem});

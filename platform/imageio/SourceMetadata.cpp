@@ -4,6 +4,7 @@
 #include "ExivMetadata.h"
 #include "MetadataMap.h"
 #include "foundation/Log.h"
+#include "foundation/BoundedRead.h"
 
 #include <QFile>
 
@@ -120,7 +121,7 @@ std::optional<QVariantMap> SourceMetadata::carry(const QString& path, Exiv2::Ima
         return std::nullopt;
     }
     QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(kHeadBytes) : QByteArray();
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? foundation::readAtMost(file, kHeadBytes) : QByteArray();
     return carryFrom(source.get(), head, path, image);
 }
 
