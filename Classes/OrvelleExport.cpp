@@ -754,11 +754,16 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
 
     Rendered rendered;
     rendered.type = fileTypeFor(engine.outputImageFormat(), source->type());
-    rendered.image = engine.CGImageCopy();
+    // A JPEG is compressed band by band straight from the frame's rows: it may start on the rows the
+    // photo's draw has finished while the rest are still being resampled.
+    const bool jpeg = rendered.type.typeIdentifier == QLatin1String(imageio::kTypeJPEG);
+    rendered.image = jpeg ? engine.CGImageCopyWhileRowsArrive() : engine.CGImageCopy();
     foundation::StageTimes::mark("image rendered");
     // A photo handed over while its rows were still arriving may turn out damaged: no frame of it is
-    // written.
-    if (decoded.isDamaged()) {
+    // written. A frame whose rows are still arriving counts as damaged then too, and its writer fails.
+    if (rendered.image.progress()) {
+        rendered.image = rendered.image.withDamageFrom(decoded);
+    } else if (decoded.isDamaged()) {
         foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, the photo could not be decoded whole\n", {index});
         rendered.image = gfx::Image();
     }

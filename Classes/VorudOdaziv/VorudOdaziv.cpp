@@ -1644,6 +1644,16 @@ gfx::Image VorudOdaziv::currentImageCopy()
 
 gfx::Image VorudOdaziv::CGImageCopy()
 {
+    return copyImage(false);
+}
+
+gfx::Image VorudOdaziv::CGImageCopyWhileRowsArrive()
+{
+    return copyImage(true);
+}
+
+gfx::Image VorudOdaziv::copyImage(bool rowsMayArrive)
+{
     layoutIfNeeded();
     gfx::Context* bitmap = imageContext();
     if (!bitmap) {
@@ -1654,8 +1664,9 @@ gfx::Image VorudOdaziv::CGImageCopy()
     m_scaleImage = false;
     drawRect(Rect(0, 0, m_contentSize.width, m_contentSize.height), *bitmap);
     // The image shares the kept bitmap's pixels: the next render into the bitmap detaches it first
-    // (every write goes through a detaching access), so this image stays as it is without a copy.
-    return bitmap->makeImage();
+    // (every write goes through a detaching access, which waits for rows still being written), so this
+    // image stays as it is without a copy.
+    return rowsMayArrive ? bitmap->makeArrivingImage() : bitmap->makeImage();
 }
 
 gfx::Image VorudOdaziv::renderImage(const RenderRequest& request)

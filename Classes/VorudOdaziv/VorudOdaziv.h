@@ -385,6 +385,10 @@ public:
     // The finished frame at the content size, drawn into the engine's output bitmap; null (and a
     // log line) without one.
     gfx::Image CGImageCopy();
+    // The same picture, handed out while the photo's rows may still be arriving: a reader going down
+    // its rows (gfx::Image::progress) can start before the last of them is drawn. For writing a file
+    // straight away; the engine's next drawing waits for those rows first.
+    gfx::Image CGImageCopyWhileRowsArrive();
     // The finished frame at s times the content size; null (and a log line) when the bitmap cannot
     // be made, also when a side would exceed the largest side.
     gfx::Image CGImageCopyWithScale(double scale);
@@ -498,6 +502,8 @@ Q_SIGNALS:
     void useSoftwareRendererChanged();
 
 private:
+    // CGImageCopy, or its form whose rows may still be arriving.
+    gfx::Image copyImage(bool rowsMayArrive);
     // The scaled photo chain's settings as the engine stands.
     IFScaledPhotoChain::Settings scaledPhotoSettings();
     // The scaled photo's chain over the input as the engine stands.

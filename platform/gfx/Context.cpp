@@ -237,10 +237,11 @@ const QImage& Context::bitmap() const
     return m_bitmap;
 }
 
-void Context::addPendingWrite(const QRect& area, foundation::ThreadPool::Pending work)
+void Context::addPendingWrite(const QRect& area, foundation::ThreadPool::Pending work,
+                              std::shared_ptr<const foundation::RowProgress> rowsFinal)
 {
     if (work.isRunning())
-        m_pendingWrites.push_back({area, std::move(work), {}});
+        m_pendingWrites.push_back({area, std::move(work), {}, std::move(rowsFinal)});
 }
 
 void Context::PendingWrite::finish()
@@ -287,6 +288,18 @@ bool Context::fillPixels(const QRect& pixels, quint64 pixel)
     for (const QRect& part : now)
         PixelBlit::fill(m_bitmap, part, pixel);
     return true;
+}
+
+Image Context::makeArrivingImage() const
+{
+    if (m_pendingWrites.size() == 1 && !m_bitmap.isNull()) {
+        const PendingWrite& write = m_pendingWrites.front();
+        // The image shares the bitmap: the write goes on into the same pixels, and the context's next
+        // write access (or its end) waits for it before anything else changes them.
+        if (write.rowsFinal && write.fillsAfter.empty() && write.rowsFinal->rows() == m_bitmap.height())
+            return Image(m_bitmap, m_space, write.rowsFinal);
+    }
+    return makeImage();
 }
 
 Image Context::makeImage() const

@@ -63,13 +63,22 @@ public:
     // A snapshot of the pixels with the context's space (copy-on-write: later drawing does not
     // change it), with every write still running finished.
     Image makeImage() const;
+    // The same snapshot, handed out while a write is still running when that can be done safely: when
+    // the only write left publishes which of its rows are final (`rowsFinal` below) and nothing waits
+    // to be drawn after it, the image's rows arrive as the write finishes them (Image::progress), so a
+    // reader going down the rows (the JPEG encoder) starts before the last one. Otherwise as makeImage.
+    Image makeArrivingImage() const;
 
     // The bitmap's pixels in `area` (pixel grid, row 0 at the top) are being written by `work` on
     // the pool's workers, e.g. a photo resampled straight into the bitmap, while the caller draws
     // what lies elsewhere. Drawing that touches the area, and any hand-out of the pixels, waits for
     // the work first, so the pixels come out as if the work had been done before going on. The
     // writer must have detached the bitmap (QImage::bits) before starting.
-    void addPendingWrite(const QRect& area, foundation::ThreadPool::Pending work);
+    // `rowsFinal`, when given, counts the bitmap's rows from the top that the work has finished (all
+    // of those above `area` at once) and is finished when the work is, damaged when the work could not
+    // write all its rows.
+    void addPendingWrite(const QRect& area, foundation::ThreadPool::Pending work,
+                         std::shared_ptr<const foundation::RowProgress> rowsFinal = nullptr);
     // Waits for every write still running.
     void finishPendingWrites() const;
 
@@ -318,6 +327,7 @@ private:
         QRect area;
         foundation::ThreadPool::Pending work;
         std::vector<std::function<void()>> fillsAfter;  // solid fills of pixels in `area` drawn meanwhile
+        std::shared_ptr<const foundation::RowProgress> rowsFinal;
         void finish();
     };
     mutable std::vector<PendingWrite> m_pendingWrites;

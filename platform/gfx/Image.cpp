@@ -31,6 +31,14 @@ Image::Image(QImage image, ColorSpace space) : m_space(std::move(space))
         m_space = isGray() ? ColorSpace::deviceGray() : ColorSpace::deviceRGB();
 }
 
+Image Image::withDamageFrom(const Image& source) const
+{
+    Image result = *this;
+    if (source.m_progress && source.m_progress != m_progress)
+        result.m_source = source.m_progress;
+    return result;
+}
+
 Image::Image(QImage image, ColorSpace space, std::shared_ptr<const foundation::RowProgress> progress)
     : m_space(std::move(space))
 {

@@ -32,6 +32,8 @@ public:
     {
         if (m_progress)
             m_progress->waitUntilFinished();
+        if (m_source)
+            m_source->waitUntilFinished();
         return m_image;
     }
     // The pixels without waiting, and how far they are written (null: complete from the start). Rows
@@ -40,13 +42,23 @@ public:
     const foundation::RowProgress* progress() const { return m_progress.get(); }
     const std::shared_ptr<const foundation::RowProgress>& sharedProgress() const { return m_progress; }
     // The producer stopped before the last row (waits until it has stopped): the pixels are not whole.
+    // A picture drawn from a source still arriving is damaged too when that source turns out damaged
+    // (withDamageFrom).
     bool isDamaged() const
     {
-        if (!m_progress)
-            return false;
-        m_progress->waitUntilFinished();
-        return m_progress->damaged();
+        for (const auto* progress : {m_progress.get(), m_source.get()}) {
+            if (!progress)
+                continue;
+            progress->waitUntilFinished();
+            if (progress->damaged())
+                return true;
+        }
+        return false;
     }
+    // This picture, counted damaged also when `source` is: for a picture drawn while the rows of
+    // `source` were still arriving, which is then not to be used whole before `source` is done either.
+    // `source` without rows in progress changes nothing.
+    Image withDamageFrom(const Image& source) const;
 
     // The QImage format used for RGB or grey pixels at a depth.
     static QImage::Format formatFor(bool gray, int bitsPerComponent);
@@ -55,6 +67,7 @@ private:
     QImage m_image;
     ColorSpace m_space;
     std::shared_ptr<const foundation::RowProgress> m_progress;
+    std::shared_ptr<const foundation::RowProgress> m_source;  // withDamageFrom's source, when arriving
 };
 
 }  // namespace gfx

@@ -10,6 +10,8 @@
 #include <QImage>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -132,19 +134,26 @@ TEST(PhotoResampler, RefusesWhatItDoesNotCover)
 
 namespace {
 
-// A photo still being decoded is drawn row band by row band as its rows arrive, and comes out exactly
-// as the whole photo does.
-TEST(PhotoResampler, DrawsAPhotoWhoseRowsAreStillArriving)
-{
+// A photo reduced by 0.8 in sRGB throughout, for the draws of a photo whose rows are still arriving.
+class PhotoResamplerArriving : public testing::Test {
+protected:
     const QImage photo = makePhoto(301, 203, false);
     const double scale = 0.8;
     const int w = ci::PhotoResampler::reducedLength(photo.width(), scale);
     const int h = ci::PhotoResampler::reducedLength(photo.height(), scale);
     const gfx::ColorSpace sRGB = gfx::ColorSpace::sRGB();
-    ci::Context::Options options;
-    options.workingColorSpace = sRGB;
-    options.outputColorSpace = sRGB;
-    const ci::Context context(options);
+    const ci::Context context{[this] {
+        ci::Context::Options options;
+        options.workingColorSpace = sRGB;
+        options.outputColorSpace = sRGB;
+        return options;
+    }()};
+};
+
+// A photo still being decoded is drawn row band by row band as its rows arrive, and comes out exactly
+// as the whole photo does.
+TEST_F(PhotoResamplerArriving, DrawsAPhotoWhoseRowsAreStillArriving)
+{
     auto draw = [&](const gfx::Image& image) {
         auto target = gfx::Context::makeBitmap(w + 10, h + 10, 8, sRGB);
         EXPECT_TRUE(ci::PhotoResampler::draw(image, {scale, 0, 0}, Rect(0, 0, w, h), context, *target, Rect(5, 5, w, h)));
@@ -173,6 +182,75 @@ TEST(PhotoResampler, DrawsAPhotoWhoseRowsAreStillArriving)
     EXPECT_FALSE(image.isDamaged());
 }
 
+// The bitmap a photo still arriving is drawn into can be handed out at once: a reader going down its
+// rows gets them as the photo's bands finish, the same pixels as the whole photo makes, and learns of
+// a photo that stops early.
+TEST_F(PhotoResamplerArriving, TheBitmapOfAPhotoStillArrivingIsHandedOutRowByRow)
+{
+    constexpr int kTop = 7;
+    auto target = [&] {
+        auto bitmap = gfx::Context::makeBitmap(w + 10, h + kTop + 4, 8, sRGB);
+        bitmap->setRGBFillColor(1, 1, 1, 1);
+        bitmap->fillRect(Rect(0, 0, w + 10, h + kTop + 4));
+        return bitmap;
+    };
+    const QImage whole = [&] {
+        auto bitmap = target();
+        EXPECT_TRUE(ci::PhotoResampler::draw(gfx::Image(photo, sRGB), {scale, 0, 0}, Rect(0, 0, w, h), context, *bitmap,
+                                             Rect(5, 4, w, h)));
+        return bitmap->makeImage().qimage().copy();
+    }();
+
+    for (const bool stopsEarly : {false, true}) {
+        SCOPED_TRACE(stopsEarly ? "the photo stops halfway" : "the photo comes whole");
+        QImage arriving(photo.width(), photo.height(), photo.format());
+        arriving.fill(0);
+        uchar* rows = arriving.bits();
+        auto progress = std::make_shared<foundation::RowProgress>(photo.height());
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool go = false;
+        std::thread producer([&] {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait_for(lock, std::chrono::seconds(10), [&] { return go; });
+            }
+            const int last = stopsEarly ? photo.height() / 2 : photo.height();
+            for (int y = 0; y < last; ++y) {
+                std::memcpy(rows + y * arriving.bytesPerLine(), photo.constScanLine(y), size_t(photo.bytesPerLine()));
+                if (y % 16 == 15 || y + 1 == last)
+                    progress->advance(y + 1);
+            }
+            progress->finish(!stopsEarly);
+        });
+        auto bitmap = target();
+        ASSERT_TRUE(ci::PhotoResampler::draw(gfx::Image(arriving, sRGB, progress), {scale, 0, 0}, Rect(0, 0, w, h),
+                                             context, *bitmap, Rect(5, 4, w, h)));
+        const gfx::Image image = bitmap->makeArrivingImage();
+        ASSERT_NE(image.progress(), nullptr);
+        // Before any photo row has come, the rows above the photo are final already.
+        const int photoTop = image.height() - 4 - h;  // 4 above the bottom in user space
+        EXPECT_GE(image.progress()->waitForRows(photoTop), photoTop);
+        {
+            std::lock_guard lock(mutex);
+            go = true;
+        }
+        changed.notify_all();
+        // Read as the encoder reads: each row once it is final.
+        QImage read(image.width(), image.height(), whole.format());
+        const QImage& pixels = image.rowsInProgress();
+        int y = 0;
+        for (; y < image.height() && image.progress()->waitForRows(y + 1) >= y + 1; ++y)
+            std::memcpy(read.scanLine(y), pixels.constScanLine(y), size_t(read.bytesPerLine()));
+        producer.join();
+        EXPECT_EQ(image.isDamaged(), stopsEarly);
+        if (!stopsEarly) {
+            EXPECT_EQ(y, image.height());
+            EXPECT_TRUE(read == whole);
+        }
+    }
+}
+
 TEST(RowProgress, ReadersWaitForRowsAndLearnOfAProducerThatStopsEarly)
 {
     foundation::RowProgress progress(100);
@@ -196,6 +274,15 @@ TEST(RowProgress, ReadersWaitForRowsAndLearnOfAProducerThatStopsEarly)
     const gfx::Image image(QImage(2, 2, QImage::Format_RGBA8888_Premultiplied), gfx::ColorSpace::sRGB(), stopped);
     EXPECT_TRUE(image.isDamaged());
     EXPECT_EQ(image.qimage().height(), 2);
+
+    // A picture drawn from such rows is damaged with them; one drawn from a whole source is not.
+    const gfx::Image drawn(QImage(2, 2, QImage::Format_RGBA8888_Premultiplied), gfx::ColorSpace::sRGB());
+    EXPECT_TRUE(drawn.withDamageFrom(image).isDamaged());
+    auto whole = std::make_shared<foundation::RowProgress>(2);
+    whole->finish(true);
+    EXPECT_FALSE(drawn.withDamageFrom(gfx::Image(QImage(2, 2, QImage::Format_RGBA8888_Premultiplied), gfx::ColorSpace::sRGB(), whole))
+                     .isDamaged());
+    EXPECT_FALSE(drawn.withDamageFrom(drawn).isDamaged());
 }
 
 }  // namespace

@@ -149,3 +149,86 @@ TEST(ContextPendingWrite, DrawingElsewhereAndSolidFillsDoNotWaitForThem)
     const uchar* below = pixels.constScanLine(kHeight - 2) + 4 * 20;
     EXPECT_EQ(below[0], 255) << "the white fill at the bottom";
 }
+
+// The pixels handed out while a write is still running: only when that write says which rows are
+// final and nothing waits to be drawn after it; otherwise the snapshot waits as makeImage does.
+TEST(ContextPendingWrite, AnImageHandedOutWhileAWriteRunsFollowsItsRows)
+{
+    auto target = makeTarget();
+    const QImage expected = [] {
+        auto done = makeTarget();
+        writeRed(done->bitmap().bits(), done->bitmap().bytesPerLine());
+        return done->makeImage().qimage();
+    }();
+    QImage& bitmap = target->bitmap();
+    uchar* bits = bitmap.bits();
+    const qsizetype stride = bitmap.bytesPerLine();
+    auto rows = std::make_shared<foundation::RowProgress>(kHeight);
+    rows->advance(kArea.top());
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool go = false;
+    target->addPendingWrite(kArea, foundation::ThreadPool::shared().start(1, [&, bits, stride, rows](int) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return go; });
+        writeRed(bits, stride);
+        rows->finish(true);
+    }), rows);
+
+    const gfx::Image image = target->makeArrivingImage();
+    ASSERT_EQ(image.progress(), rows.get()) << "handed out at once, the write still held back";
+    EXPECT_EQ(image.progress()->waitForRows(kArea.top()), kArea.top()) << "the rows above the area are final";
+    {
+        std::lock_guard lock(mutex);
+        go = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(image.qimage() == expected);
+    EXPECT_FALSE(image.isDamaged());
+    EXPECT_TRUE(target->makeImage().qimage() == expected);
+}
+
+TEST(ContextPendingWrite, AnImageIsHandedOutWholeWhenRowsCannotBeFollowed)
+{
+    const auto progressOfArrivingImage = [](const std::function<void(gfx::Context&, std::shared_ptr<foundation::RowProgress>)>& setUp) {
+        auto target = makeTarget();
+        auto rows = std::make_shared<foundation::RowProgress>(kHeight);
+        setUp(*target, rows);
+        const gfx::Image image = target->makeArrivingImage();
+        const bool arriving = image.progress() != nullptr;
+        rows->finish(true);
+        target->finishPendingWrites();
+        return arriving;
+    };
+    const auto laterWrite = [](gfx::Context& target, std::shared_ptr<foundation::RowProgress> rows) {
+        QImage& bitmap = target.bitmap();
+        uchar* bits = bitmap.bits();
+        const qsizetype stride = bitmap.bytesPerLine();
+        target.addPendingWrite(kArea, foundation::ThreadPool::shared().start(1, [bits, stride](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            writeRed(bits, stride);
+        }), std::move(rows));
+    };
+    EXPECT_TRUE(progressOfArrivingImage(laterWrite)) << "the plain case, for reference";
+    EXPECT_FALSE(progressOfArrivingImage([](gfx::Context& target, std::shared_ptr<foundation::RowProgress>) {
+        writeRedLater(target, std::chrono::milliseconds(5));
+    })) << "a write that does not say which rows are final";
+    EXPECT_FALSE(progressOfArrivingImage([&](gfx::Context& target, std::shared_ptr<foundation::RowProgress> rows) {
+        laterWrite(target, rows);
+        target.setRGBFillColor(0, 0, 1, 1);
+        target.fillRect(Rect(0, 0, kWidth, kHeight));  // a solid fill written after the area's rows
+    })) << "a fill waiting for the write";
+    EXPECT_FALSE(progressOfArrivingImage([](gfx::Context& target, std::shared_ptr<foundation::RowProgress> rows) {
+        QImage& bitmap = target.bitmap();  // waits for any write: taken once, before both
+        uchar* bits = bitmap.bits();
+        const qsizetype stride = bitmap.bytesPerLine();
+        for (int write = 0; write < 2; ++write)
+            target.addPendingWrite(kArea, foundation::ThreadPool::shared().start(1, [bits, stride](int) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                writeRed(bits, stride);
+            }), write == 0 ? rows : std::make_shared<foundation::RowProgress>(kHeight));
+    })) << "two writes";
+    EXPECT_FALSE(progressOfArrivingImage([](gfx::Context& target, std::shared_ptr<foundation::RowProgress>) {
+        (void)target;
+    })) << "no write at all";
+}
