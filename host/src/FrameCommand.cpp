@@ -14,6 +14,8 @@
 #include "PluginLoader.h"
 #include "foundation/Log.h"
 #include "foundation/StageTimes.h"
+#include "gfx/Color.h"
+#include "gfx/ColorSpace.h"
 #include "text/Font.h"
 #include "text/Typesetter.h"
 
@@ -44,6 +46,9 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
         (void)text::Font::withName(QString::fromLatin1(IFFactoryFrame::kCaptionFont), 12);
         (void)text::Typesetter::defaultFont();
         (void)QFontDatabase::families();
+        // The look's colours are given in generic RGB and matched to the frame's space, sRGB for most
+        // photos: making that colour transform is a millisecond or two, once per process.
+        (void)gfx::Color(gfx::ColorSpace::genericRGB(), {0, 0, 0, 1}).convertedTo(gfx::ColorSpace::sRGB());
         foundation::StageTimes::mark("fonts ready");
     });
     struct JoinAtEnd {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unistd.h>
 #include <optional>
+#include <thread>
 
 #include "FrameCommand.h"
 #include "EditCommand.h"
@@ -14,6 +15,7 @@
 #include "PluginLoader.h"
 #include "PhotoPrefetch.h"
 #include "foundation/StageTimes.h"
+#include "text/FontManager.h"
 
 extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc, char** argv, PhotoPrefetch* prefetch)
 {
@@ -27,8 +29,13 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     // and linked while the application is set up and the photos' metadata read: it is needed only after
     // both, and takes about as long as the two.
     std::optional<ModulePreload> exportModule;
-    if (prefetch)
+    // The system's font configuration, which the caption needs and whose reading takes longer than
+    // setting up the application, is read meanwhile on a thread of its own.
+    std::optional<std::jthread> fontConfiguration;
+    if (prefetch) {
         exportModule.emplace(PluginLoader::pluginDirectory() + QStringLiteral("/Orvelle.so"));
+        fontConfiguration.emplace([] { text::FontManager::prepareConfiguration(); });
+    }
     QApplication app(*argc, argv);
     foundation::StageTimes::mark("application ready");
     QCoreApplication::setApplicationName(QStringLiteral("orvelle"));

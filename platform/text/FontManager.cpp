@@ -149,6 +149,11 @@ std::optional<FontFace> FontManager::faceWithPostScriptName(const QString& name)
     return found;
 }
 
+void FontManager::prepareConfiguration()
+{
+    FcInit();
+}
+
 FontFace FontManager::matchPattern(const QString& family, int weight, int slant, int width, bool familyMustMatch)
 {
     FcPattern* pattern = FcPatternCreate();

@@ -16,6 +16,10 @@ namespace text {
 class FontManager {
 public:
     static FontManager& shared();
+    // Reads the system's font configuration and its caches now (several milliseconds), for a caller
+    // that can do it on a spare thread before the first font is asked for; later look-ups then start
+    // at once. Anything that asks for fonts before it ends waits for the same reading.
+    static void prepareConfiguration();
 
     // The installed face whose PostScript name is exactly `name` (case-insensitive), or none.
     std::optional<FontFace> faceWithPostScriptName(const QString& name);
