@@ -7,13 +7,13 @@
 #include "gfx/ParallelRows.h"
 #include "gfx/PixelBlit.h"
 #include "gfx/PixelMemory.h"
+#include "gfx/WrittenRows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -651,59 +651,6 @@ bool prepare(Job& job, const QImage& photo, const PhotoResampler::Settings& sett
     return true;
 }
 
-// The rows of a bitmap a draw writes as its bands finish, in any order: rows above the drawn area are
-// final at once, the area's rows as the bands above them are done, and every row once the last band
-// is. The bitmap is damaged when the photo drawn was (its rows stopped arriving).
-class FinishedRows {
-public:
-    FinishedRows(int bitmapRows, const QRect& area, int firstRow, int regionRows,
-                 std::shared_ptr<const foundation::RowProgress> photo)
-        : m_progress(std::make_shared<foundation::RowProgress>(bitmapRows)), m_area(area), m_firstRow(firstRow),
-          m_done(size_t(std::max(regionRows, 0)), 0), m_photo(std::move(photo))
-    {
-        m_progress->advance(area.top());
-    }
-    std::shared_ptr<const foundation::RowProgress> progress() const { return m_progress; }
-
-    // Region rows [begin, end) are written.
-    void bandDone(int begin, int end)
-    {
-        int final = -1;
-        bool all = false;
-        {
-            std::lock_guard lock(m_mutex);
-            std::fill(m_done.begin() + begin, m_done.begin() + end, 1);
-            const size_t before = m_prefix;
-            while (m_prefix < m_done.size() && m_done[m_prefix])
-                ++m_prefix;
-            if (m_prefix == before)
-                return;
-            all = m_prefix == m_done.size();
-            final = std::clamp(m_firstRow + int(m_prefix), m_area.top(), m_area.bottom() + 1);
-        }
-        if (!all) {
-            m_progress->advance(final);
-            return;
-        }
-        // Every row read is in; the photo's producer says whether they were all it had.
-        bool whole = true;
-        if (m_photo) {
-            m_photo->waitUntilFinished();
-            whole = !m_photo->damaged();
-        }
-        m_progress->finish(whole);
-    }
-
-private:
-    std::shared_ptr<foundation::RowProgress> m_progress;
-    QRect m_area;
-    int m_firstRow;  // the bitmap row of region row 0
-    std::mutex m_mutex;
-    std::vector<char> m_done;  // per region row
-    size_t m_prefix = 0;       // region rows [0, m_prefix) are written
-    std::shared_ptr<const foundation::RowProgress> m_photo;
-};
-
 // A photo still arriving is cut into smaller bands, so the last rows to come are little work.
 constexpr int kMinRowsPerBand = 32;
 int bandsPerThread(const Job& job)
@@ -773,16 +720,16 @@ bool PhotoResampler::draw(const gfx::Image& photo, const Settings& settings, con
     const int bands = bandsPerThread(work->job);
     // Which of the bitmap's rows are final as the bands finish, top down, so that a reader of the
     // bitmap may start on them (gfx::Context::makeArrivingImage).
-    auto finished = std::make_shared<FinishedRows>(bitmap.height(), area, work->job.at.y(), rows, work->photo.sharedProgress());
+    auto finished = std::make_shared<gfx::WrittenRows>(bitmap, area, work->job.at.y(), rows, work->photo.sharedProgress());
     target.addPendingWrite(area,
                            gfx::ParallelRows::start(
                                rows,
                                [work, finished](int begin, int end) {
                                    renderRows(work->job, begin, end);
-                                   finished->bandDone(begin, end);
+                                   finished->written(begin, end);
                                },
                                kMinRowsPerBand, bands),
-                           finished->progress());
+                           finished);
     return true;
 }
 

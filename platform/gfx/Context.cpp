@@ -1,3 +1,4 @@
+#include "gfx/WrittenRows.h"
 #include "gfx/Context.h"
 
 #include <QPainter>
@@ -237,11 +238,10 @@ const QImage& Context::bitmap() const
     return m_bitmap;
 }
 
-void Context::addPendingWrite(const QRect& area, foundation::ThreadPool::Pending work,
-                              std::shared_ptr<const foundation::RowProgress> rowsFinal)
+void Context::addPendingWrite(const QRect& area, foundation::ThreadPool::Pending work, std::shared_ptr<WrittenRows> rows)
 {
     if (work.isRunning())
-        m_pendingWrites.push_back({area, std::move(work), {}, std::move(rowsFinal)});
+        m_pendingWrites.push_back({area, std::move(work), {}, std::move(rows)});
 }
 
 void Context::PendingWrite::finish()
@@ -282,7 +282,10 @@ bool Context::fillPixels(const QRect& pixels, quint64 pixel)
         const QRect inside = pixels.intersected(write.area);
         if (inside.isEmpty())
             continue;
-        write.fillsAfter.push_back([this, inside, pixel] { PixelBlit::fill(m_bitmap, inside, pixel); });
+        if (write.rows)
+            write.rows->fillAfter(inside, pixel);
+        else
+            write.fillsAfter.push_back([this, inside, pixel] { PixelBlit::fill(m_bitmap, inside, pixel); });
         now -= inside;
     }
     for (const QRect& part : now)
@@ -296,8 +299,8 @@ Image Context::makeArrivingImage() const
         const PendingWrite& write = m_pendingWrites.front();
         // The image shares the bitmap: the write goes on into the same pixels, and the context's next
         // write access (or its end) waits for it before anything else changes them.
-        if (write.rowsFinal && write.fillsAfter.empty() && write.rowsFinal->rows() == m_bitmap.height())
-            return Image(m_bitmap, m_space, write.rowsFinal);
+        if (write.rows && write.fillsAfter.empty() && write.rows->progress()->rows() == m_bitmap.height())
+            return Image(m_bitmap, m_space, write.rows->progress());
     }
     return makeImage();
 }

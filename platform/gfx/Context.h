@@ -25,6 +25,7 @@ class QPainter;
 namespace gfx {
 
 class DrawingLayer;
+class WrittenRows;
 class Gradient;
 
 class Context {
@@ -64,9 +65,9 @@ public:
     // change it), with every write still running finished.
     Image makeImage() const;
     // The same snapshot, handed out while a write is still running when that can be done safely: when
-    // the only write left publishes which of its rows are final (`rowsFinal` below) and nothing waits
-    // to be drawn after it, the image's rows arrive as the write finishes them (Image::progress), so a
-    // reader going down the rows (the JPEG encoder) starts before the last one. Otherwise as makeImage.
+    // the only write left reports which of its rows are written (`rows` below), the image's rows arrive
+    // as they become final (Image::progress), so a reader going down the rows (the JPEG encoder) starts
+    // before the last one. Otherwise as makeImage.
     Image makeArrivingImage() const;
 
     // The bitmap's pixels in `area` (pixel grid, row 0 at the top) are being written by `work` on
@@ -74,11 +75,10 @@ public:
     // what lies elsewhere. Drawing that touches the area, and any hand-out of the pixels, waits for
     // the work first, so the pixels come out as if the work had been done before going on. The
     // writer must have detached the bitmap (QImage::bits) before starting.
-    // `rowsFinal`, when given, counts the bitmap's rows from the top that the work has finished (all
-    // of those above `area` at once) and is finished when the work is, damaged when the work could not
-    // write all its rows.
+    // `rows`, when given, is told by the work of each band of rows it has written; solid fills over the
+    // area are then written after the work's rows band by band rather than after the whole work.
     void addPendingWrite(const QRect& area, foundation::ThreadPool::Pending work,
-                         std::shared_ptr<const foundation::RowProgress> rowsFinal = nullptr);
+                         std::shared_ptr<WrittenRows> rows = nullptr);
     // Waits for every write still running.
     void finishPendingWrites() const;
 
@@ -327,7 +327,7 @@ private:
         QRect area;
         foundation::ThreadPool::Pending work;
         std::vector<std::function<void()>> fillsAfter;  // solid fills of pixels in `area` drawn meanwhile
-        std::shared_ptr<const foundation::RowProgress> rowsFinal;
+        std::shared_ptr<WrittenRows> rows;             // when the work reports its rows: the fills go there
         void finish();
     };
     mutable std::vector<PendingWrite> m_pendingWrites;

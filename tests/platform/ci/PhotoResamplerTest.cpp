@@ -194,10 +194,16 @@ TEST_F(PhotoResamplerArriving, TheBitmapOfAPhotoStillArrivingIsHandedOutRowByRow
         bitmap->fillRect(Rect(0, 0, w + 10, h + kTop + 4));
         return bitmap;
     };
+    // A band drawn across the photo afterwards (a frame's line): it lands over the photo's rows.
+    const auto drawLine = [&](gfx::Context& bitmap) {
+        bitmap.setRGBFillColor(0, 0, 1, 1);
+        bitmap.fillRect(Rect(0, 40, w + 10, 3));
+    };
     const QImage whole = [&] {
         auto bitmap = target();
         EXPECT_TRUE(ci::PhotoResampler::draw(gfx::Image(photo, sRGB), {scale, 0, 0}, Rect(0, 0, w, h), context, *bitmap,
                                              Rect(5, 4, w, h)));
+        drawLine(*bitmap);
         return bitmap->makeImage().qimage().copy();
     }();
 
@@ -226,6 +232,7 @@ TEST_F(PhotoResamplerArriving, TheBitmapOfAPhotoStillArrivingIsHandedOutRowByRow
         auto bitmap = target();
         ASSERT_TRUE(ci::PhotoResampler::draw(gfx::Image(arriving, sRGB, progress), {scale, 0, 0}, Rect(0, 0, w, h),
                                              context, *bitmap, Rect(5, 4, w, h)));
+        drawLine(*bitmap);
         const gfx::Image image = bitmap->makeArrivingImage();
         ASSERT_NE(image.progress(), nullptr);
         // Before any photo row has come, the rows above the photo are final already.

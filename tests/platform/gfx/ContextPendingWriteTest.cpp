@@ -5,6 +5,7 @@
 
 #include "foundation/ThreadPool.h"
 #include "gfx/Context.h"
+#include "gfx/WrittenRows.h"
 
 #include <QImage>
 
@@ -150,21 +151,26 @@ TEST(ContextPendingWrite, DrawingElsewhereAndSolidFillsDoNotWaitForThem)
     EXPECT_EQ(below[0], 255) << "the white fill at the bottom";
 }
 
-// The pixels handed out while a write is still running: only when that write says which rows are
-// final and nothing waits to be drawn after it; otherwise the snapshot waits as makeImage does.
+// The pixels handed out while a write is still running: only when that write reports which rows it
+// has written; otherwise the snapshot waits as makeImage does. Solid fills drawn over the write's area
+// meanwhile go over its rows as they are written.
 TEST(ContextPendingWrite, AnImageHandedOutWhileAWriteRunsFollowsItsRows)
 {
-    auto target = makeTarget();
-    const QImage expected = [] {
+    const auto fillOver = [](gfx::Context& target) {
+        target.setRGBFillColor(0, 0, 1, 1);
+        target.fillRect(Rect(0, kHeight - 9, kWidth, 2));  // rows 7 and 8: across the area's top rows
+    };
+    const QImage expected = [&] {
         auto done = makeTarget();
         writeRed(done->bitmap().bits(), done->bitmap().bytesPerLine());
+        fillOver(*done);
         return done->makeImage().qimage();
     }();
+    auto target = makeTarget();
     QImage& bitmap = target->bitmap();
     uchar* bits = bitmap.bits();
     const qsizetype stride = bitmap.bytesPerLine();
-    auto rows = std::make_shared<foundation::RowProgress>(kHeight);
-    rows->advance(kArea.top());
+    auto rows = std::make_shared<gfx::WrittenRows>(bitmap, kArea, kArea.top(), kArea.height());
     std::mutex mutex;
     std::condition_variable changed;
     bool go = false;
@@ -172,11 +178,13 @@ TEST(ContextPendingWrite, AnImageHandedOutWhileAWriteRunsFollowsItsRows)
         std::unique_lock lock(mutex);
         changed.wait_for(lock, std::chrono::seconds(10), [&] { return go; });
         writeRed(bits, stride);
-        rows->finish(true);
+        rows->written(kArea.height() / 2, kArea.height());  // the lower band first
+        rows->written(0, kArea.height() / 2);
     }), rows);
+    fillOver(*target);
 
     const gfx::Image image = target->makeArrivingImage();
-    ASSERT_EQ(image.progress(), rows.get()) << "handed out at once, the write still held back";
+    ASSERT_EQ(image.progress(), rows->progress().get()) << "handed out at once, the write still held back";
     EXPECT_EQ(image.progress()->waitForRows(kArea.top()), kArea.top()) << "the rows above the area are final";
     {
         std::lock_guard lock(mutex);
@@ -190,45 +198,31 @@ TEST(ContextPendingWrite, AnImageHandedOutWhileAWriteRunsFollowsItsRows)
 
 TEST(ContextPendingWrite, AnImageIsHandedOutWholeWhenRowsCannotBeFollowed)
 {
-    const auto progressOfArrivingImage = [](const std::function<void(gfx::Context&, std::shared_ptr<foundation::RowProgress>)>& setUp) {
+    // Whether the image comes out with rows still arriving after the writes `setUp` adds. (An image
+    // handed out whole waits for the writes, so they do not wait for anything.)
+    const auto arriving = [](const std::function<void(gfx::Context&, QImage&)>& setUp) {
         auto target = makeTarget();
-        auto rows = std::make_shared<foundation::RowProgress>(kHeight);
-        setUp(*target, rows);
+        QImage& bitmap = target->bitmap();  // waits for any write: taken once, before all of them
+        setUp(*target, bitmap);
         const gfx::Image image = target->makeArrivingImage();
-        const bool arriving = image.progress() != nullptr;
-        rows->finish(true);
-        target->finishPendingWrites();
-        return arriving;
+        return image.progress() != nullptr;
     };
-    const auto laterWrite = [](gfx::Context& target, std::shared_ptr<foundation::RowProgress> rows) {
-        QImage& bitmap = target.bitmap();
-        uchar* bits = bitmap.bits();
-        const qsizetype stride = bitmap.bytesPerLine();
-        target.addPendingWrite(kArea, foundation::ThreadPool::shared().start(1, [bits, stride](int) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto write = [](gfx::Context& target, QImage& bitmap, bool reportsRows) {
+        auto rows = reportsRows ? std::make_shared<gfx::WrittenRows>(bitmap, kArea, kArea.top(), kArea.height()) : nullptr;
+        target.addPendingWrite(kArea, foundation::ThreadPool::shared().start(1, [bits = bitmap.bits(), stride = bitmap.bytesPerLine(), rows](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
             writeRed(bits, stride);
-        }), std::move(rows));
+            if (rows)
+                rows->written(0, kArea.height());
+        }), rows);
     };
-    EXPECT_TRUE(progressOfArrivingImage(laterWrite)) << "the plain case, for reference";
-    EXPECT_FALSE(progressOfArrivingImage([](gfx::Context& target, std::shared_ptr<foundation::RowProgress>) {
-        writeRedLater(target, std::chrono::milliseconds(5));
-    })) << "a write that does not say which rows are final";
-    EXPECT_FALSE(progressOfArrivingImage([&](gfx::Context& target, std::shared_ptr<foundation::RowProgress> rows) {
-        laterWrite(target, rows);
-        target.setRGBFillColor(0, 0, 1, 1);
-        target.fillRect(Rect(0, 0, kWidth, kHeight));  // a solid fill written after the area's rows
-    })) << "a fill waiting for the write";
-    EXPECT_FALSE(progressOfArrivingImage([](gfx::Context& target, std::shared_ptr<foundation::RowProgress> rows) {
-        QImage& bitmap = target.bitmap();  // waits for any write: taken once, before both
-        uchar* bits = bitmap.bits();
-        const qsizetype stride = bitmap.bytesPerLine();
-        for (int write = 0; write < 2; ++write)
-            target.addPendingWrite(kArea, foundation::ThreadPool::shared().start(1, [bits, stride](int) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                writeRed(bits, stride);
-            }), write == 0 ? rows : std::make_shared<foundation::RowProgress>(kHeight));
+    EXPECT_TRUE(arriving([&](gfx::Context& target, QImage& bitmap) { write(target, bitmap, true); }))
+        << "a write that reports its rows, for reference";
+    EXPECT_FALSE(arriving([&](gfx::Context& target, QImage& bitmap) { write(target, bitmap, false); }))
+        << "a write that does not report its rows";
+    EXPECT_FALSE(arriving([&](gfx::Context& target, QImage& bitmap) {
+        write(target, bitmap, true);
+        write(target, bitmap, true);
     })) << "two writes";
-    EXPECT_FALSE(progressOfArrivingImage([](gfx::Context& target, std::shared_ptr<foundation::RowProgress>) {
-        (void)target;
-    })) << "no write at all";
+    EXPECT_FALSE(arriving([](gfx::Context&, QImage&) {})) << "no write at all";
 }
