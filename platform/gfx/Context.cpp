@@ -182,8 +182,10 @@ Context::Context(int width, int height, int bpc, ColorSpace space, bool hasAlpha
 
 Context::~Context()
 {
-    // The writers hold the bitmap's address: they end before the pixels go.
-    finishPendingWrites();
+    // The writers hold the bitmap's address: they end before the pixels go. A write handed out with an
+    // image is held by that image, with the pixels.
+    for (PendingWrite& write : m_pendingWrites)
+        write.finish();
 }
 
 std::unique_ptr<Context> Context::makeBitmap(int width, int height, int bitsPerComponent, const ColorSpace& space,
@@ -252,8 +254,17 @@ void Context::PendingWrite::finish()
     fillsAfter.clear();
 }
 
+void Context::waitForHandedOutRows() const
+{
+    if (m_handedOut) {
+        m_handedOut->waitUntilFinished();
+        m_handedOut.reset();
+    }
+}
+
 void Context::finishPendingWrites() const
 {
+    waitForHandedOutRows();
     for (PendingWrite& write : m_pendingWrites)
         write.finish();
     m_pendingWrites.clear();
@@ -261,6 +272,7 @@ void Context::finishPendingWrites() const
 
 void Context::finishPendingWritesIn(const QRect& pixels) const
 {
+    waitForHandedOutRows();
     if (m_pendingWrites.empty())
         return;
     std::erase_if(m_pendingWrites, [&pixels](PendingWrite& write) {
@@ -275,6 +287,7 @@ bool Context::fillPixels(const QRect& pixels, quint64 pixel)
 {
     if (m_bitmap.format() != QImage::Format_RGBA8888_Premultiplied && m_bitmap.format() != QImage::Format_RGBA64_Premultiplied)
         return false;
+    waitForHandedOutRows();
     // One value over whole pixels gives the same pixels whenever it is written: where a write is still
     // running, it is written after it, and the rest at once.
     QRegion now(pixels);
@@ -296,11 +309,15 @@ bool Context::fillPixels(const QRect& pixels, quint64 pixel)
 Image Context::makeArrivingImage() const
 {
     if (m_pendingWrites.size() == 1 && !m_bitmap.isNull()) {
-        const PendingWrite& write = m_pendingWrites.front();
-        // The image shares the bitmap: the write goes on into the same pixels, and the context's next
-        // write access (or its end) waits for it before anything else changes them.
-        if (write.rows && write.fillsAfter.empty() && write.rows->progress()->rows() == m_bitmap.height())
-            return Image(m_bitmap, m_space, write.rows->progress());
+        PendingWrite& write = m_pendingWrites.front();
+        // The image shares the bitmap: the write goes on into the same pixels, held by the image so
+        // that they outlast it, and the context's next write access waits for its rows first.
+        if (write.rows && write.fillsAfter.empty() && write.rows->progress()->rows() == m_bitmap.height()) {
+            auto writer = std::make_shared<foundation::ThreadPool::Pending>(std::move(write.work));
+            m_handedOut = write.rows->progress();
+            m_pendingWrites.clear();
+            return Image(m_bitmap, m_space, m_handedOut, std::move(writer));
+        }
     }
     return makeImage();
 }

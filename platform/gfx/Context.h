@@ -67,7 +67,8 @@ public:
     // The same snapshot, handed out while a write is still running when that can be done safely: when
     // the only write left reports which of its rows are written (`rows` below), the image's rows arrive
     // as they become final (Image::progress), so a reader going down the rows (the JPEG encoder) starts
-    // before the last one. Otherwise as makeImage.
+    // before the last one. The image then holds the write, and its pixels, until it ends: the context
+    // may go at once, and its own next drawing waits for those rows. Otherwise as makeImage.
     Image makeArrivingImage() const;
 
     // The bitmap's pixels in `area` (pixel grid, row 0 at the top) are being written by `work` on
@@ -331,6 +332,9 @@ private:
         void finish();
     };
     mutable std::vector<PendingWrite> m_pendingWrites;
+    // The rows of a write handed out with an image (makeArrivingImage), until they are all written.
+    mutable std::shared_ptr<const foundation::RowProgress> m_handedOut;
+    void waitForHandedOutRows() const;
 };
 
 }  // namespace gfx

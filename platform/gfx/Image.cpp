@@ -39,8 +39,9 @@ Image Image::withDamageFrom(const Image& source) const
     return result;
 }
 
-Image::Image(QImage image, ColorSpace space, std::shared_ptr<const foundation::RowProgress> progress)
-    : m_space(std::move(space))
+Image::Image(QImage image, ColorSpace space, std::shared_ptr<const foundation::RowProgress> progress,
+             std::shared_ptr<const void> writer)
+    : m_space(std::move(space)), m_writer(std::move(writer))
 {
     if (image.isNull())
         return;

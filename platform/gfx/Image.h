@@ -18,7 +18,10 @@ public:
     // A picture whose rows a producer is still writing, top to bottom: `image` must already be in a
     // supported format. Its pixels are read through qimage(), which waits until the producer is done,
     // or, by a reader that goes down the rows and waits for each, through rowsInProgress().
-    Image(QImage image, ColorSpace space, std::shared_ptr<const foundation::RowProgress> progress);
+    // `writer`, when given, is what is still writing the rows into `image`'s memory: the image keeps it,
+    // and lets its pixels go only once it has ended.
+    Image(QImage image, ColorSpace space, std::shared_ptr<const foundation::RowProgress> progress,
+          std::shared_ptr<const void> writer = nullptr);
 
     bool isNull() const { return m_image.isNull(); }
     int width() const { return m_image.width(); }
@@ -66,6 +69,8 @@ public:
 private:
     QImage m_image;
     ColorSpace m_space;
+    // Declared after the pixels, so that it goes (waiting for the writer to end) before they do.
+    std::shared_ptr<const void> m_writer;
     std::shared_ptr<const foundation::RowProgress> m_progress;
     std::shared_ptr<const foundation::RowProgress> m_source;  // withDamageFrom's source, when arriving
 };

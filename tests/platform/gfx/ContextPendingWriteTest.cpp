@@ -166,34 +166,50 @@ TEST(ContextPendingWrite, AnImageHandedOutWhileAWriteRunsFollowsItsRows)
         fillOver(*done);
         return done->makeImage().qimage();
     }();
-    auto target = makeTarget();
-    QImage& bitmap = target->bitmap();
-    uchar* bits = bitmap.bits();
-    const qsizetype stride = bitmap.bytesPerLine();
-    auto rows = std::make_shared<gfx::WrittenRows>(bitmap, kArea, kArea.top(), kArea.height());
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool go = false;
-    target->addPendingWrite(kArea, foundation::ThreadPool::shared().start(1, [&, bits, stride, rows](int) {
-        std::unique_lock lock(mutex);
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return go; });
-        writeRed(bits, stride);
-        rows->written(kArea.height() / 2, kArea.height());  // the lower band first
-        rows->written(0, kArea.height() / 2);
-    }), rows);
-    fillOver(*target);
+    // The context kept and drawn on again afterwards, or gone at once while the write still runs.
+    for (const bool keepContext : {true, false}) {
+        SCOPED_TRACE(keepContext ? "context kept" : "context gone");
+        auto target = makeTarget();
+        QImage& bitmap = target->bitmap();
+        uchar* bits = bitmap.bits();
+        const qsizetype stride = bitmap.bytesPerLine();
+        auto rows = std::make_shared<gfx::WrittenRows>(bitmap, kArea, kArea.top(), kArea.height());
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool go = false;
+        bool wentOn = false;  // the write was let go, not timed out
+        target->addPendingWrite(kArea, foundation::ThreadPool::shared().start(1, [&, bits, stride, rows](int) {
+            std::unique_lock lock(mutex);
+            wentOn = changed.wait_for(lock, std::chrono::seconds(5), [&] { return go; });
+            writeRed(bits, stride);
+            rows->written(kArea.height() / 2, kArea.height());  // the lower band first
+            rows->written(0, kArea.height() / 2);
+        }), rows);
+        fillOver(*target);
 
-    const gfx::Image image = target->makeArrivingImage();
-    ASSERT_EQ(image.progress(), rows->progress().get()) << "handed out at once, the write still held back";
-    EXPECT_EQ(image.progress()->waitForRows(kArea.top()), kArea.top()) << "the rows above the area are final";
-    {
-        std::lock_guard lock(mutex);
-        go = true;
+        const gfx::Image image = target->makeArrivingImage();
+        ASSERT_EQ(image.progress(), rows->progress().get()) << "handed out at once, the write still held back";
+        EXPECT_EQ(image.progress()->waitForRows(kArea.top()), kArea.top()) << "the rows above the area are final";
+        if (!keepContext)
+            target.reset();  // does not wait for the write: the image holds it
+        {
+            std::lock_guard lock(mutex);
+            go = true;
+        }
+        changed.notify_all();
+        EXPECT_TRUE(image.qimage() == expected);
+        EXPECT_FALSE(image.isDamaged());
+        if (keepContext) {
+            // Drawing again waits for the write's rows; the image keeps what it had.
+            target->setRGBFillColor(1, 1, 1, 1);
+            target->fillRect(Rect(0, 0, kWidth, kHeight));
+            EXPECT_TRUE(image.qimage() == expected);
+        }
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_TRUE(wentOn);
+        }
     }
-    changed.notify_all();
-    EXPECT_TRUE(image.qimage() == expected);
-    EXPECT_FALSE(image.isDamaged());
-    EXPECT_TRUE(target->makeImage().qimage() == expected);
 }
 
 TEST(ContextPendingWrite, AnImageIsHandedOutWholeWhenRowsCannotBeFollowed)
