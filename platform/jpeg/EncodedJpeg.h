@@ -38,6 +38,9 @@ public:
     void append(Piece piece) { m_pieces.push_back(piece); }
     void keep(unsigned char* buffer) { m_buffers.emplace_back(buffer); }
     void clear();
+    // Forgets the pieces but keeps their memory until this object goes (or is cleared): for a failed
+    // encode whose pieces a reader on another thread may still be writing out.
+    void dropPieces() { m_pieces.clear(); }
 
 private:
     struct Free {

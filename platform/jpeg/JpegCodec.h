@@ -137,7 +137,8 @@ struct EncodeOptions {
 };
 
 // Encodes rows top to bottom into `out` (replaced), left in the pieces the bands were compressed into.
-// False with `error` filled (and `out` empty) on failure.
+// False with `error` filled (and `out` without pieces) on failure; the memory of pieces already handed
+// to `piecesReady` then stays valid until `out` goes or is cleared.
 bool encode(const unsigned char* pixels, int width, int height, std::size_t bytesPerRow, PixelLayout layout,
             const EncodeOptions& options, EncodedJpeg& out, std::string* error = nullptr);
 

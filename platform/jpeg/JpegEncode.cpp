@@ -334,13 +334,14 @@ bool encode(const unsigned char* pixels, int width, int height, std::size_t byte
         bandDone(std::size_t(b));
     }, threads);
 
-    // `out` takes every band's buffer and frees it, whether or not the encode succeeded.
+    // `out` takes every band's buffer and frees it when it goes, whether or not the encode succeeded:
+    // pieces handed on through `piecesReady` may still be being written by the caller's other threads.
     for (BandJob& job : jobs)
         if (job.out)
             out.keep(job.out);
     for (const BandJob& job : jobs) {
         if (!job.ok) {
-            out.clear();
+            out.dropPieces();
             fail(error, job.message[0] ? job.message : "the encoder failed");
             return false;
         }

@@ -482,6 +482,7 @@ TEST(JpegCodec, PiecesAreHandedOnInOrderWhileRowsAreStillComing)
         std::mutex mutex;
         std::condition_variable firstPieces;
         std::string handed;
+        std::vector<jpegcodec::EncodedJpeg::Piece> kept;  // what a slow reader may still be writing
         bool handedBeforeTheRest = false;
         std::atomic<int> inside{0};
         bool overlapped = false;
@@ -492,8 +493,10 @@ TEST(JpegCodec, PiecesAreHandedOnInOrderWhileRowsAreStillComing)
             std::this_thread::sleep_for(std::chrono::microseconds(200));  // a slow disk: bands done meanwhile wait
             {
                 std::lock_guard lock(mutex);
-                for (const jpegcodec::EncodedJpeg::Piece& piece : pieces)
+                for (const jpegcodec::EncodedJpeg::Piece& piece : pieces) {
                     handed.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+                    kept.push_back(piece);
+                }
                 handedBeforeTheRest = handedBeforeTheRest || !progress.finished();
             }
             inside.fetch_sub(1);
@@ -530,6 +533,13 @@ TEST(JpegCodec, PiecesAreHandedOnInOrderWhileRowsAreStillComing)
             EXPECT_GT(handed.size(), 0u);
             EXPECT_LT(handed.size(), expected.size() * 2 / 3);
             EXPECT_EQ(expected.compare(0, handed.size(), handed), 0);
+            // A failed encode has no pieces, but what it handed on stays readable (a writer on
+            // another thread may still be at it) until the result goes.
+            EXPECT_TRUE(encoded.empty());
+            std::string reread;
+            for (const jpegcodec::EncodedJpeg::Piece& piece : kept)
+                reread.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+            EXPECT_EQ(reread, handed);
         }
     }
 }
