@@ -1,4 +1,3 @@
-#include "gfx/WrittenRows.h"
 #include "gfx/Context.h"
 
 #include <QPainter>
@@ -19,6 +18,7 @@
 #include "gfx/PixelMemory.h"
 #include "gfx/PixelBlit.h"
 #include "gfx/ShadowBlur.h"
+#include "gfx/WrittenRows.h"
 
 namespace gfx {
 
