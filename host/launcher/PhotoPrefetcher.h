@@ -40,6 +40,7 @@ public:
 
     std::optional<PrefetchedPhoto> take(const std::string& path, int longSide) override;
     void stop() override;
+    std::vector<std::string> paths() const override;
 
 private:
     struct Slot {

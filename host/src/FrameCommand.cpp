@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <thread>
 
@@ -28,7 +29,7 @@ QSet<QString> filesIn(const QString& folder)
 }  // namespace
 
 int FrameCommand::frame(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch,
-                        QStringList& written)
+                        std::future<FileExportSource::Photos>* read, QStringList& written)
 {
     if (QFileInfo(destination).exists() && !QFileInfo(destination).isDir()) {
         foundation::logMessage("The output folder '%@' is a file, not a folder", {destination});
@@ -56,7 +57,13 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
         ~JoinAtEnd() { thread.join(); }
     } join{warmUp};
 
-    auto source = std::make_unique<FileExportSource>(files, prefetch);
+    std::optional<FileExportSource::Photos> readAhead;
+    if (read && read->valid()) {
+        readAhead = read->get();
+        if (readAhead->files != files)
+            readAhead.reset();
+    }
+    auto source = std::make_unique<FileExportSource>(readAhead ? std::move(*readAhead) : FileExportSource::read(files), prefetch);
     const int unreadable = int(source->unreadable().size());
     const int photos = int(source->count());
     if (photos == 0)
@@ -100,14 +107,15 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
 QString FrameCommand::frameFile(const QString& file, const QString& destination, int longSide, PhotoPrefetch* prefetch)
 {
     QStringList written;
-    frame(destination, {file}, longSide, prefetch, written);
+    frame(destination, {file}, longSide, prefetch, nullptr, written);
     return written.size() == 1 ? written.front() : QString();
 }
 
-int FrameCommand::run(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch)
+int FrameCommand::run(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch,
+                      std::future<FileExportSource::Photos>* read)
 {
     QStringList written;
-    const int status = frame(destination, files, longSide, prefetch, written);
+    const int status = frame(destination, files, longSide, prefetch, read, written);
     for (const QString& path : written)
         std::printf("%s\n", qPrintable(path));
     return status;
