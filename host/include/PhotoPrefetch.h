@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "foundation/RowProgress.h"
 
@@ -35,6 +34,4 @@ public:
     virtual std::optional<PrefetchedPhoto> take(const std::string& path, int longSide) = 0;
     // No more photos will be taken: decoding stops and what was decoded ahead is freed.
     virtual void stop() {}
-    // The photos it was given, in order (what the command line named, as the launcher read it).
-    virtual std::vector<std::string> paths() const { return {}; }
 };

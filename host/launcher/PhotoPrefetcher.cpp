@@ -60,16 +60,6 @@ PhotoPrefetcher::~PhotoPrefetcher()
     stop();
 }
 
-std::vector<std::string> PhotoPrefetcher::paths() const
-{
-    // A slot's path is set once, before any worker starts.
-    std::vector<std::string> paths;
-    paths.reserve(m_slots.size());
-    for (const Slot& slot : m_slots)
-        paths.push_back(slot.path);
-    return paths;
-}
-
 void PhotoPrefetcher::stop()
 {
     {

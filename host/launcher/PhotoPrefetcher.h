@@ -40,7 +40,6 @@ public:
 
     std::optional<PrefetchedPhoto> take(const std::string& path, int longSide) override;
     void stop() override;
-    std::vector<std::string> paths() const override;
 
 private:
     struct Slot {

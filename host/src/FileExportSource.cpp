@@ -10,15 +10,14 @@
 #include "foundation/Log.h"
 #include "imageio/ImageSource.h"
 
-FileExportSource::Photos FileExportSource::read(const QStringList& files)
+FileExportSource::FileExportSource(const QStringList& files, PhotoPrefetch* prefetch)
+    : m_prefetch(prefetch)
 {
-    Photos read;
-    read.files = files;
     for (const QString& file : files) {
         auto source = imageio::ImageSource::createWithFile(file);
         if (!source) {
             foundation::logMessage("Cannot read the photo '%@'\n", {file});
-            read.unreadable.append(file);
+            m_unreadable.append(file);
             continue;
         }
         Photo photo;
@@ -27,21 +26,8 @@ FileExportSource::Photos FileExportSource::read(const QStringList& files)
         photo.version.name = QFileInfo(file).completeBaseName();
         photo.version.masterFileName = QFileInfo(file).fileName();
         photo.version.metadata = source->propertiesAtIndex(0);
-        read.photos.push_back(std::move(photo));
+        m_photos.push_back(std::move(photo));
     }
-    return read;
-}
-
-FileExportSource::FileExportSource(const QStringList& files, PhotoPrefetch* prefetch)
-    : FileExportSource(read(files), prefetch)
-{
-}
-
-FileExportSource::FileExportSource(Photos photos, PhotoPrefetch* prefetch)
-    : m_photos(std::move(photos.photos))
-    , m_unreadable(std::move(photos.unreadable))
-    , m_prefetch(prefetch)
-{
 }
 
 FileExportSource::~FileExportSource()

@@ -13,23 +13,8 @@ class PhotoPrefetch;
 
 class FileExportSource final : public ExportSource {
 public:
-    struct Photo {
-        QString path;
-        LibraryVersion version;
-    };
-    // The files as read: the photos' names and metadata, and the files left out. Reading them is most
-    // of the work of making a source, and needs nothing of the application, so a frame command does it
-    // while the program is still being set up.
-    struct Photos {
-        QStringList files;
-        std::vector<Photo> photos;
-        QStringList unreadable;
-    };
-    static Photos read(const QStringList& files);
-
     // `prefetch` may be null.
     FileExportSource(const QStringList& files, PhotoPrefetch* prefetch);
-    FileExportSource(Photos photos, PhotoPrefetch* prefetch);
     // The export is over: photos still being decoded ahead are not needed any more.
     ~FileExportSource() override;
     // The files left out.
@@ -45,6 +30,10 @@ public:
     bool decodesPicturesItself() const override { return true; }
 
 private:
+    struct Photo {
+        QString path;
+        LibraryVersion version;
+    };
     std::vector<Photo> m_photos;
     QStringList m_unreadable;
     PhotoPrefetch* m_prefetch = nullptr;

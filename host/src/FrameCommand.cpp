@@ -5,7 +5,6 @@
 #include <QFontDatabase>
 #include <QSet>
 #include <algorithm>
-#include <optional>
 #include <cstdio>
 #include <thread>
 
@@ -29,7 +28,7 @@ QSet<QString> filesIn(const QString& folder)
 }  // namespace
 
 int FrameCommand::frame(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch,
-                        std::future<FileExportSource::Photos>* read, QStringList& written)
+                        QStringList& written)
 {
     if (QFileInfo(destination).exists() && !QFileInfo(destination).isDir()) {
         foundation::logMessage("The output folder '%@' is a file, not a folder", {destination});
@@ -57,13 +56,7 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
         ~JoinAtEnd() { thread.join(); }
     } join{warmUp};
 
-    std::optional<FileExportSource::Photos> readAhead;
-    if (read && read->valid()) {
-        readAhead = read->get();
-        if (readAhead->files != files)
-            readAhead.reset();
-    }
-    auto source = std::make_unique<FileExportSource>(readAhead ? std::move(*readAhead) : FileExportSource::read(files), prefetch);
+    auto source = std::make_unique<FileExportSource>(files, prefetch);
     const int unreadable = int(source->unreadable().size());
     const int photos = int(source->count());
     if (photos == 0)
@@ -107,15 +100,14 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
 QString FrameCommand::frameFile(const QString& file, const QString& destination, int longSide, PhotoPrefetch* prefetch)
 {
     QStringList written;
-    frame(destination, {file}, longSide, prefetch, nullptr, written);
+    frame(destination, {file}, longSide, prefetch, written);
     return written.size() == 1 ? written.front() : QString();
 }
 
-int FrameCommand::run(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch,
-                      std::future<FileExportSource::Photos>* read)
+int FrameCommand::run(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch)
 {
     QStringList written;
-    const int status = frame(destination, files, longSide, prefetch, read, written);
+    const int status = frame(destination, files, longSide, prefetch, written);
     for (const QString& path : written)
         std::printf("%s\n", qPrintable(path));
     return status;

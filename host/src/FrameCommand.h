@@ -7,9 +7,6 @@
 // photo's name, never replacing a file, with the photo's metadata. No windows.
 #include <QString>
 #include <QStringList>
-#include <future>
-
-#include "FileExportSource.h"
 
 class PhotoPrefetch;
 
@@ -17,15 +14,14 @@ class FrameCommand {
 public:
     // Answers the process exit status: 0 when every photo was framed and written. Prints each file
     // written. A long side of 0 keeps the photo's size. Photos already decoded by the launcher are
-    // taken from `prefetch` (may be null), and the files' metadata from `read` when it was read ahead
-    // (may be null; read again when it names other files).
+    // taken from `prefetch` (may be null).
     static int run(const QString& destination, const QStringList& files, int longSide = 0,
-                   PhotoPrefetch* prefetch = nullptr, std::future<FileExportSource::Photos>* read = nullptr);
+                   PhotoPrefetch* prefetch = nullptr);
     // Frames one photo; the written path, or empty (with a log line) on failure.
     static QString frameFile(const QString& file, const QString& destination, int longSide = 0,
                              PhotoPrefetch* prefetch = nullptr);
 
 private:
     static int frame(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch,
-                     std::future<FileExportSource::Photos>* read, QStringList& written);
+                     QStringList& written);
 };

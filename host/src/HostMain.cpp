@@ -2,10 +2,8 @@
 // photos of a frame command.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <cstdio>
 #include <unistd.h>
-#include <future>
 #include <optional>
 #include <thread>
 
@@ -17,7 +15,6 @@
 #include "PluginLoader.h"
 #include "PhotoPrefetch.h"
 #include "foundation/StageTimes.h"
-#include "gfx/ColorSpace.h"
 #include "text/FontManager.h"
 
 extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc, char** argv, PhotoPrefetch* prefetch)
@@ -33,21 +30,11 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     // both, and takes about as long as the two.
     std::optional<ModulePreload> exportModule;
     // The system's font configuration, which the caption needs and whose reading takes longer than
-    // setting up the application, is read meanwhile on a thread of its own, and the colour spaces every
-    // render starts from are made after it. The photos' metadata is read meanwhile too: the module's
-    // linking holds the loader's lock, which the application's set-up keeps waiting for.
-    std::optional<std::jthread> warmUp;
-    std::future<FileExportSource::Photos> photosRead;
+    // setting up the application, is read meanwhile on a thread of its own.
+    std::optional<std::jthread> fontConfiguration;
     if (prefetch) {
         exportModule.emplace(PluginLoader::pluginDirectory() + QStringLiteral("/Orvelle.so"));
-        warmUp.emplace([] {
-            text::FontManager::prepareConfiguration();
-            (void)gfx::ColorSpace::sRGB();
-        });
-        QStringList files;
-        for (const std::string& path : prefetch->paths())
-            files.append(QFile::decodeName(path.c_str()));
-        photosRead = std::async(std::launch::async, [files] { return FileExportSource::read(files); });
+        fontConfiguration.emplace([] { text::FontManager::prepareConfiguration(); });
     }
     QApplication app(*argc, argv);
     foundation::StageTimes::mark("application ready");
@@ -108,7 +95,7 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
             std::fprintf(stderr, "orvelle: --long-side takes a positive number of pixels\n");
             return 2;
         }
-        const int status = FrameCommand::run(parser.value(out), arguments.mid(1), side, prefetch, &photosRead);
+        const int status = FrameCommand::run(parser.value(out), arguments.mid(1), side, prefetch);
 #if !defined(__SANITIZE_ADDRESS__)
         // The framed photos are written, synced and listed, and the export plug-in stored its preferences
         // when it was deactivated. Taking the application down (its platform, fonts and threads) would only

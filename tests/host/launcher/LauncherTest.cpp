@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <future>
 #include <mutex>
 
 #include "FrameCommand.h"
@@ -195,7 +194,6 @@ TEST(PhotoPrefetcher, HandsPhotosOutInOrderAndDropsSkippedOnes)
     const std::string a = local(samplePhoto("Lakeside.jpg")), b = local(samplePhoto("Ridge Trail.jpg")),
                       c = local(samplePhoto("Evening Hills.jpg"));
     PhotoPrefetcher prefetcher({a, b, c}, 300);
-    EXPECT_EQ(prefetcher.paths(), (std::vector<std::string>{a, b, c}));
     // Another size than the one decoded for, or a photo not on the list: nothing.
     EXPECT_FALSE(prefetcher.take(a, 600));
     EXPECT_FALSE(prefetcher.take("elsewhere.jpg", 300));
@@ -404,38 +402,3 @@ TEST(PhotoPrefetcher, APhotoFoundDamagedWhileItIsFramedWritesNothing)
 }
 
 }  // namespace
-
-TEST(FrameCommandReadAhead, MetadataReadAheadServesOnlyTheFilesItWasReadFor)
-{
-    // The frame takes the photos' metadata read ahead when it was read for the very files framed; read
-    // for other files, it is read again. The name a version takes from what was read shows which.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString photo = samplePhoto("Lakeside.jpg");
-    struct Case {
-        const char* what;
-        QStringList readFor;
-        QString expectedName;
-    } cases[] = {
-        {"the same files", {photo}, QStringLiteral("Read Ahead.jpg")},
-        {"other files", {samplePhoto("Ridge Trail.jpg")}, QStringLiteral("Lakeside.jpg")},
-    };
-    for (const Case& c : cases) {
-        FileExportSource::Photos read = FileExportSource::read(c.readFor);
-        ASSERT_EQ(read.photos.size(), 1u) << c.what;
-        read.photos.front().version.name = QStringLiteral("Read Ahead");
-        std::promise<FileExportSource::Photos> promise;
-        promise.set_value(std::move(read));
-        std::future<FileExportSource::Photos> future = promise.get_future();
-        const QString out = dir.filePath(QLatin1String(c.what));
-        EXPECT_EQ(FrameCommand::run(out, {photo}, 300, nullptr, &future), 0) << c.what;
-        EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{c.expectedName}) << c.what;
-    }
-    // An unreadable file read ahead is still reported as one: the frame fails.
-    const QString missing = dir.filePath(QStringLiteral("missing.jpg"));
-    std::promise<FileExportSource::Photos> promise;
-    promise.set_value(FileExportSource::read({missing, photo}));
-    std::future<FileExportSource::Photos> future = promise.get_future();
-    EXPECT_NE(FrameCommand::run(dir.filePath(QStringLiteral("partly")), {missing, photo}, 300, nullptr, &future), 0);
-    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("partly"))).entryList(QDir::Files), QStringList{QStringLiteral("Lakeside.jpg")});
-}
