@@ -18,37 +18,40 @@ public:
     int rows() const { return m_rows; }
 
     // Producer: rows [0, rowsDone) are final. Their pixels are published to readers that then wait.
+    // Only the readers whose rows are now all there are woken: a decoder reports every few rows while
+    // a reader per band waits further down, and waking them all each time would take processors from
+    // the decoder for nothing.
     void advance(int rowsDone)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done.store(std::clamp(rowsDone, 0, m_rows), std::memory_order_release);
-        }
-        m_changed.notify_all();
+        std::lock_guard lock(m_mutex);
+        const int done = std::clamp(rowsDone, 0, m_rows);
+        m_done.store(done, std::memory_order_release);
+        for (Waiter* w = m_waiters; w; w = w->next)
+            if (w->wanted <= done)
+                w->woken.notify_one();
     }
 
     // Producer: no more rows will come; `whole` says whether every row was written.
     void finish(bool whole)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_damaged = !whole;
-            if (whole)
-                m_done.store(m_rows, std::memory_order_release);
-            m_finished.store(true, std::memory_order_release);
-        }
-        m_changed.notify_all();
+        std::lock_guard lock(m_mutex);
+        m_damaged = !whole;
+        if (whole)
+            m_done.store(m_rows, std::memory_order_release);
+        m_finished.store(true, std::memory_order_release);
+        for (Waiter* w = m_waiters; w; w = w->next)
+            w->woken.notify_one();
     }
 
     // Waits until the first `rows` rows are final or the producer has stopped; the number of final rows.
     int waitForRows(int rows) const
     {
         const int wanted = std::min(rows, m_rows);
-        int done = m_done.load(std::memory_order_acquire);
+        const int done = m_done.load(std::memory_order_acquire);
         if (done >= wanted)
             return done;
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_done.load(std::memory_order_acquire) >= wanted || m_finished.load(); });
+        wait(lock, wanted);
         return m_done.load(std::memory_order_acquire);
     }
 
@@ -58,7 +61,7 @@ public:
         if (m_finished.load(std::memory_order_acquire))
             return;
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_finished.load(); });
+        wait(lock, m_rows + 1);  // more rows than there are: only the end wakes it
     }
 
     bool finished() const { return m_finished.load(std::memory_order_acquire); }
@@ -70,12 +73,31 @@ public:
     }
 
 private:
+    // A reader waiting for the first `wanted` rows, listed (under the mutex) while it waits.
+    struct Waiter {
+        int wanted;
+        std::condition_variable woken;
+        Waiter* next;
+    };
+
+    // Under `lock`: until `wanted` rows are final or the producer has stopped.
+    void wait(std::unique_lock<std::mutex>& lock, int wanted) const
+    {
+        Waiter self{wanted, {}, m_waiters};
+        m_waiters = &self;
+        self.woken.wait(lock, [&] { return m_done.load(std::memory_order_relaxed) >= wanted || m_finished.load(); });
+        Waiter** link = &m_waiters;
+        while (*link != &self)
+            link = &(*link)->next;
+        *link = self.next;
+    }
+
     const int m_rows;
     std::atomic<int> m_done{0};
     std::atomic<bool> m_finished{false};
     bool m_damaged = false;
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
+    mutable Waiter* m_waiters = nullptr;  // under the mutex
 };
 
 }  // namespace foundation
