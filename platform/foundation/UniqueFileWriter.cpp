@@ -64,6 +64,16 @@ bool UniqueFileWriter::append(std::span<const std::span<const char>> pieces)
         discard();
         return false;
     }
+    for (const std::span<const char>& piece : pieces)
+        m_written += off_t(piece.size());
+    // What is written starts on its way to the disk now, without waiting for it, so that the commit's
+    // flush is left with the last pieces only. A few hundred kilobytes at a time: one request per small
+    // piece would cost more than it saves. (Only a hint: the commit's fsync is what makes it durable.)
+    constexpr off_t kWriteBackStep = 256 * 1024;
+    if (m_written - m_writingBack >= kWriteBackStep) {
+        ::sync_file_range(m_fd, m_writingBack, m_written - m_writingBack, SYNC_FILE_RANGE_WRITE);
+        m_writingBack = m_written;
+    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <span>
+#include <sys/types.h>
 
 namespace foundation {
 
@@ -43,6 +44,8 @@ private:
     UniqueNamer m_nameFor;
     int m_attempts;
     int m_fd = -1;
+    off_t m_written = 0;     // bytes appended
+    off_t m_writingBack = 0; // bytes whose writing to disk was started
     QString m_temporary;  // the hidden temporary file's path; empty for an unnamed file
     bool m_failed = false;
     bool m_finished = false;
