@@ -14,8 +14,8 @@
 #include "PluginLoader.h"
 #include "foundation/Log.h"
 #include "foundation/StageTimes.h"
-#include "gfx/Color.h"
 #include "gfx/ColorSpace.h"
+#include "gfx/Context.h"
 #include "text/Font.h"
 #include "text/Typesetter.h"
 
@@ -46,9 +46,12 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
         (void)text::Font::withName(QString::fromLatin1(IFFactoryFrame::kCaptionFont), 12);
         (void)text::Typesetter::defaultFont();
         (void)QFontDatabase::families();
-        // The look's colours are given in generic RGB and matched to the frame's space, sRGB for most
-        // photos: making that colour transform is a millisecond or two, once per process.
-        (void)gfx::Color(gfx::ColorSpace::genericRGB(), {0, 0, 0, 1}).convertedTo(gfx::ColorSpace::sRGB());
+        // The process's first antialiased fill sets up the raster engine (a few milliseconds), which the
+        // caption's glyphs would otherwise wait for.
+        if (const std::unique_ptr<gfx::Context> context = gfx::Context::makeBitmap(32, 32, 8, gfx::ColorSpace::sRGB())) {
+            context->addEllipseInRect({2, 2, 27, 27});
+            context->fillPath();
+        }
         foundation::StageTimes::mark("fonts ready");
     });
     struct JoinAtEnd {

@@ -15,6 +15,8 @@
 #include "PluginLoader.h"
 #include "PhotoPrefetch.h"
 #include "foundation/StageTimes.h"
+#include "gfx/Color.h"
+#include "gfx/ColorSpace.h"
 #include "text/FontManager.h"
 
 extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc, char** argv, PhotoPrefetch* prefetch)
@@ -28,13 +30,22 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     // The launcher hands a prefetch to a frame command only. Its export plug-in's module is then mapped
     // and linked while the application is set up and the photos' metadata read: it is needed only after
     // both, and takes about as long as the two.
-    std::optional<ModulePreload> exportModule;
     // The system's font configuration, which the caption needs and whose reading takes longer than
-    // setting up the application, is read meanwhile on a thread of its own.
-    std::optional<std::jthread> fontConfiguration;
+    // setting up the application, is read meanwhile on a thread of its own, which then makes the colours
+    // every render starts from. That thread is started first: a thread started while a module is being
+    // linked waits for the linking to end.
+    std::optional<std::jthread> warmUp;
+    std::optional<ModulePreload> exportModule;
     if (prefetch) {
+        warmUp.emplace([] {
+            text::FontManager::prepareConfiguration();
+            // The look's colours are given in generic RGB and matched to the frame's space, sRGB for most
+            // photos; the engine's own are in device RGB. Each space, and the transform, takes a
+            // millisecond or two to make, once per process.
+            (void)gfx::Color(gfx::ColorSpace::genericRGB(), {0, 0, 0, 1}).convertedTo(gfx::ColorSpace::sRGB());
+            (void)gfx::ColorSpace::deviceRGB();
+        });
         exportModule.emplace(PluginLoader::pluginDirectory() + QStringLiteral("/Orvelle.so"));
-        fontConfiguration.emplace([] { text::FontManager::prepareConfiguration(); });
     }
     QApplication app(*argc, argv);
     foundation::StageTimes::mark("application ready");
