@@ -28,21 +28,28 @@ TEST(RowProgress, EachReaderGoesOnWhenItsRowsAreThere)
         progress.waitUntilFinished();
         endSeen = true;
     });
+    // A reader let through shows at once; one held back is given a moment to show it was not.
+    const auto arrived = [](const std::atomic<int>& rows) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (rows == -1 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return rows.load();
+    };
     const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
 
     settle();
     progress.advance(39);
+    EXPECT_GE(arrived(seen[0]), 39);
     settle();
-    EXPECT_GE(seen[0], 39);
     EXPECT_EQ(seen[1], -1);
     progress.advance(75);
+    EXPECT_GE(arrived(seen[1]), 75);
+    EXPECT_GE(arrived(seen[2]), 75);
     settle();
-    EXPECT_GE(seen[1], 75);
-    EXPECT_GE(seen[2], 75);
     EXPECT_EQ(seen[3], -1);
     progress.advance(100);
+    EXPECT_EQ(arrived(seen[3]), 100);
     settle();
-    EXPECT_EQ(seen[3], 100);
     EXPECT_FALSE(endSeen) << "every row is there, but the producer has not said it is done";
     progress.finish(true);
     endReader.join();
