@@ -1,7 +1,8 @@
 // The image library is opened by the roads that use it and by no other: framing a JPEG never loads
-// it, while a PNG, which only the library reads, is framed as before. The load announces itself
-// among the stage times, which is how the test sees it from outside the process. (Where the library
-// is linked directly, ORVELLE_LAZY_VIPS=OFF, it is there from the start, and only the framing is checked.)
+// it, while a PNG, which only the library reads, is framed as before; framing never uploads, so it never
+// opens the photo-sharing client. A load announces itself among the stage times, which is how the test
+// sees it from outside the process. (Where a library is linked directly, ORVELLE_LAZY_VIPS or
+// ORVELLE_LAZY_UPLORRA OFF, it is there from the start, and only the rest is checked.)
 #include "TestSupport.h"
 
 #include <QImage>
@@ -67,6 +68,9 @@ TEST(FrameImageLibrary, OnlyTheRoadsThatNeedTheLibraryLoadIt)
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
 #ifdef ORVELLE_LAZY_VIPS
         EXPECT_EQ(run.errors.contains(QLatin1String("image library loaded")), c.loadsLibrary) << run.errors.toStdString();
+#endif
+#ifdef ORVELLE_LAZY_UPLORRA
+        EXPECT_FALSE(run.errors.contains(QLatin1String("photo-sharing client loaded"))) << run.errors.toStdString();
 #endif
         // The photo is in the middle of the framed file either way.
         const QImage framed(run.written);

@@ -28,6 +28,9 @@
 #include "VorudOdaziv.h"
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
+#ifdef ORVELLE_LAZY_UPLORRA
+#include "LazyUplorraLibrary.h"
+#endif
 
 namespace {
 
@@ -397,6 +400,36 @@ TEST_F(ExportFixture, FinishWithoutUploadsOpensNoPageWithUploadsOnePageWithEvery
     ASSERT_EQ(shown->openedAddresses.size(), 1);
     EXPECT_EQ(QUrlQuery(shown->openedAddresses.first()).queryItemValue(QStringLiteral("ids")), QStringLiteral("1002"));
     EXPECT_EQ(servicesMade, 1);
+}
+
+// Where the photo-sharing client is linked through its stand-in, an export to disk never opens it;
+// the first upload does, and goes through it to the service.
+TEST_F(ExportFixture, ThePhotoSharingClientIsOpenedByTheFirstUploadOnly)
+{
+#ifndef ORVELLE_LAZY_UPLORRA
+    GTEST_SKIP() << "the photo-sharing client is linked directly";
+#else
+    const auto clientMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libUplorra.so");
+    };
+    addImage(QStringLiteral("Beach"));
+    makePlugIn();
+    exportAll();
+    EXPECT_EQ(exported(), QStringList{"Beach.jpg"});
+    EXPECT_FALSE(lazyuplorra::LazyUplorraLibrary::isLoaded());
+    EXPECT_FALSE(clientMapped());
+
+    chooseService(false);
+    begin();
+    server.setReply(QStringLiteral("flickr.upload"), photoID("1001"));
+    EXPECT_FALSE(write(0, QStringLiteral("Beach.jpg")));
+    plugIn->exportManagerDidFinishExport();
+    EXPECT_TRUE(lazyuplorra::LazyUplorraLibrary::isLoaded());
+    EXPECT_TRUE(clientMapped());
+    ASSERT_EQ(shown->openedAddresses.size(), 1);
+    EXPECT_EQ(QUrlQuery(shown->openedAddresses.first()).queryItemValue(QStringLiteral("ids")), QStringLiteral("1001"));
+#endif
 }
 
 TEST_F(ExportFixture, AFailedUploadKeepsTheFileAndItsIdOffThePage)

@@ -1,10 +1,12 @@
 # Writes the x86-64 assembly of a stand-in library: for every function the real libraries export, a
 # trampoline of the same name that jumps through a slot; for the C++ objects of the first library
 # (vtables, type information and type names), a same-size copy that works before the real library is
-# there. The first call of a trampoline binds its slot through LazyVipsLibrary, which opens the first
-# library by its SONAME (it reaches the others through its own dependencies).
+# there. The first call of a trampoline binds its slot through `<PREFIX>_bind` (a stand-in's own
+# lazylibrary::LazyLibrary), which opens the first library by its SONAME (it reaches the others through
+# its own dependencies). The tables it needs are `<PREFIX>_tables`, a lazylibrary::LazyLibraryTables.
 #
-# cmake -DLIBRARIES=<lib|lib...> -DNM=<nm> -DREADELF=<readelf> -DOUTPUT=<file.S> -P GenerateTrampolines.cmake
+# cmake -DLIBRARIES=<lib|lib...> -DPREFIX=<C identifier> -DNM=<nm> -DREADELF=<readelf> -DOUTPUT=<file.S>
+#   -P GenerateTrampolines.cmake
 #
 # Left out on purpose:
 # - weak functions (W): inline and template functions, among them std::vector's, which every user emits
@@ -14,13 +16,13 @@
 # - _init and _fini, which every library has of its own.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var LIBRARIES NM READELF OUTPUT)
+foreach(var LIBRARIES PREFIX NM READELF OUTPUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "GenerateTrampolines.cmake needs -D${var}=...")
   endif()
 endforeach()
 
-set(prefix orvelle_lazy_vips)
+set(prefix ${PREFIX})
 string(REPLACE "|" ";" LIBRARIES "${LIBRARIES}")
 
 # The lines of a command's output as a list; square brackets (readelf's "[Nr]") would group list items.
@@ -219,17 +221,17 @@ endforeach()
 # The binding entries: the function's number in %r11 (a scratch register no argument travels in).
 set(index 0)
 foreach(name IN LISTS functions)
-  emit(".Lbind${index}:\n\tmovl $${index}, %r11d\n\tjmp orvelle_lazy_vips_enter\n")
+  emit(".Lbind${index}:\n\tmovl $${index}, %r11d\n\tjmp ${prefix}_enter\n")
   math(EXPR index "${index} + 1")
 endforeach()
 
 # Every argument register is kept across the look-up, %al (the number of vector registers a variadic
 # call uses) included, and the stack is 16-byte aligned for the call. The frame is a normal %rbp frame
 # over the caller's return address, so debuggers and the sanitizers' unwinders read it.
-emit([=[
+set(enter [=[
 	.p2align 4
-	.type orvelle_lazy_vips_enter,@function
-orvelle_lazy_vips_enter:
+	.type @PREFIX@_enter,@function
+@PREFIX@_enter:
 	.cfi_startproc
 	pushq %rbp
 	.cfi_def_cfa_offset 16
@@ -253,7 +255,7 @@ orvelle_lazy_vips_enter:
 	movaps %xmm6, 96(%rsp)
 	movaps %xmm7, 112(%rsp)
 	movq %r11, %rdi
-	call orvelle_lazy_vips_bind@PLT
+	call @PREFIX@_bind@PLT
 	movq %rax, %r11
 	movaps 0(%rsp), %xmm0
 	movaps 16(%rsp), %xmm1
@@ -275,9 +277,11 @@ orvelle_lazy_vips_enter:
 	.cfi_def_cfa %rsp, 8
 	jmp *%r11
 	.cfi_endproc
-	.size orvelle_lazy_vips_enter,.-orvelle_lazy_vips_enter
+	.size @PREFIX@_enter,.-@PREFIX@_enter
 
 ]=])
+string(REPLACE "@PREFIX@" "${prefix}" enter "${enter}")
+emit("${enter}")
 
 # The slots, written when a function is bound.
 emit("\t.data\n\t.p2align 3\n\t.globl ${prefix}_slots\n\t.hidden ${prefix}_slots\n${prefix}_slots:\n")
@@ -358,9 +362,11 @@ foreach(name IN LISTS functions)
   emit("\t.quad .Lname${index}\n")
   math(EXPR index "${index} + 1")
 endforeach()
-emit("\t.globl ${prefix}_function_count\n\t.hidden ${prefix}_function_count\n${prefix}_function_count:\n\t.quad ${function_count}\n")
-emit("\t.globl ${prefix}_objects\n\t.hidden ${prefix}_objects\n${prefix}_objects:\n${object_table}")
-emit("\t.globl ${prefix}_object_count\n\t.hidden ${prefix}_object_count\n${prefix}_object_count:\n\t.quad ${object_index}\n")
+emit(".Lobjects:\n${object_table}")
+# lazylibrary::LazyLibraryTables: the library's name, the functions' names, their slots and number, the
+# objects' table and number.
+emit("\t.globl ${prefix}_tables\n\t.hidden ${prefix}_tables\n${prefix}_tables:\n"
+  "\t.quad ${prefix}_library, ${prefix}_names, ${prefix}_slots, ${function_count}, .Lobjects, ${object_index}\n")
 
 file(APPEND "${scratch}" "${piece}")
 # Copied only when different, so an unchanged library does not rebuild the stub.
