@@ -653,7 +653,22 @@ bool OrvelleExport::exportManagerShouldWriteImageData(const QByteArray& imageDat
         return true;
     }
     foundation::StageTimes::mark("image write begins");
-    std::optional<Rendered> rendered = renderImage(*record, imageData, index);
+    // A JPEG for the disk starts on its way there while the frame's text is drawn, on a thread of its
+    // own: its compression goes down the rows already final as the rest are drawn.
+    std::future<QString> started;
+    const auto writeWhileTextIsDrawn = [&](const Rendered& picture) {
+        if (!m_exportToDisk || relativePath.isEmpty())
+            return;
+        const std::optional<QString> basePath = outputBasePath(relativePath, picture.type.extension);
+        if (!basePath)
+            return;
+        foundation::StageTimes::mark("image handed out");
+        started = std::async(std::launch::async, [picture, basePath = *basePath] {
+            return VorudOdazivFile::writeImage(picture.image, QFileInfo(basePath).path(), QFileInfo(basePath).fileName(),
+                                               picture.type, picture.properties);
+        });
+    };
+    std::optional<Rendered> rendered = renderImage(*record, imageData, index, writeWhileTextIsDrawn);
     if (!rendered)
         return true;
 
@@ -663,18 +678,16 @@ bool OrvelleExport::exportManagerShouldWriteImageData(const QByteArray& imageDat
         foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, the framed image could not be rendered\n", {index});
         ++m_failures;
     } else {
-        // The host's name is reduced to one safe final component, which cannot leave the folder.
-        const QString base = VorudOdazivFile::safeBaseName(QFileInfo(relativePath).fileName());
-        const QString folder = m_exportPath.isEmpty() ? defaultDirectory() : m_exportPath;
-        if (base.isEmpty() || foundation::confinedPath(folder, base + QLatin1Char('.') + rendered->type.extension).isEmpty()) {
+        const std::optional<QString> basePath = outputBasePath(relativePath, rendered->type.extension);
+        if (!basePath) {
             // Not written and not counted as done, but reported as a failure.
             foundation::logMessage("'%@', path:'%@'\n", {defaultDirectory(), relativePath});
             ++m_failures;
             record->clearCaches();
             return false;
         }
-        foundation::logMessage("exportManagerShouldWriteImageData: exportPath: %@\n", {folder});
-        writeAndUpload(*record, *rendered, folder + QLatin1Char('/') + base);
+        foundation::logMessage("exportManagerShouldWriteImageData: exportPath: %@\n", {QFileInfo(*basePath).path()});
+        writeAndUpload(*record, *rendered, *basePath, std::move(started));
     }
     record->clearCaches();
 
@@ -686,8 +699,19 @@ bool OrvelleExport::exportManagerShouldWriteImageData(const QByteArray& imageDat
     return false;
 }
 
+std::optional<QString> OrvelleExport::outputBasePath(const QString& relativePath, const QString& extension)
+{
+    // The host's name is reduced to one safe final component, which cannot leave the folder.
+    const QString base = VorudOdazivFile::safeBaseName(QFileInfo(relativePath).fileName());
+    const QString folder = m_exportPath.isEmpty() ? defaultDirectory() : m_exportPath;
+    if (base.isEmpty() || foundation::confinedPath(folder, base + QLatin1Char('.') + extension).isEmpty())
+        return std::nullopt;
+    return folder + QLatin1Char('/') + base;
+}
+
 std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& record, const QByteArray& imageData,
-                                                                  unsigned index)
+                                                                  unsigned index,
+                                                                  const std::function<void(const Rendered&)>& whileTextIsDrawn)
 {
     const QVariantMap preset = m_exportManager->selectedExportPresetDictionary();
     const QString hint = QLatin1String(preset.value(QLatin1String(kExportPresetImageFormat)).toLongLong() == 0
@@ -754,19 +778,6 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
 
     Rendered rendered;
     rendered.type = fileTypeFor(engine.outputImageFormat(), source->type());
-    // A JPEG is compressed band by band straight from the frame's rows: it may start on the rows the
-    // photo's draw has finished while the rest are still being resampled.
-    const bool jpeg = rendered.type.typeIdentifier == QLatin1String(imageio::kTypeJPEG);
-    rendered.image = jpeg ? engine.CGImageCopyWhileRowsArrive() : engine.CGImageCopy();
-    foundation::StageTimes::mark("image rendered");
-    // A photo handed over while its rows were still arriving may turn out damaged: no frame of it is
-    // written. A frame whose rows are still arriving counts as damaged then too, and its writer fails.
-    if (rendered.image.progress()) {
-        rendered.image = rendered.image.withDamageFrom(decoded);
-    } else if (decoded.isDamaged()) {
-        foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, the photo could not be decoded whole\n", {index});
-        rendered.image = gfx::Image();
-    }
     ExportImageProperties::Settings settings;
     settings.qualityStep = m_exportJPEGQuality;
     settings.dpi = engine.outputDPI();
@@ -778,10 +789,34 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
     // Everything else the photo's data carries (XMP, every maker's notes) goes along with the metadata.
     if (settings.includeMetadata)
         rendered.properties.insert(QLatin1String(imageio::kDestinationMetadataSourceData), imageData);
+
+    // A JPEG is compressed band by band straight from the frame's rows: it may start on the rows the
+    // photo's draw has finished while the rest are still being resampled, and those above the text
+    // while the text is drawn.
+    const bool jpeg = rendered.type.typeIdentifier == QLatin1String(imageio::kTypeJPEG);
+    VorudOdaziv::PictureHandOut handOut;
+    if (jpeg && whileTextIsDrawn) {
+        handOut = [&](const gfx::Image& picture) {
+            Rendered early = rendered;
+            early.image = picture.withDamageFrom(decoded);
+            whileTextIsDrawn(early);
+        };
+    }
+    rendered.image = jpeg ? engine.CGImageCopyWhileRowsArrive(handOut) : engine.CGImageCopy();
+    foundation::StageTimes::mark("image rendered");
+    // A photo handed over while its rows were still arriving may turn out damaged: no frame of it is
+    // written. A frame whose rows are still arriving counts as damaged then too, and its writer fails.
+    if (rendered.image.progress()) {
+        rendered.image = rendered.image.withDamageFrom(decoded);
+    } else if (decoded.isDamaged()) {
+        foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, the photo could not be decoded whole\n", {index});
+        rendered.image = gfx::Image();
+    }
     return rendered;
 }
 
-void OrvelleExport::writeAndUpload(ExportImage& record, const Rendered& rendered, const QString& basePath)
+void OrvelleExport::writeAndUpload(ExportImage& record, const Rendered& rendered, const QString& basePath,
+                                   std::future<QString> started)
 {
     const QString folder = QFileInfo(basePath).path();
     const QString base = QFileInfo(basePath).fileName();
@@ -791,7 +826,11 @@ void OrvelleExport::writeAndUpload(ExportImage& record, const Rendered& rendered
     QString uniqueName;
     if (m_exportToDisk) {
         foundation::logMessage("exportManagerShouldWriteImageData: output url: %@\n", {basePath + QLatin1Char('.') + extension});
-        const QString written = VorudOdazivFile::writeImage(rendered.image, folder, base, rendered.type, rendered.properties);
+        QString written = started.valid() ? started.get() : QString();
+        // The write begun while the text was drawn fails when the text reached above the rows held
+        // back for it (and then names no file): the finished picture is written instead.
+        if (written.isEmpty())
+            written = VorudOdazivFile::writeImage(rendered.image, folder, base, rendered.type, rendered.properties);
         foundation::StageTimes::mark("image written");
         if (written.isEmpty()) {
             foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, imageDestination is nil, for url: %@\n",

@@ -1647,12 +1647,12 @@ gfx::Image VorudOdaziv::CGImageCopy()
     return copyImage(false);
 }
 
-gfx::Image VorudOdaziv::CGImageCopyWhileRowsArrive()
+gfx::Image VorudOdaziv::CGImageCopyWhileRowsArrive(const PictureHandOut& whileTextIsDrawn)
 {
-    return copyImage(true);
+    return copyImage(true, whileTextIsDrawn);
 }
 
-gfx::Image VorudOdaziv::copyImage(bool rowsMayArrive)
+gfx::Image VorudOdaziv::copyImage(bool rowsMayArrive, const PictureHandOut& whileTextIsDrawn)
 {
     layoutIfNeeded();
     gfx::Context* bitmap = imageContext();
@@ -1662,7 +1662,9 @@ gfx::Image VorudOdaziv::copyImage(bool rowsMayArrive)
         return {};
     }
     m_scaleImage = false;
+    m_whileTextIsDrawn = rowsMayArrive && whileTextIsDrawn ? &whileTextIsDrawn : nullptr;
     drawRect(Rect(0, 0, m_contentSize.width, m_contentSize.height), *bitmap);
+    m_whileTextIsDrawn = nullptr;
     // The image shares the kept bitmap's pixels: the next render into the bitmap detaches it first
     // (every write goes through a detaching access, which waits for rows still being written), so this
     // image stays as it is without a copy.

@@ -1,14 +1,18 @@
 // Framing a photo the way `orvelle frame` does (the factory frame, laid out, written as a file): the
-// band's softened edge reaches the file with nothing installed, and the frame is laid out once.
+// band's softened edge reaches the file with nothing installed, the frame is laid out once, and the
+// picture handed out before the text is drawn comes out as the finished one.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QTemporaryDir>
 
 #include "IFBorder.h"
+#include "IFEngineTextObject.h"
+#include "IFEngineWatermark.h"
 #include "IFFactoryFrame.h"
 #include "VorudOdaziv.h"
 #include "VorudOdazivKeys.h"
+#include "gfx/Context.h"
 
 namespace {
 
@@ -95,6 +99,88 @@ TEST(IFFactoryFrame, SettingUpAndReadingAFrameLaysItOutOnce)
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         if (it.key() != QLatin1String(kIFAttributeOutputDimensionID)) {
             EXPECT_EQ(read.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+}
+
+namespace {
+
+// A text that paints a red rectangle, and says it paints in another (or the same) one.
+class PaintedText : public IFEngineTextObject {
+public:
+    PaintedText(const foundation::Rect& said, const foundation::Rect& painted) : m_said(said), m_painted(painted) {}
+    QVariantMap attributes() const override { return {}; }
+    void setAttributes(const QVariantMap&) override {}
+    bool drawText() const override { return true; }
+    void updateOrigin() override {}
+    void drawInContext(gfx::Context& context, double, bool) override
+    {
+        context.setRGBFillColor(1, 0, 0, 1);
+        context.fillRect(m_painted);
+    }
+    std::optional<foundation::Rect> areaDrawn(double) override { return m_said; }
+
+private:
+    foundation::Rect m_said, m_painted;
+};
+
+class VisibleWatermark : public IFEngineWatermark {
+public:
+    QVariantMap attributes() const override { return {}; }
+    void setAttributes(const QVariantMap&) override {}
+    void updateLayerOrigin() override {}
+    void updateTextBoxOrigin() override {}
+    bool isVisible() const override { return true; }
+};
+
+}  // namespace
+
+TEST(IFFactoryFrame, ThePictureHandedOutBeforeTheTextIsTheFinishedOneUnlessTextLandsAboveItsRows)
+{
+    using foundation::Rect;
+    const struct {
+        const char* what;
+        Rect said, painted;  // content coordinates, y up: the photo is 400 × 300
+        bool whole;
+        bool watermark;      // visible, and so possibly anywhere: nothing is handed out early
+    } cases[] = {
+        {"text where it said", Rect(40, 4, 200, 10), Rect(40, 4, 200, 10), true, false},
+        {"text above where it said", Rect(40, 4, 200, 10), Rect(40, 250, 200, 10), false, false},
+        {"a watermark besides", Rect(40, 4, 200, 10), Rect(40, 4, 200, 10), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VorudOdaziv engine;
+        IFFactoryFrame::apply(engine, foundation::Size(400, 300));
+        engine.textObjectArray().push_back(std::make_unique<PaintedText>(c.said, c.painted));
+        if (c.watermark)
+            engine.watermarkObjectArray().push_back(std::make_unique<VisibleWatermark>());
+        QImage photo(400, 300, QImage::Format_RGBA8888_Premultiplied);
+        photo.fill(QColor(90, 140, 200));
+        engine.setCGImage(gfx::Image(photo, gfx::ColorSpace::sRGB()));
+
+        int handOuts = 0;
+        bool heldWhenHandedOut = false;
+        gfx::Image early;
+        const gfx::Image finished = engine.CGImageCopyWhileRowsArrive([&](const gfx::Image& picture) {
+            ++handOuts;
+            early = picture;
+            heldWhenHandedOut = picture.progress() && !picture.progress()->finished();
+        });
+        ASSERT_FALSE(finished.isNull());
+        EXPECT_FALSE(finished.isDamaged());
+        if (c.watermark) {
+            EXPECT_EQ(handOuts, 0);
+            continue;
+        }
+        ASSERT_EQ(handOuts, 1);
+        EXPECT_TRUE(heldWhenHandedOut) << "the text's rows are held until it is drawn";
+        const QImage pixels = finished.qimage();
+        const int top = pixels.height() - 1 - int(c.painted.maxY()) + 1;  // the paint's top row
+        EXPECT_EQ(QColor(pixels.pixel(int(c.painted.midX()), top + 2)), QColor(255, 0, 0));
+        EXPECT_EQ(early.isDamaged(), !c.whole);
+        if (c.whole) {
+            EXPECT_TRUE(early.qimage() == pixels);
         }
     }
 }

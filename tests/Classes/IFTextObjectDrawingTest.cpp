@@ -238,3 +238,41 @@ TEST_F(IFTextObjectDrawingTest, ShadowFallsBelowRightAndParagraphsTopAlignUnknow
 }
 
 }  // namespace
+
+TEST_F(IFTextObjectDrawingTest, EverythingDrawnLiesWithinTheAreaItSaysItDrawsIn)
+{
+    // Boxes in a 400 × 400 canvas at 72 DPI (pixels are content units); the ink, shadow included, lies
+    // within the area said, which is what a picture handed out before the text relies on.
+    const struct {
+        const char* what;
+        QString text;
+        Rect frame;
+        double rotation;
+        bool shadow;
+        double points;
+    } cases[] = {
+        {"a line", QStringLiteral("Ågjpqy"), {100, 20, 200, 40}, 0, false, 24},
+        {"a line too tall for its box", QStringLiteral("Ågjpqy"), {100, 20, 200, 10}, 0, false, 40},
+        {"three lines in a two-line box", QStringLiteral("First\nSecond\nThird"), {100, 20, 200, 50}, 0, false, 24},
+        {"turned", QStringLiteral("Turned text"), {120, 150, 160, 40}, 30, false, 24},
+        {"with a shadow", QStringLiteral("Shadow"), {100, 20, 200, 40}, 0, true, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto object = box(c.text, c.frame, c.points);
+        object->setTextRotation(c.rotation);
+        if (c.shadow) {
+            object->setTextDropShadow(true);
+            object->setTextDropShadowOffset(8);
+            object->setTextDropShadowBlur(4);
+            object->setTextDropShadowColor(gfx::Color(gfx::ColorSpace::deviceRGB(), {0, 0, 0, 1}));
+        }
+        const std::optional<Rect> area = object->areaDrawn(72);
+        ASSERT_TRUE(area);
+        auto context = canvas(400, 400);
+        object->drawInContext(*context, 72, false);
+        const Rect ink = inkBounds(context->bitmap());
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(area->contains(ink)) << ink.minX() << "," << ink.minY() << " " << ink.size.width << "×" << ink.size.height;
+    }
+}

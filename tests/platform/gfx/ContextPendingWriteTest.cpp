@@ -1,6 +1,7 @@
 // Pixels written on the pool's workers while drawing goes on: whatever touches them afterwards, and
 // whatever hands the pixels out, sees them written first; drawing elsewhere does not wait for them,
-// nor does a solid fill over them (it is written after them).
+// nor does a solid fill over them (it is written after them). A picture can be handed out while the
+// drawing goes on below a row, its lower rows held until the drawing ends.
 #include <gtest/gtest.h>
 
 #include "foundation/ThreadPool.h"
@@ -8,6 +9,7 @@
 #include "gfx/WrittenRows.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <chrono>
 #include <condition_variable>
@@ -214,15 +216,6 @@ TEST(ContextPendingWrite, AnImageHandedOutWhileAWriteRunsFollowsItsRows)
 
 TEST(ContextPendingWrite, AnImageIsHandedOutWholeWhenRowsCannotBeFollowed)
 {
-    // Whether the image comes out with rows still arriving after the writes `setUp` adds. (An image
-    // handed out whole waits for the writes, so they do not wait for anything.)
-    const auto arriving = [](const std::function<void(gfx::Context&, QImage&)>& setUp) {
-        auto target = makeTarget();
-        QImage& bitmap = target->bitmap();  // waits for any write: taken once, before all of them
-        setUp(*target, bitmap);
-        const gfx::Image image = target->makeArrivingImage();
-        return image.progress() != nullptr;
-    };
     const auto write = [](gfx::Context& target, QImage& bitmap, bool reportsRows) {
         auto rows = reportsRows ? std::make_shared<gfx::WrittenRows>(bitmap, kArea, kArea.top(), kArea.height()) : nullptr;
         target.addPendingWrite(kArea, foundation::ThreadPool::shared().start(1, [bits = bitmap.bits(), stride = bitmap.bytesPerLine(), rows](int) {
@@ -232,13 +225,124 @@ TEST(ContextPendingWrite, AnImageIsHandedOutWholeWhenRowsCannotBeFollowed)
                 rows->written(0, kArea.height());
         }), rows);
     };
-    EXPECT_TRUE(arriving([&](gfx::Context& target, QImage& bitmap) { write(target, bitmap, true); }))
-        << "a write that reports its rows, for reference";
-    EXPECT_FALSE(arriving([&](gfx::Context& target, QImage& bitmap) { write(target, bitmap, false); }))
-        << "a write that does not report its rows";
-    EXPECT_FALSE(arriving([&](gfx::Context& target, QImage& bitmap) {
-        write(target, bitmap, true);
-        write(target, bitmap, true);
-    })) << "two writes";
-    EXPECT_FALSE(arriving([](gfx::Context&, QImage&) {})) << "no write at all";
+    const struct {
+        const char* what;
+        std::function<void(gfx::Context&, QImage&)> setUp;
+        bool arriving;          // makeArrivingImage hands it out with rows still arriving
+        bool whileDrawing;      // handOutWhileDrawing hands it out
+    } cases[] = {
+        {"a write that reports its rows", [&](gfx::Context& t, QImage& b) { write(t, b, true); }, true, true},
+        {"a write that does not report its rows", [&](gfx::Context& t, QImage& b) { write(t, b, false); }, false, false},
+        {"two writes", [&](gfx::Context& t, QImage& b) {
+             write(t, b, true);
+             write(t, b, true);
+         }, false, false},
+        {"no write at all", [](gfx::Context&, QImage&) {}, false, true},
+        {"a layer open", [](gfx::Context& t, QImage&) { t.beginTransparencyLayer(); }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // (An image handed out whole waits for the writes, so they do not wait for anything.)
+        for (const bool whileDrawing : {false, true}) {
+            auto target = makeTarget();
+            QImage& bitmap = target->bitmap();  // waits for any write: taken once, before all of them
+            c.setUp(*target, bitmap);
+            if (whileDrawing)
+                EXPECT_EQ(!target->handOutWhileDrawing(kHeight / 2).isNull(), c.whileDrawing);
+            else
+                EXPECT_EQ(target->makeArrivingImage().progress() != nullptr, c.arriving);
+        }
+    }
+    QImage device(kWidth, kHeight, QImage::Format_RGBA8888_Premultiplied);
+    QPainter painter(&device);
+    auto onPainter = gfx::Context::makeForPainter(painter, kWidth, kHeight);
+    EXPECT_TRUE(onPainter->handOutWhileDrawing(kHeight / 2).isNull()) << "a painter's context";
+}
+
+TEST(ContextPendingWrite, APictureHandedOutWhileDrawingGoesOnHoldsItsLowerRowsUntilTheDrawingEnds)
+{
+    constexpr int kHeldFrom = 20;  // pixel rows 20 and below are still being drawn in
+    const auto drawBelow = [](gfx::Context& target) {
+        target.setRGBFillColor(0, 0, 1, 1);
+        target.fillRect(Rect(0, 2, kWidth, 6));  // rows 22 to 27
+    };
+    const auto drawAbove = [](gfx::Context& target) {
+        target.setRGBFillColor(1, 1, 0, 1);
+        target.fillRect(Rect(0, kHeight - 3, kWidth, 2));  // rows 1 and 2
+    };
+    enum class End { Drawn, DrawnAboveToo, ContextGone };
+    const struct {
+        const char* what;
+        bool writeRunning;
+        End end;
+    } cases[] = {
+        {"photo still written, drawing ends", true, End::Drawn},
+        {"photo written already, drawing ends", false, End::Drawn},
+        {"drawing reaches above the held rows", true, End::DrawnAboveToo},
+        {"the context goes before the drawing ends", true, End::ContextGone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto expectedContext = makeTarget();
+        writeRed(expectedContext->bitmap().bits(), expectedContext->bitmap().bytesPerLine());
+        drawBelow(*expectedContext);
+        if (c.end == End::DrawnAboveToo)
+            drawAbove(*expectedContext);
+        const QImage expected = expectedContext->makeImage().qimage();
+
+        auto target = makeTarget();
+        QImage& bitmap = target->bitmap();
+        uchar* bits = bitmap.bits();
+        const qsizetype stride = bitmap.bytesPerLine();
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool go = false;
+        if (c.writeRunning) {
+            auto rows = std::make_shared<gfx::WrittenRows>(bitmap, kArea, kArea.top(), kArea.height());
+            target->addPendingWrite(kArea, foundation::ThreadPool::shared().start(1, [&, bits, stride, rows](int) {
+                std::unique_lock lock(mutex);
+                changed.wait_for(lock, std::chrono::seconds(5), [&] { return go; });
+                writeRed(bits, stride);
+                rows->written(0, kArea.height());
+            }), rows);
+        } else {
+            writeRed(bits, stride);
+        }
+
+        const gfx::Image early = target->handOutWhileDrawing(kHeldFrom);
+        ASSERT_FALSE(early.isNull());
+        ASSERT_TRUE(early.progress());
+        EXPECT_TRUE(target->handOutWhileDrawing(kHeldFrom).isNull()) << "one hand-out at a time";
+        const int firstFinal = c.writeRunning ? kArea.top() : kHeldFrom;
+        EXPECT_EQ(early.progress()->waitForRows(firstFinal), firstFinal) << "the rows above are final";
+        {
+            std::lock_guard lock(mutex);
+            go = true;
+        }
+        changed.notify_all();
+        EXPECT_EQ(early.progress()->waitForRows(kHeldFrom), kHeldFrom) << "the photo's rows follow as written";
+        EXPECT_FALSE(early.progress()->finished()) << "the rows drawn in are held";
+
+        drawBelow(*target);
+        if (c.end == End::DrawnAboveToo)
+            drawAbove(*target);
+        if (c.end == End::ContextGone) {
+            target.reset();
+            EXPECT_TRUE(early.isDamaged()) << "the reader is let go, not left waiting";
+            continue;
+        }
+        const gfx::Image finished = target->makeArrivingImage();
+        EXPECT_TRUE(finished.qimage() == expected);
+        EXPECT_FALSE(finished.isDamaged());
+        if (c.end == End::DrawnAboveToo) {
+            EXPECT_TRUE(early.isDamaged()) << "rows it had read may have changed since";
+        } else {
+            EXPECT_FALSE(early.isDamaged());
+            EXPECT_TRUE(early.qimage() == expected) << "the same pixels, drawn in place";
+        }
+        // Drawing on afterwards leaves both pictures as they were.
+        target->setRGBFillColor(1, 1, 1, 1);
+        target->fillRect(Rect(0, 0, kWidth, kHeight));
+        EXPECT_TRUE(finished.qimage() == expected);
+    }
 }
