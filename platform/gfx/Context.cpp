@@ -286,6 +286,14 @@ void Context::endDrawingHandOut(bool whole) const
     if (!m_drawingHandOut)
         return;
     const std::unique_ptr<DrawingHandOut> handOut = std::move(m_drawingHandOut);
+    // Writes begun meanwhile end first, with the fills queued behind them: the picture's rows are all
+    // final then, and a fill drawn into the shared bitmap afterwards would land in a copy of it.
+    std::erase_if(m_pendingWrites, [&handOut](PendingWrite& write) {
+        if (write.rows == handOut->rows)
+            return false;
+        write.finish();
+        return true;
+    });
     // The bitmap again, shared with the picture: the next write access detaches it (after the write
     // still running, which goes on in this memory, as for any picture handed out).
     m_bitmap = handOut->pixels;

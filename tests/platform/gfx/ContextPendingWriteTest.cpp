@@ -270,7 +270,22 @@ TEST(ContextPendingWrite, APictureHandedOutWhileDrawingGoesOnHoldsItsLowerRowsUn
         target.setRGBFillColor(1, 1, 0, 1);
         target.fillRect(Rect(0, kHeight - 3, kWidth, 2));  // rows 1 and 2
     };
-    enum class End { Drawn, DrawnAboveToo, ContextGone };
+    // A second write, begun while the picture is out, into held rows, with a fill queued behind it.
+    const QRect lowArea(4, 24, 8, 4);
+    // (Its memory is taken before the hand-out: asking the context for it later counts as drawing anywhere.)
+    const auto writeLowLater = [&](gfx::Context& target, uchar* bits, qsizetype stride) {
+        target.addPendingWrite(lowArea, foundation::ThreadPool::shared().start(1, [bits, stride, lowArea](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (int y = lowArea.top(); y <= lowArea.bottom(); ++y)
+                for (int x = lowArea.left(); x <= lowArea.right(); ++x) {
+                    uchar* p = bits + y * stride + 4 * x;
+                    p[0] = 0, p[1] = 0, p[2] = 0, p[3] = 255;
+                }
+        }));
+        target.setRGBFillColor(1, 1, 1, 1);
+        target.fillRect(Rect(4, kHeight - 26, 4, 2));  // rows 24 and 25, over the left half of it
+    };
+    enum class End { Drawn, DrawnAboveToo, ContextGone, AnotherWrite };
     const struct {
         const char* what;
         bool writeRunning;
@@ -280,6 +295,7 @@ TEST(ContextPendingWrite, APictureHandedOutWhileDrawingGoesOnHoldsItsLowerRowsUn
         {"photo written already, drawing ends", false, End::Drawn},
         {"drawing reaches above the held rows", true, End::DrawnAboveToo},
         {"the context goes before the drawing ends", true, End::ContextGone},
+        {"another write begun and filled over meanwhile", true, End::AnotherWrite},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,6 +304,8 @@ TEST(ContextPendingWrite, APictureHandedOutWhileDrawingGoesOnHoldsItsLowerRowsUn
         drawBelow(*expectedContext);
         if (c.end == End::DrawnAboveToo)
             drawAbove(*expectedContext);
+        if (c.end == End::AnotherWrite)
+            writeLowLater(*expectedContext, expectedContext->bitmap().bits(), expectedContext->bitmap().bytesPerLine());
         const QImage expected = expectedContext->makeImage().qimage();
 
         auto target = makeTarget();
@@ -326,6 +344,8 @@ TEST(ContextPendingWrite, APictureHandedOutWhileDrawingGoesOnHoldsItsLowerRowsUn
         drawBelow(*target);
         if (c.end == End::DrawnAboveToo)
             drawAbove(*target);
+        if (c.end == End::AnotherWrite)
+            writeLowLater(*target, bits, stride);
         if (c.end == End::ContextGone) {
             target.reset();
             EXPECT_TRUE(early.isDamaged()) << "the reader is let go, not left waiting";
