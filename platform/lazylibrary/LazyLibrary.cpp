@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <string>
+#include <unistd.h>
 
 namespace lazylibrary {
 
@@ -30,6 +32,22 @@ void fillFrom(const LazyLibraryObject& object, const unsigned char* real)
     }
 }
 
+// The library's file beside the stand-in's own, when there is one there: the libraries of the project
+// are built, and installed, side by side.
+std::string besideStandIn(const char* name)
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&besideStandIn), &info) || !info.dli_fname)
+        return {};
+    std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    path.resize(slash + 1);
+    path += name;
+    return access(path.c_str(), F_OK) == 0 ? path : std::string();
+}
+
 }  // namespace
 
 void LazyLibrary::fail(const char* problem, const char* name, const char* error) const
@@ -46,7 +64,11 @@ void* LazyLibrary::handle()
     // The dynamic loader opens a library once however many threads ask; it is asked outside any lock
     // of ours, as the library's initialisers may call back into the stand-in (a dependency's functions
     // can be trampolines too) on this same thread.
-    void* handle = dlopen(m_tables.library, RTLD_NOW | RTLD_LOCAL);
+    // Looked for beside the stand-in first, then by the loader's search for its name. (The search by
+    // name alone would miss a library found through the stand-in's run path wherever dlopen is called
+    // through another library, as under the sanitizers, whose dlopen searches as their own.)
+    const std::string beside = besideStandIn(m_tables.library);
+    void* handle = dlopen(beside.empty() ? m_tables.library : beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         fail("cannot be loaded", "", dlerror());
     std::call_once(m_filled, [this, handle] {
