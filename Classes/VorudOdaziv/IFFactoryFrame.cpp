@@ -20,6 +20,10 @@ void IFFactoryFrame::apply(VorudOdaziv& engine, const foundation::Size& outputSi
     // Laid out once, before the frame is rendered, not after each of the settings below.
     const VorudOdaziv::LayoutBatch batch(engine);
     auto dimension = std::make_shared<Dimension>(outputSize.width, outputSize.height);
+    // Named for its size rather than for the moment it was made: the export plug-in stores the look
+    // it ended with, and the same frame for the same size then leaves its preferences as they were
+    // (no store of sizes knows either name).
+    dimension->setDimensionID(QStringLiteral("Dim:Factory-%1x%2").arg(outputSize.width).arg(outputSize.height));
     dimension->setImageFormat(VorudOdaziv::FormatJPEG);
     dimension->setOutputQuality(0.92);
     dimension->setDpi(300);

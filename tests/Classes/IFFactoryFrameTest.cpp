@@ -86,6 +86,17 @@ TEST(IFFactoryFrame, SettingUpAndReadingAFrameLaysItOutOnce)
     EXPECT_EQ(engine.renderCounters().bitmapsMade, 1);
     EXPECT_EQ(QImage(written).size(), QSize(400, 300));
 
+    // The same frame for the same size is stored alike, whenever it is made; another size differs.
+    VorudOdaziv again, larger;
+    IFFactoryFrame::apply(again, foundation::Size(400, 300));
+    IFFactoryFrame::apply(larger, foundation::Size(800, 600));
+    const auto storedSize = [](const VorudOdaziv& e) {
+        return e.attributesForType(VorudOdaziv::FullAttributes).value(QLatin1String(kIFAttributeOutputDimensionID));
+    };
+    EXPECT_FALSE(storedSize(engine).toString().isEmpty());
+    EXPECT_EQ(storedSize(again), storedSize(engine));
+    EXPECT_NE(storedSize(larger), storedSize(engine));
+
     VorudOdaziv reader;
     reader.setCGImage(gfx::Image(photo, gfx::ColorSpace::sRGB()));
     reader.setNeedsLayout();
