@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "foundation/Log.h"
+#include "gfx/Argb32Scratch.h"
 #include "gfx/Blend.h"
 #include "gfx/ColorConversion.h"
 #include "gfx/DrawingLayer.h"
@@ -1047,7 +1048,7 @@ QColor Context::withGlobalAlpha(QColor c) const
     return c;
 }
 
-void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&)>& paint, bool alphaInColor)
+void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&)>& paint, bool solidColour)
 {
     State& s = state();
     const bool shadow = s.shadow.color.isValid();
@@ -1060,8 +1061,25 @@ void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&
     // In the modes where alpha must scale the source, colour drawing has it in its colour
     // already (withGlobalAlpha); anything else goes off-screen to be scaled there.
     const bool foldAlpha = s.alpha < 1 && alphaScalesSource(mode);
-    if (!shadow && !custom && !s.mask && (!foldAlpha || alphaInColor)) {
+    if (!shadow && !custom && !s.mask && (!foldAlpha || solidColour)) {
         // Straight onto the target: QPainter does clipping, alpha and the blend mode.
+        const QRect touched = pixelBounds.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(clip);
+        const auto setUp = [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing, s.antialias);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, s.interpolation != InterpolationQuality::None);
+            applyClip(p);
+            p.setCompositionMode(qtMode(mode));
+            p.setOpacity(foldAlpha ? 1.0 : s.alpha);
+        };
+        // A small fill or stroke in one colour is drawn on the calling thread (see Argb32Scratch).
+        if (solidColour && !onExternal() && m_layers.empty() && Argb32Scratch::suits(m_bitmap, touched)) {
+            finishPendingWritesIn(touched);
+            if (Argb32Scratch::draw(m_bitmap, touched, [&](QPainter& p) {
+                    setUp(p);
+                    paint(p);
+                }))
+                return;
+        }
         QPainter local;
         QPainter* p = &local;
         if (onExternal()) {
@@ -1069,19 +1087,15 @@ void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&
             p->save();
             p->setWorldTransform(m_painterBase);
         } else {
-            beginTargetPainter(local, pixelBounds.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(clip));
+            beginTargetPainter(local, touched);
         }
-        p->setRenderHint(QPainter::Antialiasing, s.antialias);
-        p->setRenderHint(QPainter::SmoothPixmapTransform, s.interpolation != InterpolationQuality::None);
-        applyClip(*p);
-        p->setCompositionMode(qtMode(mode));
-        p->setOpacity(foldAlpha ? 1.0 : s.alpha);
+        setUp(*p);
         paint(*p);
         if (onExternal())
             p->restore();
         else
             local.end();
-        markDirty(pixelBounds.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(clip));
+        markDirty(touched);
         return;
     }
 
@@ -1107,7 +1121,7 @@ void Context::draw(const QRectF& pixelBounds, const std::function<void(QPainter&
         p.setRenderHint(QPainter::SmoothPixmapTransform, s.interpolation != InterpolationQuality::None);
         paint(p);
     }
-    m_alphaInSource = foldAlpha && alphaInColor;
+    m_alphaInSource = foldAlpha && solidColour;
     composite(shape, shape.rect(), box.topLeft(), shadow);
     m_alphaInSource = false;
 }

@@ -293,8 +293,8 @@ private:
     QImage::Format workFormat() const;
 
     // The drawing pipeline: `paint` draws the shape with a painter in context pixel coordinates.
-    // `alphaInColor`: paint already drew its colours through withGlobalAlpha.
-    void draw(const QRectF& pixelBounds, const std::function<void(QPainter&)>& paint, bool alphaInColor = false);
+    // `solidColour`: paint fills or strokes in one colour, which already went through withGlobalAlpha.
+    void draw(const QRectF& pixelBounds, const std::function<void(QPainter&)>& paint, bool solidColour = false);
     QColor withGlobalAlpha(QColor c) const;
     void fillPixelPath(const QPainterPath& pixelPath);
     // Fills a path of whole-pixel rectangles straight into the bitmap when nothing asks for the

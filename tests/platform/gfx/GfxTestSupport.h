@@ -41,4 +41,24 @@ inline double alphaAt(gfx::Context& c, int x, int yUp)
     return pixel(c, x, yUp)[3];
 }
 
+// A picture of every kind of premultiplied pixel: opaque (whole rows of them at the top), clear,
+// partly covered and (as filters may leave them) colour brighter than its alpha.
+inline QImage pictureOfEveryAlpha(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    quint32 seed = 5;
+    for (int y = 0; y < height; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int kind = y < 2 ? 0 : int(seed >> 29);  // the top rows opaque throughout
+            const int alpha = kind < 3 ? 255 : kind == 3 ? 0 : int(seed >> 8 & 0xff);
+            for (int c = 0; c < 3; ++c)
+                row[4 * x + c] = uchar(kind == 7 ? (seed >> (8 * c)) & 0xff : ((seed >> (8 * c)) & 0xff) * alpha / 255);
+            row[4 * x + 3] = uchar(alpha);
+        }
+    }
+    return image;
+}
+
 }  // namespace gfxtest

@@ -2,6 +2,7 @@
 // give exactly what the general QPainter path gives. The general path is reached by the same calls
 // with a clip that is no rectangle but covers the whole bitmap.
 #include "gfx/Context.h"
+#include "GfxTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +17,6 @@ using gfx::Context;
 using foundation::Rect;
 
 namespace {
-
-// A picture of every kind of premultiplied pixel: opaque (whole rows of them at the top), clear,
-// partly covered and (as filters may leave them) colour brighter than its alpha.
-QImage pictureOfEveryAlpha(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
-    quint32 seed = 5;
-    for (int y = 0; y < height; ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int kind = y < 2 ? 0 : int(seed >> 29);  // the top rows opaque throughout
-            const int alpha = kind < 3 ? 255 : kind == 3 ? 0 : int(seed >> 8 & 0xff);
-            for (int c = 0; c < 3; ++c)
-                row[4 * x + c] = uchar(kind == 7 ? (seed >> (8 * c)) & 0xff : ((seed >> (8 * c)) & 0xff) * alpha / 255);
-            row[4 * x + 3] = uchar(alpha);
-        }
-    }
-    return image;
-}
 
 // Two bitmaps with the same background; the second draws through a clip that only the general
 // path understands.
@@ -166,7 +147,7 @@ TEST(PixelBlit, RectangleStrokesOnWholePixelsMatchThePainter)
 
 TEST(PixelBlit, ImagesOnWholePixelsMatchThePainter)
 {
-    const QImage pixels = pictureOfEveryAlpha(9, 7);
+    const QImage pixels = gfxtest::pictureOfEveryAlpha(9, 7);
     const gfx::Image picture(pixels, ColorSpace::sRGB());
     const struct {
         const char* what;
