@@ -319,11 +319,29 @@ void OrvelleExport::willBeActivated()
     m_presetsRepair->start(m_repairLayout);
 }
 
+void OrvelleExport::storeLastLook(IFUserDefaults& store) const
+{
+    const QVariantMap look = m_editorEngine->attributes();
+    // The engine's fallback output size draws a new name each time an engine is made. When the look
+    // is the untouched default one and the stored look is that same default under an earlier name,
+    // the stored one stays: else every export without a chosen look would rewrite the preferences
+    // only to rename its fallback size.
+    if (m_factoryLook && look == *m_factoryLook) {
+        const QLatin1String nameKey(kIFAttributeOutputDimensionID);
+        QVariantMap renamed = *m_factoryLook;
+        const QVariantMap stored = store.objectForKey(key(IFDefaultsKey::PreviousAttributes)).toMap();
+        renamed.insert(nameKey, stored.value(nameKey));
+        if (stored.contains(nameKey) && renamed == stored)
+            return;
+    }
+    store.setObject(look, key(IFDefaultsKey::PreviousAttributes));
+}
+
 void OrvelleExport::willBeDeactivated()
 {
     foundation::logMessage("willBeDeactivated...\n");
     IFUserDefaults& store = defaults();
-    store.setObject(m_editorEngine->attributes(), key(IFDefaultsKey::PreviousAttributes));
+    storeLastLook(store);
     if (m_preview)
         m_preview->storeCanvasBackground(store);
     store.synchronize();

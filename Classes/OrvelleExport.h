@@ -37,6 +37,7 @@
 class ApertureExportManager;
 class ExportImage;
 class FlickrService;
+class IFUserDefaults;
 class IFEditorPreview;
 class OrvelleExportSettingsView;
 class VorudOdaziv;
@@ -149,6 +150,8 @@ private:
     // The folder and the safe base name a file of the host's `relativePath` is written to; nothing
     // when the name leaves no safe base or would lead out of the folder.
     std::optional<QString> outputBasePath(const QString& relativePath, const QString& extension);
+    // Keeps the editor's look as the previous one.
+    void storeLastLook(IFUserDefaults& store) const;
     // `started`: the file's write begun while the text was drawn, when it was.
     void writeAndUpload(ExportImage& record, const Rendered& rendered, const QString& basePath,
                         std::future<QString> started = {});

@@ -37,6 +37,8 @@ struct ExportFixture : ::testing::Test {
     FlickrTestServer server{kSecret};
     int servicesMade = 0;
     std::shared_ptr<std::atomic<int>> presetReloads = std::make_shared<std::atomic<int>>(0);
+    // Times the preferences were handed over to be written.
+    std::shared_ptr<std::atomic<int>> preferenceWrites = std::make_shared<std::atomic<int>>(0);
     // The sandbox the presets repair works on (none: nothing is repairable).
     std::optional<RepairOrvellePresets::Layout> repairLayout;
     std::unique_ptr<OrvelleExport> plugIn;
@@ -47,7 +49,7 @@ struct ExportFixture : ::testing::Test {
         ASSERT_TRUE(temp.isValid());
         destination = temp.filePath(QStringLiteral("Export"));
         ASSERT_TRUE(QDir().mkpath(destination));
-        IFUserDefaults::standardUserDefaults().setPreferencesService(std::make_unique<exporttest::MemoryPreferences>());
+        IFUserDefaults::standardUserDefaults().setPreferencesService(std::make_unique<exporttest::MemoryPreferences>(preferenceWrites));
         host.preset = exporttest::originalSizePreset();
         server.setReply(QStringLiteral("flickr.upload"), photoID("1001"));
     }

@@ -102,9 +102,18 @@ private:
 
 class MemoryPreferences : public IFPreferencesService {
 public:
+    // Counts the domains handed over to be written.
+    explicit MemoryPreferences(std::shared_ptr<std::atomic<int>> writes = nullptr) : m_writes(std::move(writes)) {}
     QVariantMap persistentDomainForName(const QString&) override { return {}; }
-    void setPersistentDomain(const QVariantMap&, const QString&) override {}
+    void setPersistentDomain(const QVariantMap&, const QString&) override
+    {
+        if (m_writes)
+            ++*m_writes;
+    }
     bool synchronize() override { return true; }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_writes;
 };
 
 // The export preset the host offers by default: the version at its own size, JPEG, no watermark.

@@ -26,6 +26,7 @@
 #include "LogCapture.h"
 #include "OrvelleExport.h"
 #include "VorudOdaziv.h"
+#include "VorudOdazivKeys.h"
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
 #ifdef ORVELLE_LAZY_UPLORRA
@@ -150,6 +151,54 @@ TEST_F(ExportFixture, TheOutputFitsWithinThePresetsLongSideAndNoStoredLookGivesT
         const QRgb middle = framed.pixel(c.size.width() / 2, c.size.height() / 2);
         EXPECT_NEAR(qRed(middle), 200, 30);
         EXPECT_NEAR(qBlue(middle), 40, 30);
+    }
+}
+
+TEST_F(ExportFixture, AnUntouchedDefaultLookStoredBeforeIsNotStoredAgainUnderANewSizeName)
+{
+    const QString previous = QLatin1String(IFDefaultsKey::PreviousAttributes);
+    const QLatin1String sizeName(kIFAttributeOutputDimensionID);
+    makePlugIn();
+    QVariantMap earlier = plugIn->editorEngine().attributes();
+    ASSERT_TRUE(earlier.contains(sizeName));
+    earlier.insert(sizeName, QStringLiteral("Dim:1"));
+    QVariantMap another = earlier;
+    another.insert(QLatin1String(kIFAttributeHorizontalShift), 0.25);
+
+    const struct {
+        const char* name;
+        QVariantMap stored;   // before the export
+        bool editorChanges;   // the look is changed in the editor
+        bool kept;
+    } cases[] = {
+        {"the default look under another name of its fallback size", earlier, false, true},
+        {"another look stored", another, false, false},
+        {"a look changed in the editor", earlier, true, false},
+        {"no look stored", {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plugIn.reset();
+        makePlugIn(false);
+        if (c.stored.isEmpty())
+            defaults().removeObjectForKey(previous);
+        else
+            defaults().setObject(c.stored, previous);
+        ASSERT_TRUE(defaults().synchronize());
+        const int writes = *preferenceWrites;
+        plugIn->willBeActivated();
+        if (c.editorChanges)
+            plugIn->editorEngine().setAttributes(QVariantMap{{QLatin1String(kIFAttributeHorizontalShift), 0.75}});
+        plugIn->willBeDeactivated();
+        const QVariantMap stored = defaults().objectForKey(previous).toMap();
+        if (c.kept) {
+            EXPECT_EQ(stored, c.stored);
+            EXPECT_EQ(*preferenceWrites, writes);
+        } else {
+            EXPECT_EQ(stored, plugIn->editorEngine().attributes());
+            EXPECT_NE(stored.value(sizeName), QStringLiteral("Dim:1"));
+            EXPECT_GT(*preferenceWrites, writes);
+        }
     }
 }
 
