@@ -14,6 +14,7 @@
 #include "ModulePreload.h"
 #include "PluginLoader.h"
 #include "PhotoPrefetch.h"
+#include "foundation/ProcessEnd.h"
 #include "foundation/StageTimes.h"
 #include "gfx/Color.h"
 #include "gfx/ColorSpace.h"
@@ -112,8 +113,7 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
         // when it was deactivated. Taking the application down (its platform, fonts and threads) would only
         // delay the end by a few milliseconds, so the frame command ends here, as the launcher ends every
         // command. Under the sanitizers it returns, so that they check what is left at exit.
-        std::fflush(nullptr);
-        _exit(status);
+        foundation::ProcessEnd::endNow(status);
 #else
         return status;
 #endif
