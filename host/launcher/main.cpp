@@ -58,8 +58,7 @@ int main(int argc, char** argv)
     // Everything the program writes is written by now: its files are closed and its preferences were
     // synchronised when its plug-ins were deactivated, inside the program's own main. What an ordinary
     // exit would add (destroying the static objects of some 130 libraries, joining idle worker threads)
-    // only delays the end, by over ten milliseconds; only buffered output is left to flush, and the
-    // address space is taken down after the caller has the status.
+    // only delays the end, by over ten milliseconds; only buffered output is left to flush.
     foundation::ProcessEnd::endNow(status);
 #endif
 }
