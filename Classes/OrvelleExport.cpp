@@ -671,22 +671,7 @@ bool OrvelleExport::exportManagerShouldWriteImageData(const QByteArray& imageDat
         return true;
     }
     foundation::StageTimes::mark("image write begins");
-    // A JPEG for the disk starts on its way there while the frame's text is drawn, on a thread of its
-    // own: its compression goes down the rows already final as the rest are drawn.
-    std::future<QString> started;
-    const auto writeWhileTextIsDrawn = [&](const Rendered& picture) {
-        if (!m_exportToDisk || relativePath.isEmpty())
-            return;
-        const std::optional<QString> basePath = outputBasePath(relativePath, picture.type.extension);
-        if (!basePath)
-            return;
-        foundation::StageTimes::mark("image handed out");
-        started = std::async(std::launch::async, [picture, basePath = *basePath] {
-            return VorudOdazivFile::writeImage(picture.image, QFileInfo(basePath).path(), QFileInfo(basePath).fileName(),
-                                               picture.type, picture.properties);
-        });
-    };
-    std::optional<Rendered> rendered = renderImage(*record, imageData, index, writeWhileTextIsDrawn);
+    std::optional<Rendered> rendered = renderImage(*record, imageData, index);
     if (!rendered)
         return true;
 
@@ -705,7 +690,7 @@ bool OrvelleExport::exportManagerShouldWriteImageData(const QByteArray& imageDat
             return false;
         }
         foundation::logMessage("exportManagerShouldWriteImageData: exportPath: %@\n", {QFileInfo(*basePath).path()});
-        writeAndUpload(*record, *rendered, *basePath, std::move(started));
+        writeAndUpload(*record, *rendered, *basePath);
     }
     record->clearCaches();
 
@@ -728,8 +713,7 @@ std::optional<QString> OrvelleExport::outputBasePath(const QString& relativePath
 }
 
 std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& record, const QByteArray& imageData,
-                                                                  unsigned index,
-                                                                  const std::function<void(const Rendered&)>& whileTextIsDrawn)
+                                                                  unsigned index)
 {
     const QVariantMap preset = m_exportManager->selectedExportPresetDictionary();
     const QString hint = QLatin1String(preset.value(QLatin1String(kExportPresetImageFormat)).toLongLong() == 0
@@ -809,18 +793,9 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
         rendered.properties.insert(QLatin1String(imageio::kDestinationMetadataSourceData), imageData);
 
     // A JPEG is compressed band by band straight from the frame's rows: it may start on the rows the
-    // photo's draw has finished while the rest are still being resampled, and those above the text
-    // while the text is drawn.
+    // photo's draw has finished while the rest are still being resampled.
     const bool jpeg = rendered.type.typeIdentifier == QLatin1String(imageio::kTypeJPEG);
-    VorudOdaziv::PictureHandOut handOut;
-    if (jpeg && whileTextIsDrawn) {
-        handOut = [&](const gfx::Image& picture) {
-            Rendered early = rendered;
-            early.image = picture.withDamageFrom(decoded);
-            whileTextIsDrawn(early);
-        };
-    }
-    rendered.image = jpeg ? engine.CGImageCopyWhileRowsArrive(handOut) : engine.CGImageCopy();
+    rendered.image = jpeg ? engine.CGImageCopyWhileRowsArrive() : engine.CGImageCopy();
     foundation::StageTimes::mark("image rendered");
     // A photo handed over while its rows were still arriving may turn out damaged: no frame of it is
     // written. A frame whose rows are still arriving counts as damaged then too, and its writer fails.
@@ -833,8 +808,7 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
     return rendered;
 }
 
-void OrvelleExport::writeAndUpload(ExportImage& record, const Rendered& rendered, const QString& basePath,
-                                   std::future<QString> started)
+void OrvelleExport::writeAndUpload(ExportImage& record, const Rendered& rendered, const QString& basePath)
 {
     const QString folder = QFileInfo(basePath).path();
     const QString base = QFileInfo(basePath).fileName();
@@ -844,11 +818,7 @@ void OrvelleExport::writeAndUpload(ExportImage& record, const Rendered& rendered
     QString uniqueName;
     if (m_exportToDisk) {
         foundation::logMessage("exportManagerShouldWriteImageData: output url: %@\n", {basePath + QLatin1Char('.') + extension});
-        QString written = started.valid() ? started.get() : QString();
-        // The write begun while the text was drawn fails when the text reached above the rows held
-        // back for it (and then names no file): the finished picture is written instead.
-        if (written.isEmpty())
-            written = VorudOdazivFile::writeImage(rendered.image, folder, base, rendered.type, rendered.properties);
+        const QString written = VorudOdazivFile::writeImage(rendered.image, folder, base, rendered.type, rendered.properties);
         foundation::StageTimes::mark("image written");
         if (written.isEmpty()) {
             foundation::logMessage("exportManagerShouldWriteImageData atIndex:%d, imageDestination is nil, for url: %@\n",

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -143,18 +142,14 @@ private:
     void uploadReported(bool uploaded, const QString& photoID);
 
     struct Rendered;
-    // The framed image with its file type and properties. `whileTextIsDrawn`, when given, is called
-    // with a JPEG's picture once everything but the text is drawn (VorudOdaziv::CGImageCopyWhileRowsArrive).
-    std::optional<Rendered> renderImage(ExportImage& record, const QByteArray& imageData, unsigned index,
-                                        const std::function<void(const Rendered&)>& whileTextIsDrawn = {});
+    // The framed image with its file type and properties.
+    std::optional<Rendered> renderImage(ExportImage& record, const QByteArray& imageData, unsigned index);
     // The folder and the safe base name a file of the host's `relativePath` is written to; nothing
     // when the name leaves no safe base or would lead out of the folder.
     std::optional<QString> outputBasePath(const QString& relativePath, const QString& extension);
     // Keeps the editor's look as the previous one.
     void storeLastLook(IFUserDefaults& store) const;
-    // `started`: the file's write begun while the text was drawn, when it was.
-    void writeAndUpload(ExportImage& record, const Rendered& rendered, const QString& basePath,
-                        std::future<QString> started = {});
+    void writeAndUpload(ExportImage& record, const Rendered& rendered, const QString& basePath);
 
     ApertureExportManager* m_exportManager = nullptr;
     std::unique_ptr<ExportAlertPresenter> m_presenter;

@@ -1683,25 +1683,6 @@ Size IFTextObject::dropShadowOffset(double distance, double angle)
     return {distance * std::sin(radians), distance * std::cos(radians)};
 }
 
-std::optional<Rect> IFTextObject::areaDrawn(double dpi)
-{
-    const Rect frame = selectionFrame();
-    if (!hasArea(frame))
-        return Rect();
-    // Turned, the box stays within the circle around it; the lines may reach past the box by about a
-    // line (a tall descender, a line more than fits), and the shadow and the outlines by their sizes.
-    Rect area = frame;
-    if (m_textRotation != 0) {
-        const double radius = std::hypot(frame.size.width, frame.size.height) / 2;
-        const Point c = centre(frame);
-        area = Rect(c.x - radius, c.y - radius, 2 * radius, 2 * radius);
-    }
-    double reach = m_fontSize * dpi / 72.0 + std::max(m_textStrokeWidth, 0.0) + std::max(m_borderWidth, 0.0) + 2;
-    if (m_textDropShadow)
-        reach += std::abs(m_textDropShadowOffset) + 3 * std::max(m_textDropShadowBlur, 0.0);
-    return area.insetBy(-reach, -reach);
-}
-
 void IFTextObject::drawInContext(gfx::Context& context, double dpi, bool inPreviewMode)
 {
     // The final image never shows the placeholder of an empty object, nor its box.

@@ -358,7 +358,6 @@ public:
     // --- drawing
     // Draws box, shadow and text at the output resolution; records textFrame and the overflow flag.
     void drawInContext(gfx::Context& context, double dpi, bool inPreviewMode) override;
-    std::optional<foundation::Rect> areaDrawn(double dpi) override;
     static foundation::Size dropShadowOffset(double distance, double angle);
     // One line without wrapping; returns the rectangle of the drawn line.
     foundation::Rect drawText(const text::AttributedString& string, quint64 alignment, quint64 vAlignment,

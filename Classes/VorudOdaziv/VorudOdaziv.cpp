@@ -1647,12 +1647,12 @@ gfx::Image VorudOdaziv::CGImageCopy()
     return copyImage(false);
 }
 
-gfx::Image VorudOdaziv::CGImageCopyWhileRowsArrive(const PictureHandOut& whileTextIsDrawn)
+gfx::Image VorudOdaziv::CGImageCopyWhileRowsArrive()
 {
-    return copyImage(true, whileTextIsDrawn);
+    return copyImage(true);
 }
 
-gfx::Image VorudOdaziv::copyImage(bool rowsMayArrive, const PictureHandOut& whileTextIsDrawn)
+gfx::Image VorudOdaziv::copyImage(bool rowsMayArrive)
 {
     layoutIfNeeded();
     gfx::Context* bitmap = imageContext();
@@ -1662,9 +1662,7 @@ gfx::Image VorudOdaziv::copyImage(bool rowsMayArrive, const PictureHandOut& whil
         return {};
     }
     m_scaleImage = false;
-    m_whileTextIsDrawn = rowsMayArrive && whileTextIsDrawn ? &whileTextIsDrawn : nullptr;
     drawRect(Rect(0, 0, m_contentSize.width, m_contentSize.height), *bitmap);
-    m_whileTextIsDrawn = nullptr;
     // The image shares the kept bitmap's pixels: the next render into the bitmap detaches it first
     // (every write goes through a detaching access, which waits for rows still being written), so this
     // image stays as it is without a copy.

@@ -389,13 +389,7 @@ public:
     // The same picture, handed out while the photo's rows may still be arriving: a reader going down
     // its rows (gfx::Image::progress) can start before the last of them is drawn. For writing a file
     // straight away; the engine's next drawing waits for those rows first.
-    // `whileTextIsDrawn`, when given, is called on this thread with the picture as soon as everything
-    // but the text is drawn, when it can be handed out then (no watermark, every text's area known):
-    // its rows above the text arrive as the photo's do, the others once the text is drawn. When text
-    // was drawn above the rows it was expected in after all, that picture turns out damaged (and the
-    // one returned is whole): its reader must take the one returned instead.
-    using PictureHandOut = std::function<void(const gfx::Image&)>;
-    gfx::Image CGImageCopyWhileRowsArrive(const PictureHandOut& whileTextIsDrawn = {});
+    gfx::Image CGImageCopyWhileRowsArrive();
     // The finished frame at s times the content size; null (and a log line) when the bitmap cannot
     // be made, also when a side would exceed the largest side.
     gfx::Image CGImageCopyWithScale(double scale);
@@ -510,10 +504,7 @@ Q_SIGNALS:
 
 private:
     // CGImageCopy, or its form whose rows may still be arriving.
-    gfx::Image copyImage(bool rowsMayArrive, const PictureHandOut& whileTextIsDrawn = {});
-    // Hands the picture drawn so far to `m_whileTextIsDrawn`, with the rows the text and watermarks
-    // will be drawn in held back, when they are known (drawRect, before the text).
-    void handOutBeforeText(gfx::Context& context);
+    gfx::Image copyImage(bool rowsMayArrive);
     // The scaled photo chain's settings as the engine stands.
     IFScaledPhotoChain::Settings scaledPhotoSettings();
     // The scaled photo's chain over the input as the engine stands.
@@ -635,7 +626,6 @@ private:
     // The photo at its pixel size for the interactive preview, kept until the scaled photo changes.
     std::unique_ptr<gfx::DrawingLayer> m_photoCGLayer;
     bool m_scaleImage = false;
-    const PictureHandOut* m_whileTextIsDrawn = nullptr;  // during copyImage only
     std::unique_ptr<ci::Context> m_ciImageContext;
     std::unique_ptr<ci::Filter> m_blurFilter;
     std::unique_ptr<ci::Filter> m_blurAffineClampFilter;

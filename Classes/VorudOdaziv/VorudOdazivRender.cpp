@@ -200,8 +200,6 @@ void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
     if (s != 1)
         context.scaleCTM(s, s);
 
-    if (m_whileTextIsDrawn)
-        handOutBeforeText(context);
     const qint64 dpi = outputDPI();
     for (const auto& text : m_textObjectArray) {
         if (!text->drawText())
@@ -213,30 +211,6 @@ void VorudOdaziv::drawRect(const Rect& rect, gfx::Context& context)
         if (watermark->isVisible())
             watermark->drawWatermarkInContext(context);
     context.restoreGState();
-}
-
-void VorudOdaziv::handOutBeforeText(gfx::Context& context)
-{
-    // A watermark can lie anywhere, and a text whose area is not known could too: nothing is handed
-    // out early then.
-    for (const auto& watermark : m_watermarkObjectArray)
-        if (watermark->isVisible())
-            return;
-    const double dpi = double(outputDPI());
-    int firstHeldRow = context.height();
-    for (const auto& text : m_textObjectArray) {
-        if (!text->drawText())
-            continue;
-        const std::optional<Rect> area = text->areaDrawn(dpi);
-        if (!area)
-            return;
-        const QRectF pixels = context.userToPixelTransform().mapRect(
-            QRectF(area->origin.x, area->origin.y, area->size.width, area->size.height));
-        firstHeldRow = std::min(firstHeldRow, int(std::floor(pixels.top())) - 1);
-    }
-    const gfx::Image picture = context.handOutWhileDrawing(std::max(firstHeldRow, 0));
-    if (!picture.isNull())
-        (*m_whileTextIsDrawn)(picture);
 }
 
 Rect VorudOdaziv::drawPhotoInRect(const Rect& rect, gfx::Context& context)

@@ -188,8 +188,6 @@ Context::~Context()
     // image is held by that image, with the pixels.
     for (PendingWrite& write : m_pendingWrites)
         write.finish();
-    // A picture handed out while drawing went on keeps its pixels; its reader learns they are not whole.
-    endDrawingHandOut(false);
 }
 
 std::unique_ptr<Context> Context::makeBitmap(int width, int height, int bitsPerComponent, const ColorSpace& space,
@@ -234,8 +232,6 @@ std::unique_ptr<Context> Context::makeForPainter(QPainter& painter, int width, i
 
 QImage& Context::bitmap()
 {
-    // Whoever writes through it may write anywhere.
-    willDraw(m_bitmap.rect());
     finishPendingWrites();
     return m_bitmap;
 }
@@ -276,67 +272,8 @@ void Context::finishPendingWrites() const
     m_pendingWrites.clear();
 }
 
-void Context::willDraw(const QRect& pixels) const
-{
-    if (m_drawingHandOut && !pixels.isEmpty() && pixels.top() < m_drawingHandOut->firstHeldRow)
-        m_drawingHandOut->drawnAbove = true;
-}
-
-void Context::endDrawingHandOut(bool whole) const
-{
-    if (!m_drawingHandOut)
-        return;
-    const std::unique_ptr<DrawingHandOut> handOut = std::move(m_drawingHandOut);
-    // Writes begun meanwhile end first, with the fills queued behind them: the picture's rows are all
-    // final then, and a fill drawn into the shared bitmap afterwards would land in a copy of it.
-    std::erase_if(m_pendingWrites, [&handOut](PendingWrite& write) {
-        if (write.rows == handOut->rows)
-            return false;
-        write.finish();
-        return true;
-    });
-    // The bitmap again, shared with the picture: the next write access detaches it (after the write
-    // still running, which goes on in this memory, as for any picture handed out).
-    m_bitmap = handOut->pixels;
-    handOut->rows->releaseHeld(whole && !handOut->drawnAbove);
-}
-
-Image Context::handOutWhileDrawing(int firstHeldRow)
-{
-    if (m_bitmap.isNull() || m_painter || !m_layers.empty() || m_drawingHandOut)
-        return {};
-    waitForHandedOutRows();
-    std::shared_ptr<WrittenRows> rows;
-    if (m_pendingWrites.empty()) {
-        // Nothing running: every row is final but those still to be drawn.
-        rows = std::make_shared<WrittenRows>(m_bitmap, QRect(), 0, 0);
-    } else {
-        const PendingWrite& write = m_pendingWrites.front();
-        if (m_pendingWrites.size() > 1 || !write.rows || !write.fillsAfter.empty()
-            || write.rows->progress()->rows() != m_bitmap.height())
-            return {};
-        rows = write.rows;
-    }
-    std::shared_ptr<const foundation::RowProgress> held = rows->holdFrom(firstHeldRow);
-    if (!held)
-        return {};
-    auto handOut = std::make_unique<DrawingHandOut>();
-    handOut->firstHeldRow = std::clamp(firstHeldRow, 0, m_bitmap.height());
-    handOut->rows = std::move(rows);
-    uchar* bits = m_bitmap.bits();  // the bitmap's own memory, detached now if anything else shared it
-    handOut->pixels = m_bitmap;
-    QImage view(bits, m_bitmap.width(), m_bitmap.height(), m_bitmap.bytesPerLine(), m_bitmap.format());
-    view.setColorSpace(m_bitmap.colorSpace());
-    view.setDotsPerMeterX(m_bitmap.dotsPerMeterX());
-    view.setDotsPerMeterY(m_bitmap.dotsPerMeterY());
-    m_bitmap = std::move(view);
-    m_drawingHandOut = std::move(handOut);
-    return Image(m_drawingHandOut->pixels, m_space, std::move(held));
-}
-
 void Context::finishPendingWritesIn(const QRect& pixels) const
 {
-    willDraw(pixels);
     waitForHandedOutRows();
     if (m_pendingWrites.empty())
         return;
@@ -352,7 +289,6 @@ bool Context::fillPixels(const QRect& pixels, quint64 pixel)
 {
     if (m_bitmap.format() != QImage::Format_RGBA8888_Premultiplied && m_bitmap.format() != QImage::Format_RGBA64_Premultiplied)
         return false;
-    willDraw(pixels);
     waitForHandedOutRows();
     // One value over whole pixels gives the same pixels whenever it is written: where a write is still
     // running, it is written after it, and the rest at once.
@@ -374,7 +310,6 @@ bool Context::fillPixels(const QRect& pixels, quint64 pixel)
 
 Image Context::makeArrivingImage() const
 {
-    endDrawingHandOut(true);
     if (m_pendingWrites.size() == 1 && !m_bitmap.isNull()) {
         PendingWrite& write = m_pendingWrites.front();
         // The image shares the bitmap: the write goes on into the same pixels, held by the image so
@@ -391,7 +326,6 @@ Image Context::makeArrivingImage() const
 
 Image Context::makeImage() const
 {
-    endDrawingHandOut(true);
     finishPendingWrites();
     if (m_bitmap.isNull())
         return {};

@@ -70,15 +70,6 @@ public:
     // before the last one. The image then holds the write, and its pixels, until it ends: the context
     // may go at once, and its own next drawing waits for those rows. Otherwise as makeImage.
     Image makeArrivingImage() const;
-    // The picture handed out while drawing goes on in its lower rows, for a reader that goes down the
-    // rows (the JPEG encoder): its rows above `firstHeldRow` (pixel grid, row 0 at the top) arrive as
-    // the write still running, if any, finishes them; the rest once the drawing has ended, with the next
-    // makeArrivingImage or makeImage. The caller means to draw nothing more above
-    // `firstHeldRow`; drawing there all the same is done as always, but the picture handed out then
-    // ends damaged, and its reader must take the finished one instead. So it ends too when the context
-    // goes first. Null (nothing handed out) for a painter context, with a layer open, with writes
-    // running other than one that reports its rows, or while a picture is handed out already.
-    Image handOutWhileDrawing(int firstHeldRow);
 
     // The bitmap's pixels in `area` (pixel grid, row 0 at the top) are being written by `work` on
     // the pool's workers, e.g. a photo resampled straight into the bitmap, while the caller draws
@@ -325,9 +316,7 @@ private:
     int m_bitsPerComponent = 8;
     ColorSpace m_space;
     bool m_hasAlpha = true;
-    // Mutable only so that a picture handed out while drawing goes on can be let go from the const
-    // hand-outs (the bitmap then stops being a view of its own memory: see DrawingHandOut).
-    mutable QImage m_bitmap;
+    QImage m_bitmap;
     QPainter* m_painter = nullptr;
     QTransform m_painterBase;  // the caller's painter transform, under the y flip
     std::vector<State> m_stack;
@@ -346,20 +335,6 @@ private:
     // The rows of a write handed out with an image (makeArrivingImage), until they are all written.
     mutable std::shared_ptr<const foundation::RowProgress> m_handedOut;
     void waitForHandedOutRows() const;
-    // A picture handed out while drawing goes on (handOutWhileDrawing): meanwhile the context draws
-    // through a view of the same memory (`m_bitmap`), so that the picture's shared pixels are never
-    // copied away from it.
-    struct DrawingHandOut {
-        int firstHeldRow = 0;
-        std::shared_ptr<WrittenRows> rows;
-        QImage pixels;       // the bitmap itself, shared with the picture
-        bool drawnAbove = false;
-    };
-    mutable std::unique_ptr<DrawingHandOut> m_drawingHandOut;
-    // Drawing is about to change `pixels` of the bitmap.
-    void willDraw(const QRect& pixels) const;
-    // The drawing has ended: the held rows go to the picture's reader, damaged unless `whole`.
-    void endDrawingHandOut(bool whole) const;
 };
 
 }  // namespace gfx

@@ -13,47 +13,10 @@ WrittenRows::WrittenRows(QImage& bitmap, const QRect& area, int firstRow, int ro
       m_area(area.intersected(bitmap.rect())), m_firstRow(firstRow), m_source(std::move(source)),
       m_progress(std::make_shared<foundation::RowProgress>(bitmap.height())), m_done(size_t(std::max(rows, 0)), 0)
 {
-    if (m_done.empty()) {
+    if (m_done.empty())
         m_progress->finish(true);
-        m_final = bitmap.height();
-        m_writeDone = true;
-    } else {
-        m_final = m_area.isEmpty() ? 0 : m_area.top();
-        m_progress->advance(m_final);
-    }
-}
-
-std::shared_ptr<const foundation::RowProgress> WrittenRows::holdFrom(int firstHeldRow)
-{
-    std::lock_guard lock(m_mutex);
-    if (m_held)
-        return nullptr;
-    m_held = std::make_shared<foundation::RowProgress>(m_progress->rows());
-    m_heldFrom = std::clamp(firstHeldRow, 0, m_progress->rows());
-    publishHeld();
-    return m_held;
-}
-
-void WrittenRows::releaseHeld(bool whole)
-{
-    std::lock_guard lock(m_mutex);
-    if (!m_held || m_heldReleased)
-        return;
-    m_heldReleased = true;
-    m_heldWhole = whole;
-    publishHeld();
-}
-
-void WrittenRows::publishHeld()
-{
-    if (!m_held)
-        return;
-    if (!m_heldReleased)
-        m_held->advance(std::min(m_final, m_heldFrom));
-    else if (m_writeDone)
-        m_held->finish(m_writeWhole && m_heldWhole);
     else
-        m_held->advance(m_final);
+        m_progress->advance(m_area.isEmpty() ? 0 : m_area.top());
 }
 
 void WrittenRows::fillRows(int begin, int end)
@@ -102,11 +65,8 @@ void WrittenRows::written(int begin, int end)
             ++m_prefix;
         if (m_prefix == before)
             return;
-        if (m_prefix < m_done.size()) {
+        if (m_prefix < m_done.size())
             final = std::clamp(m_firstRow + int(m_prefix), m_area.top(), m_area.bottom() + 1);
-            m_final = final;
-            publishHeld();
-        }
     }
     if (final >= 0) {
         m_progress->advance(final);
@@ -119,11 +79,6 @@ void WrittenRows::written(int begin, int end)
         whole = !m_source->damaged();
     }
     m_progress->finish(whole);
-    std::lock_guard lock(m_mutex);
-    m_final = m_progress->rows();
-    m_writeDone = true;
-    m_writeWhole = whole;
-    publishHeld();
 }
 
 }  // namespace gfx

@@ -116,10 +116,10 @@ TEST(IFFactoryFrame, SettingUpAndReadingAFrameLaysItOutOnce)
 
 namespace {
 
-// A text that paints a red rectangle, and says it paints in another (or the same) one.
+// A text that paints a red rectangle.
 class PaintedText : public IFEngineTextObject {
 public:
-    PaintedText(const foundation::Rect& said, const foundation::Rect& painted) : m_said(said), m_painted(painted) {}
+    explicit PaintedText(const foundation::Rect& painted) : m_painted(painted) {}
     QVariantMap attributes() const override { return {}; }
     void setAttributes(const QVariantMap&) override {}
     bool drawText() const override { return true; }
@@ -129,10 +129,9 @@ public:
         context.setRGBFillColor(1, 0, 0, 1);
         context.fillRect(m_painted);
     }
-    std::optional<foundation::Rect> areaDrawn(double) override { return m_said; }
 
 private:
-    foundation::Rect m_said, m_painted;
+    foundation::Rect m_painted;
 };
 
 class VisibleWatermark : public IFEngineWatermark {
@@ -146,52 +145,37 @@ public:
 
 }  // namespace
 
-TEST(IFFactoryFrame, ThePictureHandedOutBeforeTheTextIsTheFinishedOneUnlessTextLandsAboveItsRows)
+TEST(IFFactoryFrame, ThePictureHandedOutWhileRowsArriveIsTheFinishedFrameTextIncluded)
 {
     using foundation::Rect;
     const struct {
         const char* what;
-        Rect said, painted;  // content coordinates, y up: the photo is 400 × 300
-        bool whole;
-        bool watermark;      // visible, and so possibly anywhere: nothing is handed out early
+        Rect painted;  // content coordinates, y up: the photo is 400 × 300
+        bool watermark;
     } cases[] = {
-        {"text where it said", Rect(40, 4, 200, 10), Rect(40, 4, 200, 10), true, false},
-        {"text above where it said", Rect(40, 4, 200, 10), Rect(40, 250, 200, 10), false, false},
-        {"a watermark besides", Rect(40, 4, 200, 10), Rect(40, 4, 200, 10), true, true},
+        {"text in the band below", Rect(40, 4, 200, 10), false},
+        {"text over the photo", Rect(40, 250, 200, 10), false},
+        {"text and a watermark", Rect(40, 4, 200, 10), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         VorudOdaziv engine;
         IFFactoryFrame::apply(engine, foundation::Size(400, 300));
-        engine.textObjectArray().push_back(std::make_unique<PaintedText>(c.said, c.painted));
+        engine.textObjectArray().push_back(std::make_unique<PaintedText>(c.painted));
         if (c.watermark)
             engine.watermarkObjectArray().push_back(std::make_unique<VisibleWatermark>());
         QImage photo(400, 300, QImage::Format_RGBA8888_Premultiplied);
         photo.fill(QColor(90, 140, 200));
         engine.setCGImage(gfx::Image(photo, gfx::ColorSpace::sRGB()));
 
-        int handOuts = 0;
-        bool heldWhenHandedOut = false;
-        gfx::Image early;
-        const gfx::Image finished = engine.CGImageCopyWhileRowsArrive([&](const gfx::Image& picture) {
-            ++handOuts;
-            early = picture;
-            heldWhenHandedOut = picture.progress() && !picture.progress()->finished();
-        });
+        const gfx::Image arriving = engine.CGImageCopyWhileRowsArrive();
+        ASSERT_FALSE(arriving.isNull());
+        EXPECT_FALSE(arriving.isDamaged());
+        const QImage pixels = arriving.qimage();
+        const gfx::Image finished = engine.CGImageCopy();
         ASSERT_FALSE(finished.isNull());
-        EXPECT_FALSE(finished.isDamaged());
-        if (c.watermark) {
-            EXPECT_EQ(handOuts, 0);
-            continue;
-        }
-        ASSERT_EQ(handOuts, 1);
-        EXPECT_TRUE(heldWhenHandedOut) << "the text's rows are held until it is drawn";
-        const QImage pixels = finished.qimage();
+        EXPECT_TRUE(finished.qimage() == pixels);
         const int top = pixels.height() - 1 - int(c.painted.maxY()) + 1;  // the paint's top row
         EXPECT_EQ(QColor(pixels.pixel(int(c.painted.midX()), top + 2)), QColor(255, 0, 0));
-        EXPECT_EQ(early.isDamaged(), !c.whole);
-        if (c.whole) {
-            EXPECT_TRUE(early.qimage() == pixels);
-        }
     }
 }

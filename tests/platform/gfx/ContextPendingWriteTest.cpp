@@ -229,140 +229,22 @@ TEST(ContextPendingWrite, AnImageIsHandedOutWholeWhenRowsCannotBeFollowed)
         const char* what;
         std::function<void(gfx::Context&, QImage&)> setUp;
         bool arriving;          // makeArrivingImage hands it out with rows still arriving
-        bool whileDrawing;      // handOutWhileDrawing hands it out
     } cases[] = {
-        {"a write that reports its rows", [&](gfx::Context& t, QImage& b) { write(t, b, true); }, true, true},
-        {"a write that does not report its rows", [&](gfx::Context& t, QImage& b) { write(t, b, false); }, false, false},
+        {"a write that reports its rows", [&](gfx::Context& t, QImage& b) { write(t, b, true); }, true},
+        {"a write that does not report its rows", [&](gfx::Context& t, QImage& b) { write(t, b, false); }, false},
         {"two writes", [&](gfx::Context& t, QImage& b) {
              write(t, b, true);
              write(t, b, true);
-         }, false, false},
-        {"no write at all", [](gfx::Context&, QImage&) {}, false, true},
-        {"a layer open", [](gfx::Context& t, QImage&) { t.beginTransparencyLayer(); }, false, false},
+         }, false},
+        {"no write at all", [](gfx::Context&, QImage&) {}, false},
+        {"a layer open", [](gfx::Context& t, QImage&) { t.beginTransparencyLayer(); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // (An image handed out whole waits for the writes, so they do not wait for anything.)
-        for (const bool whileDrawing : {false, true}) {
-            auto target = makeTarget();
-            QImage& bitmap = target->bitmap();  // waits for any write: taken once, before all of them
-            c.setUp(*target, bitmap);
-            if (whileDrawing)
-                EXPECT_EQ(!target->handOutWhileDrawing(kHeight / 2).isNull(), c.whileDrawing);
-            else
-                EXPECT_EQ(target->makeArrivingImage().progress() != nullptr, c.arriving);
-        }
-    }
-    QImage device(kWidth, kHeight, QImage::Format_RGBA8888_Premultiplied);
-    QPainter painter(&device);
-    auto onPainter = gfx::Context::makeForPainter(painter, kWidth, kHeight);
-    EXPECT_TRUE(onPainter->handOutWhileDrawing(kHeight / 2).isNull()) << "a painter's context";
-}
-
-TEST(ContextPendingWrite, APictureHandedOutWhileDrawingGoesOnHoldsItsLowerRowsUntilTheDrawingEnds)
-{
-    constexpr int kHeldFrom = 20;  // pixel rows 20 and below are still being drawn in
-    const auto drawBelow = [](gfx::Context& target) {
-        target.setRGBFillColor(0, 0, 1, 1);
-        target.fillRect(Rect(0, 2, kWidth, 6));  // rows 22 to 27
-    };
-    const auto drawAbove = [](gfx::Context& target) {
-        target.setRGBFillColor(1, 1, 0, 1);
-        target.fillRect(Rect(0, kHeight - 3, kWidth, 2));  // rows 1 and 2
-    };
-    // A second write, begun while the picture is out, into held rows, with a fill queued behind it.
-    const QRect lowArea(4, 24, 8, 4);
-    // (Its memory is taken before the hand-out: asking the context for it later counts as drawing anywhere.)
-    const auto writeLowLater = [&](gfx::Context& target, uchar* bits, qsizetype stride) {
-        target.addPendingWrite(lowArea, foundation::ThreadPool::shared().start(1, [bits, stride, lowArea](int) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            for (int y = lowArea.top(); y <= lowArea.bottom(); ++y)
-                for (int x = lowArea.left(); x <= lowArea.right(); ++x) {
-                    uchar* p = bits + y * stride + 4 * x;
-                    p[0] = 0, p[1] = 0, p[2] = 0, p[3] = 255;
-                }
-        }));
-        target.setRGBFillColor(1, 1, 1, 1);
-        target.fillRect(Rect(4, kHeight - 26, 4, 2));  // rows 24 and 25, over the left half of it
-    };
-    enum class End { Drawn, DrawnAboveToo, ContextGone, AnotherWrite };
-    const struct {
-        const char* what;
-        bool writeRunning;
-        End end;
-    } cases[] = {
-        {"photo still written, drawing ends", true, End::Drawn},
-        {"photo written already, drawing ends", false, End::Drawn},
-        {"drawing reaches above the held rows", true, End::DrawnAboveToo},
-        {"the context goes before the drawing ends", true, End::ContextGone},
-        {"another write begun and filled over meanwhile", true, End::AnotherWrite},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto expectedContext = makeTarget();
-        writeRed(expectedContext->bitmap().bits(), expectedContext->bitmap().bytesPerLine());
-        drawBelow(*expectedContext);
-        if (c.end == End::DrawnAboveToo)
-            drawAbove(*expectedContext);
-        if (c.end == End::AnotherWrite)
-            writeLowLater(*expectedContext, expectedContext->bitmap().bits(), expectedContext->bitmap().bytesPerLine());
-        const QImage expected = expectedContext->makeImage().qimage();
-
         auto target = makeTarget();
-        QImage& bitmap = target->bitmap();
-        uchar* bits = bitmap.bits();
-        const qsizetype stride = bitmap.bytesPerLine();
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool go = false;
-        if (c.writeRunning) {
-            auto rows = std::make_shared<gfx::WrittenRows>(bitmap, kArea, kArea.top(), kArea.height());
-            target->addPendingWrite(kArea, foundation::ThreadPool::shared().start(1, [&, bits, stride, rows](int) {
-                std::unique_lock lock(mutex);
-                changed.wait_for(lock, std::chrono::seconds(5), [&] { return go; });
-                writeRed(bits, stride);
-                rows->written(0, kArea.height());
-            }), rows);
-        } else {
-            writeRed(bits, stride);
-        }
-
-        const gfx::Image early = target->handOutWhileDrawing(kHeldFrom);
-        ASSERT_FALSE(early.isNull());
-        ASSERT_TRUE(early.progress());
-        EXPECT_TRUE(target->handOutWhileDrawing(kHeldFrom).isNull()) << "one hand-out at a time";
-        const int firstFinal = c.writeRunning ? kArea.top() : kHeldFrom;
-        EXPECT_EQ(early.progress()->waitForRows(firstFinal), firstFinal) << "the rows above are final";
-        {
-            std::lock_guard lock(mutex);
-            go = true;
-        }
-        changed.notify_all();
-        EXPECT_EQ(early.progress()->waitForRows(kHeldFrom), kHeldFrom) << "the photo's rows follow as written";
-        EXPECT_FALSE(early.progress()->finished()) << "the rows drawn in are held";
-
-        drawBelow(*target);
-        if (c.end == End::DrawnAboveToo)
-            drawAbove(*target);
-        if (c.end == End::AnotherWrite)
-            writeLowLater(*target, bits, stride);
-        if (c.end == End::ContextGone) {
-            target.reset();
-            EXPECT_TRUE(early.isDamaged()) << "the reader is let go, not left waiting";
-            continue;
-        }
-        const gfx::Image finished = target->makeArrivingImage();
-        EXPECT_TRUE(finished.qimage() == expected);
-        EXPECT_FALSE(finished.isDamaged());
-        if (c.end == End::DrawnAboveToo) {
-            EXPECT_TRUE(early.isDamaged()) << "rows it had read may have changed since";
-        } else {
-            EXPECT_FALSE(early.isDamaged());
-            EXPECT_TRUE(early.qimage() == expected) << "the same pixels, drawn in place";
-        }
-        // Drawing on afterwards leaves both pictures as they were.
-        target->setRGBFillColor(1, 1, 1, 1);
-        target->fillRect(Rect(0, 0, kWidth, kHeight));
-        EXPECT_TRUE(finished.qimage() == expected);
+        QImage& bitmap = target->bitmap();  // waits for any write: taken once, before all of them
+        c.setUp(*target, bitmap);
+        EXPECT_EQ(target->makeArrivingImage().progress() != nullptr, c.arriving);
     }
 }
