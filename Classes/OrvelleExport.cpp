@@ -39,6 +39,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/SafeFiles.h"
 #include "foundation/StageTimes.h"
+#include "jpeg/PhotoDecoder.h"
 #include "imageio/ImageDestination.h"
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
@@ -730,12 +731,16 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
                                 sourceProperties.value(QLatin1String(imageio::kPropertyPixelHeight)).toDouble());
     const foundation::Size outputSize = ExportPhotoInput::fittedSize(size, longSide);
     const bool smaller = outputSize != size;
-    // The host's own decoding of the data, begun ahead, when it has one; else the data is decoded here,
-    // no larger than the output needs.
+    // The host's own decoding of the data, begun ahead, when it has one; else the data is decoded here
+    // by the same decoder, no larger than the output needs; what that decoder does not read (other
+    // formats, CMYK, damaged files), the image library reads.
+    std::optional<PrefetchedPhoto> photo = m_exportManager->decodedImageDataForImageAtIndex(index, longSide);
+    if (!photo)
+        photo = jpegcodec::PhotoDecoder::decodeData(reinterpret_cast<const unsigned char*>(imageData.constData()),
+                                                    std::size_t(imageData.size()), longSide);
     gfx::Image decoded;
-    if (const std::optional<PrefetchedPhoto> ahead = m_exportManager->decodedImageDataForImageAtIndex(index, longSide);
-        ahead && ahead->fullWidth == int(size.width) && ahead->fullHeight == int(size.height))
-        decoded = ExportPhotoInput::imageFromDecoded(*ahead);
+    if (photo && photo->fullWidth == int(size.width) && photo->fullHeight == int(size.height))
+        decoded = ExportPhotoInput::imageFromDecoded(*photo);
     if (decoded.isNull())
         decoded = smaller ? source->createThumbnailAtIndex(0, int(std::max(outputSize.width, outputSize.height)), false)
                           : source->createImageAtIndex(0);

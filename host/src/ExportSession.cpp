@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThread>
@@ -14,6 +15,7 @@
 #include "ExportPresets.h"
 #include "ExportWorker.h"
 #include "LibraryExportSource.h"
+#include "PhotoPrefetcher.h"
 #include "PluginLoader.h"
 #include "foundation/Folders.h"
 #include "foundation/Log.h"
@@ -39,11 +41,12 @@ ExportSession::ExportSession(PhotoLibrary& library, const QStringList& versionId
 {
 }
 
-ExportSession::ExportSession(std::unique_ptr<ExportSource> source, Options options)
+ExportSession::ExportSession(std::unique_ptr<ExportSource> source, Options options, PhotoPrefetcher* decodedAhead)
     : m_options(std::move(options))
     , m_source(std::move(source))
     , m_exportManager(*m_source, presetFor(m_options))
     , m_apiManager(nullptr, &m_exportManager)
+    , m_photos(decodedAhead)
 {
     m_exportManager.setWindowless(m_options.batch);
     m_progressTimer.setInterval(kProgressInterval);
@@ -68,6 +71,9 @@ ExportSession::~ExportSession()
         delete m_worker;
         delete m_thread;
     }
+    // The export is over: photos still being decoded ahead are not needed any more.
+    if (m_photos)
+        m_photos->stop();
     m_exportManager.setWindow(nullptr);
     // The settings view belongs to the plug-in: it leaves the dialog before either goes.
     if (m_settingsView && m_settingsView->parent())
@@ -217,9 +223,25 @@ void ExportSession::requestExport()
 
 void ExportSession::prepareWriting()
 {
+    const QVariantMap preset = m_exportManager.selectedExportPresetDictionary();
+    if (!m_photos) {
+        // The photos handed over as their files' own bytes, decoded for the preset's longer side: a JPEG
+        // preset's upright JPEGs (the decoder passes over other files at their first bytes).
+        std::vector<std::string> paths;
+        if (preset.value(QLatin1String(kExportPresetImageFormat)).toInt() == ExportPresets::kImageFormatJPEG) {
+            for (unsigned i = 0; i < m_source->count(); ++i) {
+                const int orientation = m_source->orientation(i);
+                if (orientation <= 1 || orientation > 8)
+                    paths.push_back(QFile::encodeName(m_source->imagePath(i)).toStdString());
+            }
+        }
+        const int longSide = int(std::max<qint64>(0, preset.value(QLatin1String(kExportPresetMaximumLongSide)).toLongLong()));
+        m_ownPhotos = std::make_unique<PhotoPrefetcher>(std::move(paths), longSide);
+        m_photos = m_ownPhotos.get();
+    }
+    m_exportManager.setPhotosDecodedAhead(m_photos);
     if (!m_data)
-        m_data = std::make_unique<ExportDataPrefetch>(*m_source, m_exportManager.selectedExportPresetDictionary(),
-                                                      ExportDataPrefetch::kAhead);
+        m_data = std::make_unique<ExportDataPrefetch>(*m_source, preset, ExportDataPrefetch::kAhead);
     if (!m_thread) {
         m_thread = new QThread;
         m_thread->setObjectName(QStringLiteral("Export"));

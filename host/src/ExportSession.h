@@ -29,6 +29,7 @@ class ExportDataPrefetch;
 class ExportDialog;
 class ExportWorker;
 class PhotoLibrary;
+class PhotoPrefetcher;
 class PluginLoader;
 class QEventLoop;
 class QThread;
@@ -54,8 +55,9 @@ public:
     };
 
     ExportSession(PhotoLibrary& library, const QStringList& versionIds, Options options);
-    // An export of other pictures than a library's versions.
-    ExportSession(std::unique_ptr<ExportSource> source, Options options);
+    // An export of other pictures than a library's versions. `decodedAhead`, when given, decodes its
+    // photos ahead (begun before the session); else the session decodes them ahead itself.
+    ExportSession(std::unique_ptr<ExportSource> source, Options options, PhotoPrefetcher* decodedAhead = nullptr);
     ~ExportSession() override;
 
     bool loadPlugIn(const QString& modulePath, QString* error);
@@ -102,6 +104,8 @@ private:
     std::unique_ptr<ExportDialog> m_dialog;
     QPointer<QWidget> m_settingsView;
     std::unique_ptr<ExportDataPrefetch> m_data;
+    PhotoPrefetcher* m_photos = nullptr;  // the photos decoded ahead: m_ownPhotos, or the one given
+    std::unique_ptr<PhotoPrefetcher> m_ownPhotos;
     QThread* m_thread = nullptr;
     ExportWorker* m_worker = nullptr;
     QEventLoop* m_loop = nullptr;

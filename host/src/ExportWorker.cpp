@@ -46,10 +46,8 @@ void ExportWorker::exportNext()
             return;
         }
         m_manager.setHandingFileAsIs(prepared.fileAsIs ? int(index) : -1);
-        m_manager.setDecodedPicture(prepared.picture, prepared.pictureLongSide);
         const bool leftToHost = m_plugIn.exportManagerShouldWriteImageData(data, relativePath, index);
         m_manager.setHandingFileAsIs(-1);
-        m_manager.setDecodedPicture(std::nullopt, 0);
         if (leftToHost) {
             // The plug-in leaves the image to the host: written under the proposed name, never over a file,
             // and only into a destination folder (an export without one writes nothing on disk).

@@ -4,14 +4,12 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "FramePhotoDecoder.h"
-#include "PhotoPrefetch.h"
 #include "VersionProperties.h"
 #include "foundation/Log.h"
 #include "imageio/ImageSource.h"
+#include "jpeg/PhotoDecoder.h"
 
-FileExportSource::FileExportSource(const QStringList& files, PhotoPrefetch* prefetch)
-    : m_prefetch(prefetch)
+FileExportSource::FileExportSource(const QStringList& files)
 {
     for (const QString& file : files) {
         auto source = imageio::ImageSource::createWithFile(file);
@@ -28,12 +26,6 @@ FileExportSource::FileExportSource(const QStringList& files, PhotoPrefetch* pref
         photo.version.metadata = source->propertiesAtIndex(0);
         m_photos.push_back(std::move(photo));
     }
-}
-
-FileExportSource::~FileExportSource()
-{
-    if (m_prefetch)
-        m_prefetch->stop();
 }
 
 QString FileExportSource::name(unsigned index) const
@@ -56,7 +48,7 @@ QImage FileExportSource::thumbnail(unsigned index, int maxPixelSize) const
     const Photo& photo = m_photos[index];
     // An upright JPEG is decoded at the smallest scale that covers the thumbnail, then reduced to it.
     if (photo.version.orientation() == 1) {
-        if (const std::optional<PrefetchedPhoto> small = FramePhotoDecoder::decode(QFile::encodeName(photo.path).toStdString(), maxPixelSize)) {
+        if (const std::optional<jpegcodec::DecodedPhoto> small = jpegcodec::PhotoDecoder::decode(QFile::encodeName(photo.path).toStdString(), maxPixelSize)) {
             const QImage decoded(small->pixels.get(), small->width, small->height, qsizetype(small->bytesPerRow),
                                  small->channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGBA8888_Premultiplied);
             // (The decoded memory goes with `small`: the thumbnail is a copy either way.)
@@ -73,22 +65,6 @@ QImage FileExportSource::thumbnail(unsigned index, int maxPixelSize) const
 QString FileExportSource::imagePath(unsigned index) const
 {
     return index < count() ? m_photos[index].path : QString();
-}
-
-std::optional<PrefetchedPhoto> FileExportSource::decodedAhead(unsigned index, int longSide)
-{
-    if (index >= count())
-        return std::nullopt;
-    const Photo& photo = m_photos[index];
-    const std::string path = QFile::encodeName(photo.path).toStdString();
-    std::optional<PrefetchedPhoto> decoded = m_prefetch ? m_prefetch->take(path, longSide) : std::nullopt;
-    // A file replaced since the launcher read it is read again.
-    const auto matches = [&](const std::optional<PrefetchedPhoto>& p) {
-        return p && p->fullWidth == photo.version.uprightWidth() && p->fullHeight == photo.version.uprightHeight();
-    };
-    if (!matches(decoded))
-        decoded = FramePhotoDecoder::decode(path, longSide);
-    return matches(decoded) ? decoded : std::nullopt;
 }
 
 int FileExportSource::orientation(unsigned index) const

@@ -1,22 +1,16 @@
 #pragma once
 // Photo files named on the command line as an export's pictures, each as a version of its own: its name
 // is the file's base name, its properties are read from the file. A file that cannot be read as a photo
-// is left out (and logged). Pictures the launcher began decoding ahead are taken from its prefetch;
-// others are decoded when asked, by the same decoder.
+// is left out (and logged).
 #include <QStringList>
 #include <vector>
 
 #include "ExportSource.h"
 #include "LibraryVersion.h"
 
-class PhotoPrefetch;
-
 class FileExportSource final : public ExportSource {
 public:
-    // `prefetch` may be null.
-    FileExportSource(const QStringList& files, PhotoPrefetch* prefetch);
-    // The export is over: photos still being decoded ahead are not needed any more.
-    ~FileExportSource() override;
+    explicit FileExportSource(const QStringList& files);
     // The files left out.
     const QStringList& unreadable() const { return m_unreadable; }
 
@@ -26,8 +20,6 @@ public:
     QImage thumbnail(unsigned index, int maxPixelSize) const override;
     QString imagePath(unsigned index) const override;
     int orientation(unsigned index) const override;
-    std::optional<PrefetchedPhoto> decodedAhead(unsigned index, int longSide) override;
-    bool decodesPicturesItself() const override { return true; }
 
 private:
     struct Photo {
@@ -36,5 +28,4 @@ private:
     };
     std::vector<Photo> m_photos;
     QStringList m_unreadable;
-    PhotoPrefetch* m_prefetch = nullptr;
 };

@@ -6,12 +6,12 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 #include "ExportSession.h"
 #include "FileExportSource.h"
 #include "IFFactoryFrame.h"
 #include "PluginLoader.h"
+#include "foundation/ThreadPool.h"
 #include "foundation/Log.h"
 #include "foundation/StageTimes.h"
 #include "gfx/ColorSpace.h"
@@ -27,7 +27,7 @@ QSet<QString> filesIn(const QString& folder)
 }
 }  // namespace
 
-int FrameCommand::frame(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch,
+int FrameCommand::frame(const QString& destination, const QStringList& files, int longSide, PhotoPrefetcher* prefetch,
                         QStringList& written)
 {
     if (QFileInfo(destination).exists() && !QFileInfo(destination).isDir()) {
@@ -39,10 +39,10 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
         return 1;
     }
     // The first look-ups of fonts (the font configuration and Qt's font database) take several
-    // milliseconds: that happens on a helper thread while the export plug-in is made and begins, so its
+    // milliseconds: that happens on the thread pool's blocking lane while the export plug-in is made and begins, so its
     // render later finds them ready. The image library is not started here: the JPEG road does not use
     // it, and the roads that do start it when they first need it.
-    std::thread warmUp([] {
+    const foundation::ThreadPool::Pending warmUp = foundation::ThreadPool::shared().startBlocking([] {
         (void)text::Font::withName(QString::fromLatin1(IFFactoryFrame::kCaptionFont), 12);
         (void)text::Typesetter::defaultFont();
         (void)QFontDatabase::families();
@@ -54,12 +54,7 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
         }
         foundation::StageTimes::mark("fonts ready");
     });
-    struct JoinAtEnd {
-        std::thread& thread;
-        ~JoinAtEnd() { thread.join(); }
-    } join{warmUp};
-
-    auto source = std::make_unique<FileExportSource>(files, prefetch);
+    auto source = std::make_unique<FileExportSource>(files);
     const int unreadable = int(source->unreadable().size());
     const int photos = int(source->count());
     if (photos == 0)
@@ -72,7 +67,7 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
     options.naming = ExportFileNaming::VersionName;
     const QSet<QString> before = filesIn(destination);
     foundation::StageTimes::mark("photos read");
-    ExportSession session(std::move(source), options);
+    ExportSession session(std::move(source), options, prefetch);
     QString error;
     if (!session.loadPlugIn(PluginLoader::pluginDirectory() + QStringLiteral("/Orvelle.so"), &error)) {
         foundation::logMessage("%@", {error});
@@ -100,14 +95,14 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
                : 1;
 }
 
-QString FrameCommand::frameFile(const QString& file, const QString& destination, int longSide, PhotoPrefetch* prefetch)
+QString FrameCommand::frameFile(const QString& file, const QString& destination, int longSide, PhotoPrefetcher* prefetch)
 {
     QStringList written;
     frame(destination, {file}, longSide, prefetch, written);
     return written.size() == 1 ? written.front() : QString();
 }
 
-int FrameCommand::run(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch)
+int FrameCommand::run(const QString& destination, const QStringList& files, int longSide, PhotoPrefetcher* prefetch)
 {
     QStringList written;
     const int status = frame(destination, files, longSide, prefetch, written);

@@ -1,27 +1,27 @@
 #pragma once
 // `orvelle frame --out DIR [--long-side N] FILE…`: a batch export of photo files through the export
 // plug-in. The host hands the plug-in each photo as its export road does (the file's own bytes for an
-// upright JPEG, with the picture the launcher began decoding ahead; an upright copy otherwise) under a
+// upright JPEG, with the picture begun decoding ahead; an upright copy otherwise) under a
 // JPEG preset whose longer side is at most N pixels (never enlarged); the plug-in frames it with its
 // stored frame preset, or the factory frame when none is stored, and writes it into DIR under the
 // photo's name, never replacing a file, with the photo's metadata. No windows.
 #include <QString>
 #include <QStringList>
 
-class PhotoPrefetch;
+class PhotoPrefetcher;
 
 class FrameCommand {
 public:
     // Answers the process exit status: 0 when every photo was framed and written. Prints each file
-    // written. A long side of 0 keeps the photo's size. Photos already decoded by the launcher are
-    // taken from `prefetch` (may be null).
+    // written. A long side of 0 keeps the photo's size. Photos are decoded ahead by `prefetch`, begun
+    // before the program was set up, when given; else by the export's own.
     static int run(const QString& destination, const QStringList& files, int longSide = 0,
-                   PhotoPrefetch* prefetch = nullptr);
+                   PhotoPrefetcher* prefetch = nullptr);
     // Frames one photo; the written path, or empty (with a log line) on failure.
     static QString frameFile(const QString& file, const QString& destination, int longSide = 0,
-                             PhotoPrefetch* prefetch = nullptr);
+                             PhotoPrefetcher* prefetch = nullptr);
 
 private:
-    static int frame(const QString& destination, const QStringList& files, int longSide, PhotoPrefetch* prefetch,
+    static int frame(const QString& destination, const QStringList& files, int longSide, PhotoPrefetcher* prefetch,
                      QStringList& written);
 };

@@ -1,8 +1,11 @@
 #include "HostExportManager.h"
 
+#include <QFile>
+
 #include <QMetaObject>
 
 #include "ExportSource.h"
+#include "PhotoPrefetcher.h"
 
 HostExportManager::HostExportManager(ExportSource& source, QVariantMap preset, QObject* parent)
     : QObject(parent)
@@ -40,22 +43,23 @@ QImage HostExportManager::thumbnailForImageAtIndex(unsigned index, int size)
 
 std::optional<PrefetchedPhoto> HostExportManager::decodedImageDataForImageAtIndex(unsigned index, int longSide)
 {
-    // Only the file's own bytes are the picture the source decodes; a rendering of the host's own is not.
-    if (m_handingFileAsIs != int(index))
+    // Only the file's own bytes are the picture decoded ahead; a rendering of the host's own is not.
+    if (m_handingFileAsIs != int(index) || !m_photos)
         return std::nullopt;
-    {
-        std::lock_guard lock(m_pictureMutex);
-        if (m_picture && m_pictureLongSide == longSide)
-            return m_picture;
+    std::lock_guard lock(m_pictureMutex);
+    // Taken once; asked again for the same image, the same picture.
+    if (!m_picture || m_pictureLongSide != longSide) {
+        m_picture = m_photos->take(QFile::encodeName(m_source.imagePath(index)).toStdString(), longSide);
+        m_pictureLongSide = longSide;
     }
-    return m_source.decodedAhead(index, longSide);
+    return m_picture;
 }
 
-void HostExportManager::setDecodedPicture(std::optional<PrefetchedPhoto> picture, int longSide)
+void HostExportManager::setHandingFileAsIs(int index)
 {
+    m_handingFileAsIs = index;
     std::lock_guard lock(m_pictureMutex);
-    m_picture = std::move(picture);
-    m_pictureLongSide = longSide;
+    m_picture.reset();
 }
 
 QVariantMap HostExportManager::selectedExportPresetDictionary()

@@ -13,6 +13,7 @@
 #include "ApertureExportManager.h"
 
 class ExportSource;
+class PhotoPrefetcher;
 
 class HostExportManager : public QObject, public ApertureExportManager {
     Q_OBJECT
@@ -23,12 +24,11 @@ public:
     void setWindowless(bool windowless) { m_windowless = windowless; }
     void setPreset(const QVariantMap& preset) { m_preset = preset; }
     ExportSource& source() const { return m_source; }
+    // The export's photos as they are decoded ahead (null: none are).
+    void setPhotosDecodedAhead(PhotoPrefetcher* photos) { m_photos = photos; }
     // The export thread is handing image `index` over as its file's own bytes (-1: none), whose
-    // picture the source may have decoded ahead.
-    void setHandingFileAsIs(int index) { m_handingFileAsIs = index; }
-    // That file's picture as the export decoded it ahead for a longer side of at least `longSide` (none:
-    // the source's own, if any).
-    void setDecodedPicture(std::optional<PrefetchedPhoto> picture, int longSide);
+    // picture may have been decoded ahead.
+    void setHandingFileAsIs(int index);
 
     // ApertureExportManager
     unsigned imageCount() override;
@@ -56,8 +56,9 @@ Q_SIGNALS:
 private:
     ExportSource& m_source;
     std::atomic<int> m_handingFileAsIs{-1};
+    PhotoPrefetcher* m_photos = nullptr;
     std::mutex m_pictureMutex;
-    std::optional<PrefetchedPhoto> m_picture;
+    std::optional<PrefetchedPhoto> m_picture;  // the one taken for the image being handed over
     int m_pictureLongSide = 0;
     bool m_windowless = false;
     QVariantMap m_preset;

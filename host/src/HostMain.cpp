@@ -1,26 +1,25 @@
-// The program proper, loaded by the launcher (host/launcher/main.cpp) once it has started decoding the
-// photos of a frame command.
+// The program proper, which the `orvelle` executable (host/launcher/main.cpp) runs.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
 #include <unistd.h>
 #include <optional>
-#include <thread>
 
 #include "FrameCommand.h"
 #include "EditCommand.h"
 #include "ExportCommand.h"
+#include "LaunchArguments.h"
 #include "LibraryCommands.h"
 #include "ModulePreload.h"
+#include "PhotoPrefetcher.h"
 #include "PluginLoader.h"
-#include "PhotoPrefetch.h"
 #include "foundation/ProcessEnd.h"
 #include "foundation/StageTimes.h"
 #include "gfx/Color.h"
 #include "gfx/ColorSpace.h"
 #include "text/FontManager.h"
 
-extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc, char** argv, PhotoPrefetch* prefetch)
+extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc, char** argv)
 {
     // Without a display to show windows on (a server, a script, a build machine) the frame command still
     // runs: Qt is then given its offscreen platform unless one was chosen.
@@ -28,17 +27,19 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
                            !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
     if (noDisplay)
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    // The launcher hands a prefetch to a frame command only. Its export plug-in's module is then mapped
-    // and linked while the application is set up and the photos' metadata read: it is needed only after
-    // both, and takes about as long as the two.
+    // A frame command's photos begin decoding at once, before the application is set up, on the thread
+    // pool's blocking lane; the command line's own parser below still handles (and reports on) it. Its
+    // export plug-in's module is then mapped and linked while the application is set up and the photos'
+    // metadata read: it is needed only after both, and takes about as long as the two.
     // The system's font configuration, which the caption needs and whose reading takes longer than
-    // setting up the application, is read meanwhile on a thread of its own, which then makes the colours
-    // every render starts from. That thread is started first: a thread started while a module is being
-    // linked waits for the linking to end.
-    std::optional<std::jthread> warmUp;
+    // setting up the application, is read meanwhile as another job of the lane, which then makes the
+    // colours every render starts from.
+    std::unique_ptr<PhotoPrefetcher> prefetch;
+    foundation::ThreadPool::Pending warmUp;
     std::optional<ModulePreload> exportModule;
-    if (prefetch) {
-        warmUp.emplace([] {
+    if (const std::optional<FrameRequest> request = LaunchArguments::frameRequest(*argc, argv)) {
+        prefetch = std::make_unique<PhotoPrefetcher>(request->files, request->longSide);
+        warmUp = foundation::ThreadPool::shared().startBlocking([] {
             text::FontManager::prepareConfiguration();
             // The look's colours are given in generic RGB and matched to the frame's space, sRGB for most
             // photos; the engine's own are in device RGB. Each space, and the transform, takes a
@@ -107,12 +108,12 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
             std::fprintf(stderr, "orvelle: --long-side takes a positive number of pixels\n");
             return 2;
         }
-        const int status = FrameCommand::run(parser.value(out), arguments.mid(1), side, prefetch);
+        const int status = FrameCommand::run(parser.value(out), arguments.mid(1), side, prefetch.get());
 #if !defined(__SANITIZE_ADDRESS__)
         // The framed photos are written, synced and listed, and the export plug-in stored its preferences
         // when it was deactivated. Taking the application down (its platform, fonts and threads) would only
-        // delay the end by a few milliseconds, so the frame command ends here, as the launcher ends every
-        // command. Under the sanitizers it returns, so that they check what is left at exit.
+        // delay the end by a few milliseconds, so the frame command ends here, as the executable's main
+        // ends every command. Under the sanitizers it returns, so that they check what is left at exit.
         foundation::ProcessEnd::endNow(status);
 #else
         return status;

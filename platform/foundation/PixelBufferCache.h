@@ -6,8 +6,8 @@
 // kept, up to a bound, and handed out again instead of asking the kernel for fresh ones. Fresh buffers
 // are faulted in by the pool's threads at once, which ends far sooner than one thread meeting the
 // faults as it writes; and a buffer known to be needed soon can be faulted in ahead, on threads that
-// would otherwise be idle. Large buffers are advised for huge pages. Free of Qt, for the JPEG codec and
-// the launcher too; thread-safe.
+// would otherwise be idle. Large buffers are advised for huge pages. Free of Qt, for the JPEG codec
+// too; thread-safe.
 #include <cstddef>
 #include <memory>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 // How far a producer has come writing a picture's rows, top to bottom (a decoder filling its memory),
 // for readers that may start on the top rows before the bottom ones are there. Header only and free of
-// Qt, so the launcher shares it with the program it loads.
+// Qt, so the JPEG codec shares it with the pictures drawn from its rows.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #pragma once
 // Where a run spends its time. With ORVELLE_STAGE_TIMES set in the environment, each mark prints the
 // milliseconds since the process began and the stage's name on stderr; without it a mark costs one
-// test. The launcher records the beginning before anything else runs, so the marks of the launcher,
+// test. The executable's main records the beginning before anything else runs, so the marks of
 // the program proper and the plug-ins (separate libraries, each with its own copy of this header) all
 // count from the same moment.
 #include <cstdio>

@@ -41,7 +41,7 @@ ThreadPool& ThreadPool::shared()
     return *pool;
 }
 
-ThreadPool::ThreadPool(int threadCount)
+ThreadPool::ThreadPool(int threadCount, int blockingThreads)
 {
     const int workers = std::max(0, threadCount - 1);
     m_workers.reserve(std::size_t(workers));
@@ -50,6 +50,15 @@ ThreadPool::ThreadPool(int threadCount)
             m_workers.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
             break;  // fewer workers: the callers take more pieces themselves
+        }
+    }
+    // The lane's threads are made with the pool, not when a job arrives: a thread made while a module
+    // is being linked would only start once the linking ends.
+    for (int w = 0; w < blockingThreads; ++w) {
+        try {
+            m_blockingWorkers.emplace_back([this] { blockingWork(); });
+        } catch (const std::system_error&) {
+            break;  // a shorter lane: the waiting callers run the jobs left
         }
     }
 }
@@ -61,7 +70,10 @@ ThreadPool::~ThreadPool()
         m_stopping = true;
     }
     m_wake.notify_all();
+    m_blockingWake.notify_all();
     for (std::thread& worker : m_workers)
+        worker.join();
+    for (std::thread& worker : m_blockingWorkers)
         worker.join();
 }
 
@@ -89,6 +101,46 @@ void ThreadPool::work()
         }
         job->runPieces();
     }
+}
+
+void ThreadPool::blockingWork()
+{
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_blockingWake.wait(lock, [&] {
+                std::erase_if(m_blockingJobs, [](const std::shared_ptr<Job>& j) { return j->exhausted(); });
+                return m_stopping || !m_blockingJobs.empty();
+            });
+            if (m_blockingJobs.empty())
+                return;
+            job = m_blockingJobs.front();
+            m_blockingJobs.erase(m_blockingJobs.begin());
+        }
+        job->runPieces();
+    }
+}
+
+ThreadPool::Pending ThreadPool::startBlocking(std::function<void()> job)
+{
+    Pending pending;
+    if (!job)
+        return pending;
+    auto blocking = std::make_shared<Job>();
+    blocking->ownTask = [job = std::move(job)](int) { job(); };
+    blocking->task = &blocking->ownTask;
+    blocking->count = 1;
+    if (!m_blockingWorkers.empty()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_blockingJobs.push_back(blocking);
+        }
+        m_blockingWake.notify_one();
+    }
+    pending.m_pool = this;
+    pending.m_job = std::move(blocking);
+    return pending;
 }
 
 void ThreadPool::run(int count, const std::function<void(int index)>& task, int maxThreads)
@@ -128,6 +180,7 @@ void ThreadPool::finish(const std::shared_ptr<Job>& job)
     {
         std::lock_guard lock(m_mutex);
         std::erase(m_jobs, job);
+        std::erase(m_blockingJobs, job);
     }
     // The pieces other threads took may still be running.
     std::unique_lock lock(job->doneMutex);

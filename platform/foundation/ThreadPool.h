@@ -1,8 +1,10 @@
 #pragma once
 // The process's one set of worker threads for pixel work: row-parallel drawing, blurs, resampling and
 // the JPEG encoder all split their work into numbered pieces and hand them to `shared()`, so the
-// process never runs more threads for pixels than it has processors. Free of Qt, for the JPEG codec
-// too; built as a small library of its own so that every module of the process shares one pool.
+// process never runs more threads for pixels than it has processors. Beside them a small lane of
+// threads takes the long jobs that block (decoding photos ahead, reading files, start-up work), so
+// they never hold a pixel worker. Free of Qt, for the JPEG codec too; built as a small library of its
+// own so that every module of the process shares one pool.
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -37,12 +39,16 @@ public:
         std::shared_ptr<Job> m_job;
     };
 
+    // The threads of the blocking lane: jobs started there beyond them wait for one to be free.
+    static constexpr int kBlockingThreads = 8;
+
     // The process's pool: one thread per processor the process may run on (ProcessorCount.h), the
-    // calling thread counted. Started on first use and kept until the process ends.
+    // calling thread counted, and the blocking lane. Started on first use and kept until the process ends.
     static ThreadPool& shared();
 
-    // A pool of `threadCount` threads, the caller of `run` counted: threadCount − 1 workers.
-    explicit ThreadPool(int threadCount);
+    // A pool of `threadCount` threads, the caller of `run` counted: threadCount − 1 workers; and a
+    // blocking lane of `blockingThreads`.
+    explicit ThreadPool(int threadCount, int blockingThreads = kBlockingThreads);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -60,8 +66,14 @@ public:
     // the caller goes on; its `wait` runs what they have not taken. The task is kept until then.
     Pending start(int count, std::function<void(int index)> task, int maxWorkers = 0);
 
+    // A job that blocks for long stretches (a file read, a photo decoded ahead, a module linked), run on
+    // the blocking lane in the order started, never on a pixel worker. Its handle's `wait` runs it on the
+    // caller when no lane thread has taken it yet, so waiting never depends on the lane being free.
+    Pending startBlocking(std::function<void()> job);
+
 private:
     void work();
+    void blockingWork();
     // Makes a job's pieces available to up to its helper limit of workers.
     void offer(const std::shared_ptr<Job>& job);
     // Runs the pieces nobody has taken, then waits for the others to return.
@@ -70,9 +82,12 @@ private:
 
     std::vector<std::thread> m_workers;
     std::vector<std::shared_ptr<Job>> m_jobs;  // oldest first
+    std::vector<std::thread> m_blockingWorkers;
+    std::vector<std::shared_ptr<Job>> m_blockingJobs;  // oldest first
     bool m_stopping = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_blockingWake;
 };
 
 }  // namespace foundation

@@ -1,7 +1,6 @@
 #pragma once
 
-// JPEG reading and writing straight on libjpeg-turbo, without Qt, so that the smallest programs (the
-// command-line launcher) can decode photos too. Decoding scales by eighths inside the decoder (the
+// JPEG reading and writing straight on libjpeg-turbo, without Qt. Decoding scales by eighths inside the decoder (the
 // inverse DCT computes fewer pixels), which makes a half-size picture far cheaper than a full decode
 // followed by resampling. Encoding splits the picture into bands of rows compressed on several threads
 // and joined with restart markers, so the file is one ordinary baseline JPEG.

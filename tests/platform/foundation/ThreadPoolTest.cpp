@@ -171,3 +171,64 @@ TEST(ThreadPool, StartedWorkIsFinishedByItsHandle)
 }
 
 }  // namespace
+
+TEST(ThreadPool, BlockingJobsRunOnTheirLaneBesideThePixelWork)
+{
+    // Two pixel threads (the caller and one worker) and a lane of two: two jobs that block until told
+    // leave the pixel work free, and a third waits for a lane thread.
+    ThreadPool pool(2, 2);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    int running = 0, ran = 0;
+    const auto blocker = [&] {
+        std::unique_lock lock(mutex);
+        ++running;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+        --running;
+        ++ran;
+    };
+    ThreadPool::Pending first = pool.startBlocking(blocker);
+    ThreadPool::Pending second = pool.startBlocking(blocker);
+    ThreadPool::Pending third = pool.startBlocking(blocker);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return running == 2; }));
+    }
+    // Each of two pieces waits for the other to start: both pixel threads must be free for that.
+    std::mutex pixelMutex;
+    std::condition_variable pixelChanged;
+    int started = 0;
+    bool bothRan = true;
+    pool.run(2, [&](int) {
+        std::unique_lock lock(pixelMutex);
+        ++started;
+        pixelChanged.notify_all();
+        if (!pixelChanged.wait_for(lock, std::chrono::seconds(10), [&] { return started == 2; }))
+            bothRan = false;
+    });
+    EXPECT_TRUE(bothRan) << "the caller and its worker, none of them held by the blocked jobs";
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(running, 2) << "the lane runs no more jobs at once than it has threads";
+        release = true;
+    }
+    changed.notify_all();
+    first.wait();
+    second.wait();
+    third.wait();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(ran, 3);
+}
+
+TEST(ThreadPool, WaitingForABlockingJobNoLaneThreadTookRunsItOnTheCaller)
+{
+    ThreadPool pool(2, 0);
+    std::thread::id ranOn;
+    ThreadPool::Pending job = pool.startBlocking([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_TRUE(job.isRunning());
+    job.wait();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_FALSE(job.isRunning());
+}

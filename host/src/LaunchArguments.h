@@ -1,6 +1,6 @@
 #pragma once
-// What the launcher needs to know of the command line before the program proper has loaded: which
-// photos a `frame` command will read, and at what size. Anything it does not understand means no
+// What the program needs to know of the command line before the application is set up: which photos a
+// `frame` command will read, and at what size. Anything it does not understand means no
 // prefetching; the program's own parser then handles (and reports on) the command line as usual.
 #include <optional>
 #include <string>

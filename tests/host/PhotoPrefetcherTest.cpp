@@ -1,6 +1,8 @@
-// The launcher's reading of a frame command and its decoding ahead, and that a photo decoded ahead frames
-// to exactly the same file content as one read the ordinary way.
+// The frame command's reading of its command line before the program is set up, the photo decoder, the
+// decoding ahead, and that a photo framed from every road (decoded ahead for a frame command or a library
+// export, or decoded by the plug-in from the bytes alone) gives the same pixels and the same metadata.
 #include <QDir>
+#include <QJsonObject>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,11 +14,14 @@
 #include <mutex>
 
 #include "FrameCommand.h"
-#include "FramePhotoDecoder.h"
+#include "ExportSession.h"
 #include "LaunchArguments.h"
+#include "PhotoLibrary.h"
 #include "PhotoPrefetcher.h"
+#include "PluginLoader.h"
 #include "TestSupport.h"
 #include "foundation/PixelBufferCache.h"
+#include "jpeg/PhotoDecoder.h"
 
 namespace {
 
@@ -152,7 +157,7 @@ TEST(LaunchArguments, RecognisesTheFrameCommandsItCanPrefetchFor)
     }
 }
 
-TEST(FramePhotoDecoder, DecodesAtTheSmallestScaleThatStillCoversTheLongSide)
+TEST(PhotoDecoder, DecodesAtTheSmallestScaleThatStillCoversTheLongSide)
 {
     // 1200 × 800: 600 px is exactly half; 500 px needs 4/8 too, 700 px 5/8 (750 × 500); 0 or more than the
     // photo is full size.
@@ -160,7 +165,7 @@ TEST(FramePhotoDecoder, DecodesAtTheSmallestScaleThatStillCoversTheLongSide)
         int longSide, width, height;
     } cases[] = {{600, 600, 400}, {500, 600, 400}, {700, 750, 500}, {0, 1200, 800}, {5000, 1200, 800}};
     for (const auto& c : cases) {
-        const std::optional<PrefetchedPhoto> photo = FramePhotoDecoder::decode(local(samplePhoto("Lakeside.jpg")), c.longSide);
+        const std::optional<PrefetchedPhoto> photo = jpegcodec::PhotoDecoder::decode(local(samplePhoto("Lakeside.jpg")), c.longSide);
         ASSERT_TRUE(photo) << c.longSide;
         EXPECT_EQ(photo->fullWidth, 1200);
         EXPECT_EQ(photo->fullHeight, 800);
@@ -169,7 +174,7 @@ TEST(FramePhotoDecoder, DecodesAtTheSmallestScaleThatStillCoversTheLongSide)
     }
 }
 
-TEST(FramePhotoDecoder, LeavesWhatItCannotDecodeToTheOrdinaryReader)
+TEST(PhotoDecoder, LeavesWhatItCannotDecodeToTheOrdinaryReader)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -186,7 +191,7 @@ TEST(FramePhotoDecoder, LeavesWhatItCannotDecodeToTheOrdinaryReader)
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
     for (const QString& path : {png, cut.fileName(), dir.filePath(QStringLiteral("missing.jpg")), dir.path(), pipe})
-        EXPECT_FALSE(FramePhotoDecoder::decode(local(path), 0)) << path.toStdString();
+        EXPECT_FALSE(jpegcodec::PhotoDecoder::decode(local(path), 0)) << path.toStdString();
 }
 
 TEST(PhotoPrefetcher, HandsPhotosOutInOrderAndDropsSkippedOnes)
@@ -343,11 +348,11 @@ TEST(PhotoPrefetcher, ADamagedPhotoAmongOthersLeavesTheOthersFramed)
     EXPECT_EQ(made, (QStringList{QStringLiteral("Photo 1.jpg"), QStringLiteral("Photo 3.jpg"), QStringLiteral("Photo 4.jpg")}));
 }
 
-TEST(FramePhotoDecoder, StopsWhenThePhotoIsNoLongerNeeded)
+TEST(PhotoDecoder, StopsWhenThePhotoIsNoLongerNeeded)
 {
     std::shared_ptr<foundation::RowProgress> progress;
     int asked = 0;
-    EXPECT_FALSE(FramePhotoDecoder::decode(
+    EXPECT_FALSE(jpegcodec::PhotoDecoder::decode(
         local(samplePhoto("Lakeside.jpg")), 0, [&progress](const PrefetchedPhoto& photo) { progress = photo.progress; },
         [&asked] { return ++asked < 2; }));
     ASSERT_TRUE(progress);
@@ -356,23 +361,87 @@ TEST(FramePhotoDecoder, StopsWhenThePhotoIsNoLongerNeeded)
     EXPECT_LT(progress->waitForRows(progress->rows()), progress->rows());
 }
 
-TEST(PhotoPrefetcher, PrefetchedAndOrdinaryReadingFrameTheSamePixels)
+TEST(PhotoRoads, EverySourceKindGivesTheSamePixelsAndTheSameMetadata)
 {
-    QTemporaryDir ordinary, prefetched;
-    ASSERT_TRUE(ordinary.isValid() && prefetched.isValid());
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString photo = samplePhoto("Ridge Trail.jpg");
+    QString error;
+    const std::unique_ptr<PhotoLibrary> library = PhotoLibrary::open(temp.filePath(QStringLiteral("Library")), true, &error);
+    ASSERT_TRUE(library) << qPrintable(error);
+    const QString version = library->importFile(photo, {}, false, &error);
+    ASSERT_FALSE(version.isEmpty()) << qPrintable(error);
+
+    // Each road writes into a folder of its own; the file is named for the photo on every road.
+    const auto frameCommand = [&](bool decodedBeforeSetUp) {
+        return [&, decodedBeforeSetUp](const QString& out, int longSide) {
+            if (!decodedBeforeSetUp)
+                return FrameCommand::frameFile(photo, out, longSide);
+            PhotoPrefetcher begunEarly({local(photo)}, longSide);
+            return FrameCommand::frameFile(photo, out, longSide, &begunEarly);
+        };
+    };
+    const auto libraryExport = [&](const QString& out, int longSide) {
+        ExportSession::Options options;
+        options.destination = out;
+        options.batch = true;
+        options.maximumLongSide = longSide;
+        ExportSession session(*library, {version}, options);
+        QString problem;
+        if (!session.loadPlugIn(PluginLoader::pluginDirectory() + QStringLiteral("/Orvelle.so"), &problem))
+            return QString();
+        if (session.run() != ExportSession::Outcome::Finished)
+            return QString();
+        const QStringList made = QDir(out).entryList(QDir::Files);
+        return made.size() == 1 ? QDir(out).filePath(made.front()) : QString();
+    };
+    // A host that hands no decoded picture: the plug-in decodes the bytes it is given.
+    const auto bytesOnly = [&](const QString& out, int longSide) {
+        PhotoPrefetcher nothingAhead({}, longSide);
+        return FrameCommand::frameFile(photo, out, longSide, &nothingAhead);
+    };
+    const struct {
+        const char* what;
+        std::function<QString(const QString&, int)> road;
+    } roads[] = {
+        {"a frame command, decoded ahead before the program is set up", frameCommand(true)},
+        {"a frame command, decoded ahead by its export", frameCommand(false)},
+        {"a library export", libraryExport},
+        {"the plug-in given only the bytes", bytesOnly},
+    };
+    // What exiftool says of the file's content, less what it says of the file itself.
+    const auto metadata = [](const QString& path) {
+        QJsonObject tags = testsupport::exiftool(path);
+        for (const QString& key : tags.keys()) {
+            if (key.startsWith(QLatin1String("File:")) || key.startsWith(QLatin1String("System:")) ||
+                key.startsWith(QLatin1String("ExifTool:")) || key == QLatin1String("SourceFile"))
+                tags.remove(key);
+        }
+        return tags;
+    };
     for (const int longSide : {700, 0}) {
-        const QString photo = samplePhoto("Ridge Trail.jpg");
-        const QString plain = FrameCommand::frameFile(photo, ordinary.path(), longSide);
-        PhotoPrefetcher prefetcher({local(photo)}, longSide);
-        const QString ahead = FrameCommand::frameFile(photo, prefetched.path(), longSide, &prefetcher);
-        ASSERT_FALSE(plain.isEmpty());
-        ASSERT_FALSE(ahead.isEmpty());
-        const QImage expected(plain), actual(ahead);
-        ASSERT_FALSE(expected.isNull());
-        EXPECT_EQ(actual.size(), expected.size()) << longSide;
-        EXPECT_TRUE(actual == expected) << "long side " << longSide;
-        QFile::remove(plain);
-        QFile::remove(ahead);
+        QImage firstPixels;
+        QJsonObject firstMetadata;
+        for (std::size_t r = 0; r < std::size(roads); ++r) {
+            SCOPED_TRACE(std::string(roads[r].what) + ", long side " + std::to_string(longSide));
+            const QString out = temp.filePath(QStringLiteral("out-%1-%2").arg(longSide).arg(r));
+            ASSERT_TRUE(QDir().mkpath(out));
+            const QString written = roads[r].road(out, longSide);
+            ASSERT_FALSE(written.isEmpty());
+            EXPECT_EQ(QFileInfo(written).fileName(), QStringLiteral("Ridge Trail.jpg"));
+            const QImage pixels(written);
+            ASSERT_FALSE(pixels.isNull());
+            const QJsonObject tags = metadata(written);
+            EXPECT_TRUE(tags.contains(QStringLiteral("IFD0:Model")));
+            if (r == 0) {
+                firstPixels = pixels;
+                firstMetadata = tags;
+                continue;
+            }
+            EXPECT_EQ(pixels.size(), firstPixels.size());
+            EXPECT_TRUE(pixels == firstPixels);
+            EXPECT_EQ(tags, firstMetadata);
+        }
     }
 }
 
@@ -388,7 +457,7 @@ TEST(PhotoPrefetcher, APhotoFoundDamagedWhileItIsFramedWritesNothing)
     cut.close();
 
     bool started = false;
-    EXPECT_FALSE(FramePhotoDecoder::decode(local(cut.fileName()), 0, [&started](const PrefetchedPhoto& photo) {
+    EXPECT_FALSE(jpegcodec::PhotoDecoder::decode(local(cut.fileName()), 0, [&started](const PrefetchedPhoto& photo) {
         started = true;
         EXPECT_EQ(photo.width, 1200);
     }));

@@ -1,19 +1,22 @@
 #pragma once
-// Decodes the photos of a frame command ahead of need, several at once on threads of its own, in the
-// order they will be framed. How far ahead it runs is bounded, in photos and in memory, so that memory
-// stays bounded however long the list is. A photo is handed out as soon as its decoding has begun; its
-// rows arrive while the program frames it.
+// Decodes the photos of an export ahead of need (a frame command's files, a library export's pictures
+// handed over as their files), several at once as jobs of the thread pool's blocking lane, in the order
+// they will be written. How far ahead it runs is bounded, in photos and in memory (one budget for the
+// process's pictures decoded ahead), so that memory stays bounded however long the list is. A photo is
+// handed out as soon as its decoding has begun; its rows arrive while the program frames it.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "PhotoPrefetch.h"
+#include "foundation/ThreadPool.h"
 
-class PhotoPrefetcher final : public PhotoPrefetch {
+class PhotoPrefetcher final {
 public:
     struct Limits {
         int threads = 1;            // photos decoded at once
@@ -26,20 +29,26 @@ public:
         // too), a photo each, and a share of its memory.
         static Limits forThisMachine();
     };
-    // Decodes `path` for `longSide` as FramePhotoDecoder::decode does, calling `started` once its memory
-    // exists, and stops early when `keepGoing` says so.
+    // Decodes `path` for `longSide` as jpegcodec::PhotoDecoder::decode does, calling `started` once its
+    // memory exists, and stops early when `keepGoing` says so.
     using Decoder = std::function<bool(const std::string& path, int longSide,
                                        const std::function<void(const PrefetchedPhoto&)>& started,
                                        const std::function<bool()>& keepGoing)>;
 
     PhotoPrefetcher(std::vector<std::string> paths, int longSide);
     PhotoPrefetcher(std::vector<std::string> paths, int longSide, Limits limits, Decoder decoder);
-    ~PhotoPrefetcher() override;
+    ~PhotoPrefetcher();
     PhotoPrefetcher(const PhotoPrefetcher&) = delete;
     PhotoPrefetcher& operator=(const PhotoPrefetcher&) = delete;
 
-    std::optional<PrefetchedPhoto> take(const std::string& path, int longSide) override;
-    void stop() override;
+    // The photo at `path` decoded for a longer side of at least `longSide` pixels (0: its own size), as
+    // soon as its decoding has begun (its rows then arrive through `progress`). Nullopt when it was not
+    // prefetched or its decoding could not begin (not a JPEG the decoder reads, unreadable): the caller
+    // then reads it the ordinary way, which also reports what is wrong with it. Photos are taken in the
+    // order they were given; asking for a later one drops those skipped.
+    std::optional<PrefetchedPhoto> take(const std::string& path, int longSide);
+    // No more photos will be taken: decoding stops and what was decoded ahead is freed.
+    void stop();
 
 private:
     struct Slot {
@@ -48,7 +57,9 @@ private:
         std::atomic<bool> dropped{false};  // skipped, or the prefetcher stopped: its decoding may stop
         std::optional<PrefetchedPhoto> photo;
     };
-    void run();
+    // Starts decoding the next photos as far as the limits allow (under m_mutex).
+    void startDecodes();
+    void decode(std::size_t index);  // one photo, on the blocking lane
     // The memory of the framed picture the first photo becomes, faulted in ahead while the program loads.
     void prepareFramedPicture(const PrefetchedPhoto& photo) const;
     bool mayStart(std::size_t index) const;  // under m_mutex
@@ -60,8 +71,9 @@ private:
     const Decoder m_decoder;
     std::size_t m_taken = 0;      // photos handed out or skipped
     std::size_t m_nextStart = 0;  // the first photo no decoder has claimed
+    int m_decoding = 0;           // decodes running or started
     bool m_stopping = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<std::thread> m_workers;
+    std::vector<foundation::ThreadPool::Pending> m_decodes;  // under m_mutex
 };

@@ -1,4 +1,4 @@
-#include "FramePhotoDecoder.h"
+#include "jpeg/PhotoDecoder.h"
 
 #include "jpeg/JpegCodec.h"
 
@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace jpegcodec {
+
 namespace {
 // Takes the decoder's rows into memory the photo shares, and passes their progress on.
-class PhotoTarget final : public jpegcodec::DecodeTarget {
+class PhotoTarget final : public DecodeTarget {
 public:
-    PhotoTarget(PrefetchedPhoto& photo, const std::function<void(const PrefetchedPhoto&)>& started,
+    PhotoTarget(DecodedPhoto& photo, const PhotoDecoder::Started& started,
                 const std::function<bool()>& keepGoing)
         : m_photo(photo), m_started(started), m_keepGoing(keepGoing)
     {
@@ -49,19 +51,19 @@ public:
     bool keepGoing() override { return !m_keepGoing || m_keepGoing(); }
 
 private:
-    PrefetchedPhoto& m_photo;
-    const std::function<void(const PrefetchedPhoto&)>& m_started;
+    DecodedPhoto& m_photo;
+    const PhotoDecoder::Started& m_started;
     const std::function<bool()>& m_keepGoing;
 };
 
-bool decodeWith(int longSide, const std::function<void(const PrefetchedPhoto&)>& started,
+bool decodeWith(int longSide, const PhotoDecoder::Started& started,
                 const std::function<bool()>& keepGoing,
                 const std::function<bool(const jpegcodec::DecodeOptions&, jpegcodec::DecodeTarget&)>& decode)
 {
     jpegcodec::DecodeOptions options;
     // The smallest decoder scale that still covers the long side, chosen once the header is read.
     options.minimumLongSide = std::max(longSide, 0);
-    PrefetchedPhoto photo;
+    DecodedPhoto photo;
     PhotoTarget target(photo, started, keepGoing);
     const bool whole = decode(options, target);
     // Done writing: the picture is let go of before its holders hear that its rows are in, so a photo
@@ -73,8 +75,8 @@ bool decodeWith(int longSide, const std::function<void(const PrefetchedPhoto&)>&
 }
 }  // namespace
 
-bool FramePhotoDecoder::decode(const std::string& path, int longSide,
-                               const std::function<void(const PrefetchedPhoto&)>& started,
+bool PhotoDecoder::decode(const std::string& path, int longSide,
+                               const PhotoDecoder::Started& started,
                                const std::function<bool()>& keepGoing)
 {
     // Only regular files are read (a pipe or device would block or never end; opening without blocking
@@ -94,8 +96,8 @@ bool FramePhotoDecoder::decode(const std::string& path, int longSide,
     return whole;
 }
 
-bool FramePhotoDecoder::decodeData(const unsigned char* data, std::size_t size, int longSide,
-                                   const std::function<void(const PrefetchedPhoto&)>& started,
+bool PhotoDecoder::decodeData(const unsigned char* data, std::size_t size, int longSide,
+                                   const PhotoDecoder::Started& started,
                                    const std::function<bool()>& keepGoing)
 {
     if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
@@ -105,10 +107,20 @@ bool FramePhotoDecoder::decodeData(const unsigned char* data, std::size_t size, 
     });
 }
 
-std::optional<PrefetchedPhoto> FramePhotoDecoder::decode(const std::string& path, int longSide)
+std::optional<DecodedPhoto> PhotoDecoder::decode(const std::string& path, int longSide)
 {
-    std::optional<PrefetchedPhoto> decoded;
-    if (!decode(path, longSide, [&decoded](const PrefetchedPhoto& photo) { decoded = photo; }) || !decoded)
+    std::optional<DecodedPhoto> decoded;
+    if (!decode(path, longSide, [&decoded](const DecodedPhoto& photo) { decoded = photo; }) || !decoded)
         return std::nullopt;
     return decoded;
 }
+
+std::optional<DecodedPhoto> PhotoDecoder::decodeData(const unsigned char* data, std::size_t size, int longSide)
+{
+    std::optional<DecodedPhoto> decoded;
+    if (!decodeData(data, size, longSide, [&decoded](const DecodedPhoto& photo) { decoded = photo; }) || !decoded)
+        return std::nullopt;
+    return decoded;
+}
+
+}  // namespace jpegcodec

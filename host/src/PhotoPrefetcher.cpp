@@ -1,6 +1,6 @@
 #include "PhotoPrefetcher.h"
 
-#include "FramePhotoDecoder.h"
+#include "jpeg/PhotoDecoder.h"
 #include "foundation/PixelBufferCache.h"
 #include "foundation/ProcessorCount.h"
 #include "foundation/StageTimes.h"
@@ -37,7 +37,7 @@ PhotoPrefetcher::PhotoPrefetcher(std::vector<std::string> paths, int longSide)
     : PhotoPrefetcher(std::move(paths), longSide, Limits::forThisMachine(),
                       [](const std::string& path, int side, const std::function<void(const PrefetchedPhoto&)>& started,
                          const std::function<bool()>& keepGoing) {
-                          return FramePhotoDecoder::decode(path, side, started, keepGoing);
+                          return jpegcodec::PhotoDecoder::decode(path, side, started, keepGoing);
                       })
 {
 }
@@ -50,9 +50,8 @@ PhotoPrefetcher::PhotoPrefetcher(std::vector<std::string> paths, int longSide, L
 {
     for (std::size_t i = 0; i < paths.size(); ++i)
         m_slots[i].path = std::move(paths[i]);
-    const std::size_t threads = std::min(m_slots.size(), std::size_t(std::max(m_limits.threads, 1)));
-    for (std::size_t i = 0; i < threads; ++i)
-        m_workers.emplace_back([this] { run(); });
+    std::lock_guard lock(m_mutex);
+    startDecodes();
 }
 
 PhotoPrefetcher::~PhotoPrefetcher()
@@ -69,10 +68,15 @@ void PhotoPrefetcher::stop()
             drop(i);
     }
     m_changed.notify_all();
-    // Decoders stop at their next batch of rows and free their memory as they go.
-    for (std::thread& worker : m_workers)
-        if (worker.joinable())
-            worker.join();
+    // Decoders stop at their next batch of rows and free their memory as they go. No decode starts any
+    // more, so the list of them stays as it is.
+    std::vector<foundation::ThreadPool::Pending> decodes;
+    {
+        std::lock_guard lock(m_mutex);
+        decodes.swap(m_decodes);
+    }
+    for (foundation::ThreadPool::Pending& decode : decodes)
+        decode.wait();
 }
 
 void PhotoPrefetcher::drop(std::size_t index)
@@ -101,25 +105,25 @@ bool PhotoPrefetcher::mayStart(std::size_t index) const
     return held + last <= m_limits.bytesAhead;
 }
 
-void PhotoPrefetcher::run()
+void PhotoPrefetcher::startDecodes()
 {
-    for (;;) {
-        std::size_t index = 0;
-        std::string path;
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stopping || m_nextStart >= m_slots.size() || mayStart(m_nextStart); });
-            if (m_stopping || m_nextStart >= m_slots.size())
-                return;
-            // In order of need: the first photo not yet claimed.
-            index = m_nextStart++;
-            path = m_slots[index].path;
-        }
-        Slot& slot = m_slots[index];
-        // The photo is handed out as soon as its memory exists; its rows follow while it is framed.
+    // In order of need: the first photo not yet claimed, while a decoder is free and the bounds allow.
+    while (!m_stopping && m_decoding < std::max(m_limits.threads, 1) && m_nextStart < m_slots.size() &&
+           mayStart(m_nextStart)) {
+        const std::size_t index = m_nextStart++;
+        ++m_decoding;
+        m_decodes.push_back(foundation::ThreadPool::shared().startBlocking([this, index] { decode(index); }));
+    }
+}
+
+void PhotoPrefetcher::decode(std::size_t index)
+{
+    Slot& slot = m_slots[index];
+    // The photo is handed out as soon as its memory exists; its rows follow while it is framed.
+    if (!slot.dropped.load(std::memory_order_relaxed)) {
         foundation::StageTimes::mark("photo decoding begins");
         m_decoder(
-            path, m_longSide,
+            slot.path, m_longSide,
             [this, &slot, index](const PrefetchedPhoto& photo) {
                 if (index == 0)
                     prepareFramedPicture(photo);
@@ -133,12 +137,14 @@ void PhotoPrefetcher::run()
             },
             [&slot] { return !slot.dropped.load(std::memory_order_relaxed); });
         foundation::StageTimes::mark("photo decoded");
-        {
-            std::lock_guard lock(m_mutex);
-            slot.started = true;
-        }
-        m_changed.notify_all();
     }
+    {
+        std::lock_guard lock(m_mutex);
+        slot.started = true;
+        --m_decoding;
+        startDecodes();
+    }
+    m_changed.notify_all();
 }
 
 void PhotoPrefetcher::prepareFramedPicture(const PrefetchedPhoto& photo) const
@@ -172,12 +178,12 @@ std::optional<PrefetchedPhoto> PhotoPrefetcher::take(const std::string& path, in
     // had not yet.
     m_taken = index;
     m_nextStart = std::max(m_nextStart, index);
-    m_changed.notify_all();
+    startDecodes();
     m_changed.wait(lock, [&] { return m_slots[index].started || m_stopping; });
     std::optional<PrefetchedPhoto> photo = std::move(m_slots[index].photo);
     m_slots[index].photo.reset();
     m_taken = index + 1;
     m_nextStart = std::max(m_nextStart, m_taken);
-    m_changed.notify_all();
+    startDecodes();
     return photo;
 }

@@ -36,7 +36,7 @@ std::optional<FrameRequest> LaunchArguments::frameRequest(int argc, const char* 
         const auto equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         if (name != "--out" && name != "--long-side")
-            return std::nullopt;  // help, version or an option this launcher does not know
+            return std::nullopt;  // help, version or an option not known here
         std::string value;
         if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
