@@ -9,13 +9,11 @@
 #include "IFUserDefaults.h"
 #include "foundation/Folders.h"
 #include "foundation/Log.h"
-#include "imageio/ImageDestination.h"
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
 
 namespace {
 
-constexpr const char* kTIFFSoftware = "Software";
 // ImageIO's auxiliary EXIF names of the lens: the model, and the lens info tag whose first two
 // values are the shortest and longest focal lengths.
 constexpr const char* kExifAuxLensModel = "LensModel";
@@ -102,64 +100,33 @@ IFRenderedImageWriter::Source IFRenderedImageWriter::readSource(const QString& s
     return source;
 }
 
-void IFRenderedImageWriter::setTIFFDictionary(QVariantMap& properties, const QVariantMap& tiff, qint64 compression)
+VorudOdazivFile::FileDescription IFRenderedImageWriter::startDescription(const Source& source, const gfx::Image& image,
+                                                                         const Options& options)
 {
-    QVariantMap copy = tiff;
-    copy.insert(QLatin1String(imageio::kPropertyTIFFCompression), compression);
-    copy.insert(QLatin1String(kTIFFSoftware), QString::fromLatin1(VorudOdazivFile::kSoftware));
-    // The pixels were turned upright when they were read: the file must not turn them again.
-    if (copy.contains(QLatin1String(imageio::kPropertyOrientation)))
-        copy.insert(QLatin1String(imageio::kPropertyOrientation), qint64(1));
-    properties.insert(QLatin1String(imageio::kPropertyTIFFDictionary), copy);
-}
-
-QVariantMap IFRenderedImageWriter::startProperties(const Source& source, const gfx::Image& image, const Options& options)
-{
-    QVariantMap properties = source.properties;
-    properties.insert(QLatin1String(imageio::kDestinationLossyCompressionQuality), quality(options.qualityStep));
-    properties.insert(QLatin1String(imageio::kPropertyPixelWidth), qint64(image.width()));
-    properties.insert(QLatin1String(imageio::kPropertyPixelHeight), qint64(image.height()));
-    if (properties.contains(QLatin1String(imageio::kPropertyOrientation)))
-        properties.insert(QLatin1String(imageio::kPropertyOrientation), qint64(1));
-    return properties;
-}
-
-QVariantMap IFRenderedImageWriter::withoutMetadata(const QVariantMap& properties)
-{
-    QVariantMap result = properties;
-    for (const char* key : {imageio::kPropertyExifDictionary, imageio::kPropertyExifAuxDictionary,
-                            imageio::kPropertyGPSDictionary, imageio::kPropertyIPTCDictionary,
-                            imageio::kPropertyMakerCanonDictionary, imageio::kPropertyMakerNikonDictionary,
-                            imageio::kDestinationMetadataSource})
-        result.remove(QLatin1String(key));
-    // The photo's TIFF tags (maker, model, artist, dates) go too; what describes the new file stays.
-    if (result.contains(QLatin1String(imageio::kPropertyTIFFDictionary))) {
-        const QVariantMap tiff = dictionary(result, imageio::kPropertyTIFFDictionary);
-        QVariantMap kept;
-        for (const char* key : {imageio::kPropertyTIFFCompression, kTIFFSoftware, imageio::kPropertyOrientation}) {
-            if (tiff.contains(QLatin1String(key)))
-                kept.insert(QLatin1String(key), tiff.value(QLatin1String(key)));
-        }
-        result.insert(QLatin1String(imageio::kPropertyTIFFDictionary), kept);
-    }
-    return result;
+    VorudOdazivFile::FileDescription description;
+    description.quality = quality(options.qualityStep);
+    description.pixelSize = QSize(image.width(), image.height());
+    description.includeMetadata = options.includeMetadata;
+    description.metadata = source.properties;
+    return description;
 }
 
 QVariantMap IFRenderedImageWriter::workerProperties(const Source& source, const QString& sourcePath,
                                                     const QVariantMap& hostEXIF, const gfx::Image& image,
                                                     const Options& options)
 {
-    QVariantMap properties = startProperties(source, image, options);
-    const qint64 compression = tiffCompressionPreference();
+    VorudOdazivFile::FileDescription description = startDescription(source, image, options);
+    description.tiffCompression = tiffCompressionPreference();
     const bool hasSourceProperties = !source.properties.isEmpty();
     // Without source properties the output starts from an empty TIFF dictionary; a source whose
     // properties have none gets none.
     if (!hasSourceProperties)
-        setTIFFDictionary(properties, {}, compression);
+        description.tiff = QVariantMap();
     else if (source.properties.contains(QLatin1String(imageio::kPropertyTIFFDictionary)))
-        setTIFFDictionary(properties, dictionary(source.properties, imageio::kPropertyTIFFDictionary), compression);
+        description.tiff = dictionary(source.properties, imageio::kPropertyTIFFDictionary);
 
     if (hasSourceProperties) {
+        QVariantMap& metadata = description.metadata;
         // GPS: rebuilt from the host's signed coordinates when the host knows the version and datum.
         const QVariant version = hostEXIF.value(QLatin1String(ExportImage::kHostEXIFGPSVersion));
         const QVariant datum = hostEXIF.value(QLatin1String(ExportImage::kHostEXIFMapDatum));
@@ -176,7 +143,7 @@ QVariantMap IFRenderedImageWriter::workerProperties(const Source& source, const 
                 gps.insert(QLatin1String(imageio::kPropertyGPSLongitudeRef), *longitude >= 0 ? QStringLiteral("E") : QStringLiteral("W"));
             }
             gps.insert(QLatin1String(imageio::kPropertyGPSMapDatum), datum);
-            properties.insert(QLatin1String(imageio::kPropertyGPSDictionary), gps);
+            metadata.insert(QLatin1String(imageio::kPropertyGPSDictionary), gps);
         }
 
         // The lens fields the source lacks, from the host.
@@ -193,15 +160,15 @@ QVariantMap IFRenderedImageWriter::workerProperties(const Source& source, const 
             const double undefined = std::numeric_limits<double>::quiet_NaN();
             aux.insert(QLatin1String(kExifAuxLensInfo), QVariantList{*minMM, *maxMM, undefined, undefined});
         }
-        properties.insert(QLatin1String(imageio::kPropertyExifAuxDictionary), aux);
+        metadata.insert(QLatin1String(imageio::kPropertyExifAuxDictionary), aux);
 
         for (const char* key : {imageio::kPropertyMakerCanonDictionary, imageio::kPropertyMakerNikonDictionary})
-            properties.insert(QLatin1String(key), dictionary(source.properties, key));
+            metadata.insert(QLatin1String(key), dictionary(source.properties, key));
 
         // Everything else the file carries (XMP, every maker's notes) comes along whole.
-        properties.insert(QLatin1String(imageio::kDestinationMetadataSource), sourcePath);
+        description.metadataSource = sourcePath;
     }
-    return options.includeMetadata ? properties : withoutMetadata(properties);
+    return VorudOdazivFile::properties(description);
 }
 
 QString IFRenderedImageWriter::temporaryFolder()
@@ -237,18 +204,18 @@ QString IFRenderedImageWriter::writeForWorker(const ExportImage& record, const Q
 
     // In place: the editable file is replaced only by a complete file of its own type.
     const QString type = source.opened ? source.type : QString::fromLatin1(imageio::kTypeTIFF);
-    auto destination = imageio::ImageDestination::createWithFile(path, type);
-    if (!destination) {
+    switch (VorudOdazivFile::writeImageOver(image, path, type, properties)) {
+    case VorudOdazivFile::Overwrite::Written:
+        return path;
+    case VorudOdazivFile::Overwrite::NotCreated:
         foundation::logMessage("CGImageDestinationCreateWithURL for image %lu failed: (%@) %@\n",
                                {record.index(), type.isEmpty() ? QStringLiteral("nil") : type, path});
         return {};
-    }
-    destination->addImage(image, properties);
-    if (!destination->finalize()) {
+    case VorudOdazivFile::Overwrite::NotFinished:
         foundation::logMessage("CGImageDestinationFinalize for image %lu failed. %@\n", {record.index(), properties});
         return {};
     }
-    return path;
+    return {};
 }
 
 QString IFRenderedImageWriter::importImage(const gfx::Image& image, const QString& filename, const Options& options)
@@ -256,16 +223,15 @@ QString IFRenderedImageWriter::importImage(const gfx::Image& image, const QStrin
     if (image.isNull())
         return {};
     const Source source = readSource(filename);
-    QVariantMap properties = startProperties(source, image, options);
-    setTIFFDictionary(properties, {}, tiffCompressionPreference());
+    VorudOdazivFile::FileDescription description = startDescription(source, image, options);
+    description.tiff = QVariantMap();
+    description.tiffCompression = tiffCompressionPreference();
     if (!source.properties.isEmpty())
-        properties.insert(QLatin1String(imageio::kDestinationMetadataSource), filename);
-    if (!options.includeMetadata)
-        properties = withoutMetadata(properties);
+        description.metadataSource = filename;
     const qint64 format = IFUserDefaults::standardUserDefaults().integerForKey(QLatin1String(IFDefaultsKey::DefaultFileFormat));
     const VorudOdazivFile::FileType type =
         fileTypeForFileFormat(format, source.type, VorudOdazivFile::fileTypeForOutputFormat(3));
-    return writeTemporary(image, filename, type, properties);
+    return writeTemporary(image, filename, type, VorudOdazivFile::properties(description));
 }
 
 bool IFRenderedImageWriter::saveImage(const gfx::Image& image, const QString& path, const Options& options)
@@ -276,11 +242,8 @@ bool IFRenderedImageWriter::saveImage(const gfx::Image& image, const QString& pa
     const quint64 format = extension == QLatin1String("tiff") || extension == QLatin1String("tif") ? 3
                            : extension == QLatin1String("png")                                      ? 1
                                                                                                     : 0;
-    QVariantMap properties = startProperties(Source(), image, options);
-    setTIFFDictionary(properties, {}, 1);
-    auto destination = imageio::ImageDestination::createWithFile(path, VorudOdazivFile::fileTypeForOutputFormat(format).typeIdentifier);
-    if (!destination)
-        return false;
-    destination->addImage(image, properties);
-    return destination->finalize();
+    VorudOdazivFile::FileDescription description = startDescription(Source(), image, options);
+    description.tiff = QVariantMap();
+    return VorudOdazivFile::writeImageOver(image, path, VorudOdazivFile::fileTypeForOutputFormat(format).typeIdentifier,
+                                           VorudOdazivFile::properties(description)) == VorudOdazivFile::Overwrite::Written;
 }

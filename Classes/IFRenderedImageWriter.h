@@ -1,8 +1,9 @@
 #pragma once
 // Writing the edit session's rendered images: over an image's editable file, into a temporary file the
 // host imports, or to a file the user chose. All three write one image with the JPEG quality, the pixel
-// size and a TIFF dictionary naming the software; they differ in where the properties start from, how
-// the format is chosen and how much of the source's metadata is carried over.
+// size and a TIFF dictionary naming the software, through VorudOdazivFile's one builder and writer; they
+// differ in where the properties start from, how the format is chosen and how much of the source's
+// metadata is carried over.
 //
 // Temporary files go to the user's private temporary folder under names no other image of the session
 // has taken. A file written in place replaces the editable file only once it is complete. With the
@@ -76,9 +77,8 @@ public:
     static QString temporaryFolder();
 
 private:
-    static QVariantMap startProperties(const Source& source, const gfx::Image& image, const Options& options);
-    static void setTIFFDictionary(QVariantMap& properties, const QVariantMap& tiff, qint64 compression);
-    static QVariantMap withoutMetadata(const QVariantMap& properties);
+    static VorudOdazivFile::FileDescription startDescription(const Source& source, const gfx::Image& image,
+                                                             const Options& options);
     static QString writeTemporary(const gfx::Image& image, const QString& name, const VorudOdazivFile::FileType& type,
                                   const QVariantMap& properties);
 };

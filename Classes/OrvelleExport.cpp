@@ -792,10 +792,9 @@ std::optional<OrvelleExport::Rendered> OrvelleExport::renderImage(ExportImage& r
     settings.tiffCompression =
         VorudOdazivFile::tiffCompression(defaults().objectForKey(key(IFDefaultsKey::DefaultTiffCompression)));
     const QVariantMap hostEXIF = record.imageProperties().value(QLatin1String(kExportKeyEXIFProperties)).toMap();
-    rendered.properties = ExportImageProperties::imageProperties(sourceProperties, hostEXIF, settings);
     // Everything else the photo's data carries (XMP, every maker's notes) goes along with the metadata.
-    if (settings.includeMetadata)
-        rendered.properties.insert(QLatin1String(imageio::kDestinationMetadataSourceData), imageData);
+    settings.sourceData = imageData;
+    rendered.properties = ExportImageProperties::imageProperties(sourceProperties, hostEXIF, settings);
 
     // A JPEG is compressed band by band straight from the frame's rows: it may start on the rows the
     // photo's draw has finished while the rest are still being resampled.

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kTIFFSoftware = "Software";
-
 std::optional<double> finiteNumber(const QVariant& value)
 {
     bool ok = false;
@@ -54,39 +52,26 @@ QVariantMap ExportImageProperties::imageProperties(const QVariantMap& source, co
                                                    const Settings& settings)
 {
     using namespace imageio;
-    QVariantMap properties;
-    properties.insert(QLatin1String(kDestinationLossyCompressionQuality), float(settings.qualityStep) / 12.0f);
-    properties.insert(QLatin1String(kPropertyDPIWidth), settings.dpi);
-    properties.insert(QLatin1String(kPropertyDPIHeight), settings.dpi);
-    // The frame is rendered upright: the file must not turn it again.
-    properties.insert(QLatin1String(kPropertyOrientation), qint64(1));
-
-    if (settings.includeMetadata) {
-        for (const char* key : {kPropertyExifDictionary, kPropertyIPTCDictionary}) {
-            const QVariantMap dictionary = source.value(QLatin1String(key)).toMap();
-            if (!dictionary.isEmpty())
-                properties.insert(QLatin1String(key), dictionary);
-        }
-        QVariantMap gps = source.value(QLatin1String(kPropertyGPSDictionary)).toMap();
-        if (gps.isEmpty())
-            gps = gpsFromHostEXIF(hostEXIF);
-        if (!gps.isEmpty())
-            properties.insert(QLatin1String(kPropertyGPSDictionary), gps);
+    VorudOdazivFile::FileDescription description;
+    description.quality = float(settings.qualityStep) / 12.0f;
+    description.dpi = settings.dpi;
+    description.includeMetadata = settings.includeMetadata;
+    description.tiffCompression = settings.tiffCompression;
+    for (const char* key : {kPropertyExifDictionary, kPropertyIPTCDictionary}) {
+        const QVariantMap dictionary = source.value(QLatin1String(key)).toMap();
+        if (!dictionary.isEmpty())
+            description.metadata.insert(QLatin1String(key), dictionary);
     }
-
-    if (source.contains(QLatin1String(kPropertyTIFFDictionary))) {
-        QVariantMap tiff;
-        if (settings.includeMetadata)
-            tiff = source.value(QLatin1String(kPropertyTIFFDictionary)).toMap();
-        if (tiff.contains(QLatin1String(kPropertyOrientation)))
-            tiff.insert(QLatin1String(kPropertyOrientation), qint64(1));
-        tiff.insert(QLatin1String(kPropertyTIFFXResolution), settings.dpi);
-        tiff.insert(QLatin1String(kPropertyTIFFYResolution), settings.dpi);
-        tiff.insert(QLatin1String(kPropertyTIFFCompression), settings.tiffCompression);
-        tiff.insert(QLatin1String(kTIFFSoftware), QString::fromLatin1(VorudOdazivFile::kSoftware));
-        properties.insert(QLatin1String(kPropertyTIFFDictionary), tiff);
-    }
-    return properties;
+    QVariantMap gps = source.value(QLatin1String(kPropertyGPSDictionary)).toMap();
+    if (gps.isEmpty() && settings.includeMetadata)
+        gps = gpsFromHostEXIF(hostEXIF);
+    if (!gps.isEmpty())
+        description.metadata.insert(QLatin1String(kPropertyGPSDictionary), gps);
+    // A TIFF dictionary only when the source has one.
+    if (source.contains(QLatin1String(kPropertyTIFFDictionary)))
+        description.tiff = source.value(QLatin1String(kPropertyTIFFDictionary)).toMap();
+    description.metadataSourceData = settings.sourceData;
+    return VorudOdazivFile::properties(description);
 }
 
 FlickrParameters ExportImageProperties::uploadParameters(quint32 flags, ExportImage& record, const QString& titleField,

@@ -9,6 +9,7 @@
 // one, GPS is rebuilt from the host's signed EXIF coordinates when they carry a GPS version. With
 // metadata off the file carries no EXIF, GPS or IPTC, and the TIFF dictionary only what describes the
 // new file.
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -29,8 +30,11 @@ public:
         qint64 dpi = 72;
         bool includeMetadata = true;
         qint64 tiffCompression = 1;  // already checked: 1, 5 or 32773
+        // The host's data, whose whole metadata (XMP, every maker's notes) goes along with metadata on.
+        QByteArray sourceData;
     };
     // `source`: the decoded image's properties; `hostEXIF`: the record's "kExportKeyEXIFProperties".
+    // Built by VorudOdazivFile::properties, as every written file's are.
     static QVariantMap imageProperties(const QVariantMap& source, const QVariantMap& hostEXIF, const Settings& settings);
 
     // The GPS dictionary rebuilt from the host's EXIF (version 2.2.0.0, absolute values with their

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 #include "foundation/Log.h"
 #include "foundation/SafeFiles.h"
@@ -11,6 +12,8 @@
 #include "imageio/PropertyKeys.h"
 
 namespace {
+
+constexpr const char* kTIFFSoftware = "Software";
 
 // Leaves room for " (nnnn)" and the extension within the usual 255-byte limit of a file name.
 constexpr int kMaximumBaseNameBytes = 200;
@@ -44,39 +47,68 @@ qint64 VorudOdazivFile::tiffCompression(const QVariant& preference)
     return ok && (value == 1 || value == 5 || value == 32773) ? value : 1;
 }
 
+QVariantMap VorudOdazivFile::properties(const FileDescription& d)
+{
+    using namespace imageio;
+    QVariantMap properties = d.metadata;
+    if (!d.includeMetadata) {
+        for (const char* key : {kPropertyExifDictionary, kPropertyExifAuxDictionary, kPropertyGPSDictionary,
+                                kPropertyIPTCDictionary, kPropertyMakerCanonDictionary, kPropertyMakerNikonDictionary,
+                                kDestinationMetadataSource, kDestinationMetadataSourceData})
+            properties.remove(QLatin1String(key));
+    } else if (!d.metadataSourceData.isEmpty()) {
+        properties.insert(QLatin1String(kDestinationMetadataSourceData), d.metadataSourceData);
+    } else if (!d.metadataSource.isEmpty()) {
+        properties.insert(QLatin1String(kDestinationMetadataSource), d.metadataSource);
+    }
+    properties.insert(QLatin1String(kDestinationLossyCompressionQuality), d.quality);
+    if (d.dpi) {
+        properties.insert(QLatin1String(kPropertyDPIWidth), *d.dpi);
+        properties.insert(QLatin1String(kPropertyDPIHeight), *d.dpi);
+    }
+    if (d.pixelSize) {
+        properties.insert(QLatin1String(kPropertyPixelWidth), qint64(d.pixelSize->width()));
+        properties.insert(QLatin1String(kPropertyPixelHeight), qint64(d.pixelSize->height()));
+    }
+    // The picture is upright: the file must not turn it again.
+    properties.insert(QLatin1String(kPropertyOrientation), qint64(1));
+    if (d.tiff) {
+        // Without metadata the photo's TIFF tags (maker, model, artist, dates) go too; what describes
+        // the new file stays.
+        QVariantMap tiff = d.includeMetadata ? *d.tiff : QVariantMap();
+        if (d.tiff->contains(QLatin1String(kPropertyOrientation)))
+            tiff.insert(QLatin1String(kPropertyOrientation), qint64(1));
+        if (d.dpi) {
+            tiff.insert(QLatin1String(kPropertyTIFFXResolution), *d.dpi);
+            tiff.insert(QLatin1String(kPropertyTIFFYResolution), *d.dpi);
+        }
+        tiff.insert(QLatin1String(kPropertyTIFFCompression), d.tiffCompression);
+        tiff.insert(QLatin1String(kTIFFSoftware), QString::fromLatin1(kSoftware));
+        properties.insert(QLatin1String(kPropertyTIFFDictionary), tiff);
+    } else {
+        properties.remove(QLatin1String(kPropertyTIFFDictionary));
+    }
+    return properties;
+}
+
 QVariantMap VorudOdazivFile::imageProperties(const Settings& s)
 {
     using namespace imageio;
-    QVariantMap properties;
-    properties.insert(kDestinationLossyCompressionQuality, double(s.quality));
-    properties.insert(kPropertyDPIWidth, s.dpi);
-    properties.insert(kPropertyDPIHeight, s.dpi);
-
-    // Without metadata the photo's TIFF dictionary (maker, model, artist, dates) is not carried
-    // either; only what describes the new file is written.
-    QVariantMap tiff;
-    if (s.includeMetadata) {
-        tiff = s.recordProperties.value(kPropertyTIFFDictionary).toMap();
-        const QVariantMap exif = s.recordProperties.value(kExportKeyEXIFProperties).toMap();
-        if (!exif.isEmpty())
-            properties.insert(kPropertyExifDictionary, exif);
-        const QVariantMap iptc = s.recordProperties.value(kExportKeyIPTCProperties).toMap();
-        if (!iptc.isEmpty())
-            properties.insert(kPropertyIPTCDictionary, iptc);
-        const QVariantMap gps = s.recordProperties.value(kPropertyGPSDictionary).toMap();
-        if (!gps.isEmpty())
-            properties.insert(kPropertyGPSDictionary, gps);
-        if (!s.metadataSource.isEmpty())
-            properties.insert(kDestinationMetadataSource, s.metadataSource);
+    FileDescription d;
+    d.quality = s.quality;
+    d.dpi = s.dpi;
+    d.includeMetadata = s.includeMetadata;
+    d.tiffCompression = s.tiffCompression;
+    for (const auto& [from, to] : {std::pair{kExportKeyEXIFProperties, kPropertyExifDictionary},
+                                   std::pair{kExportKeyIPTCProperties, kPropertyIPTCDictionary},
+                                   std::pair{kPropertyGPSDictionary, kPropertyGPSDictionary}}) {
+        const QVariantMap dictionary = s.recordProperties.value(QLatin1String(from)).toMap();
+        if (!dictionary.isEmpty())
+            d.metadata.insert(QLatin1String(to), dictionary);
     }
-    // The engine draws the photo upright, so the file says so whatever the photo's tag said.
-    properties.insert(kPropertyOrientation, qint64(1));
-    tiff.insert(kPropertyTIFFXResolution, s.dpi);
-    tiff.insert(kPropertyTIFFYResolution, s.dpi);
-    tiff.insert(kPropertyTIFFCompression, s.tiffCompression);
-    tiff.insert(QStringLiteral("Software"), QString::fromLatin1(kSoftware));
-    properties.insert(kPropertyTIFFDictionary, tiff);
-    return properties;
+    d.tiff = s.recordProperties.value(QLatin1String(kPropertyTIFFDictionary)).toMap();
+    d.metadataSource = s.metadataSource;
+    return properties(d);
 }
 
 QString VorudOdazivFile::safeBaseName(const QString& name)
@@ -136,4 +168,14 @@ QString VorudOdazivFile::writeImage(const gfx::Image& image, const QString& fold
     if (!destination->finalize())
         return {};
     return destination->path();
+}
+
+VorudOdazivFile::Overwrite VorudOdazivFile::writeImageOver(const gfx::Image& image, const QString& path,
+                                                           const QString& typeIdentifier, const QVariantMap& properties)
+{
+    auto destination = image.isNull() ? nullptr : imageio::ImageDestination::createWithFile(path, typeIdentifier);
+    if (!destination)
+        return Overwrite::NotCreated;
+    destination->addImage(image, properties);
+    return destination->finalize() ? Overwrite::Written : Overwrite::NotFinished;
 }

@@ -1,9 +1,14 @@
 #pragma once
-// Writing a rendered frame into a folder as an image file: the file type and extension of an output
-// format, the destination properties (quality, resolution, TIFF compression, the photo's metadata),
-// names that stay inside the folder, and names that never replace an existing file.
+// Writing a rendered picture as an image file, for every road that writes one (the export, the engine's
+// own write, the edit plug-in's saves): the file type and extension of an output format, the one builder
+// of a written file's properties (quality, resolution, pixel size, TIFF dictionary, the photo's
+// metadata), names that stay inside the folder, names that never replace an existing file, and the
+// writes themselves.
+#include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 #include "gfx/Image.h"
 
@@ -26,6 +31,29 @@ public:
     // else (absent included) 1.
     static qint64 tiffCompression(const QVariant& preference);
 
+    // What a written file says besides its pixels. Each road says which of its photo's metadata goes
+    // along; this builds the properties from that, the same way for all of them.
+    struct FileDescription {
+        float quality = 0.9f;
+        std::optional<qint64> dpi;        // the resolution written, in the file and its TIFF dictionary
+        std::optional<QSize> pixelSize;   // the pixel size written
+        // The output size's metadata switch: off, nothing of `metadata` that describes the photo (EXIF,
+        // auxiliary EXIF, GPS, IPTC, makers' notes) is written, nor the metadata source, and the TIFF
+        // dictionary starts empty.
+        bool includeMetadata = true;
+        qint64 tiffCompression = 1;
+        // The dictionaries and other properties the file starts from.
+        QVariantMap metadata;
+        // The TIFF dictionary it starts from; none: the file gets none.
+        std::optional<QVariantMap> tiff;
+        // Where the rest of the photo's metadata (XMP, every maker's notes) is carried from: a file, or
+        // a file's bytes.
+        QString metadataSource;
+        QByteArray metadataSourceData;
+    };
+    // The destination properties of one written file. The picture is upright: the file says so.
+    static QVariantMap properties(const FileDescription& description);
+
     struct Settings {
         quint64 outputFormat = 0;
         float quality = 0.9f;
@@ -38,7 +66,7 @@ public:
         // The file whose metadata the written file carries (see IFExportImageRecord).
         QString metadataSource;
     };
-    // The destination properties for one image.
+    // The destination properties for one image of the engine's own write.
     static QVariantMap imageProperties(const Settings& settings);
 
     // A name reduced to one safe path component without its extension: separators become "-",
@@ -59,4 +87,9 @@ public:
     // The same with the file type and the destination properties given whole.
     static QString writeImage(const gfx::Image& image, const QString& folder, const QString& name,
                               const FileType& type, const QVariantMap& properties);
+    // Writes the image over the file at `path` as type `typeIdentifier`, which is replaced only by a
+    // complete file; on failure the old file is kept, and the caller says what failed.
+    enum class Overwrite { Written, NotCreated, NotFinished };
+    static Overwrite writeImageOver(const gfx::Image& image, const QString& path, const QString& typeIdentifier,
+                                    const QVariantMap& properties);
 };

@@ -251,3 +251,65 @@ TEST(VorudOdazivFile, MetadataOnlyWhenTheOutputSizeIncludesIt)
         EXPECT_EQ(without.value("IFD0:Software").toString(), QLatin1String(VorudOdazivFile::kSoftware)) << format;
     }
 }
+
+TEST(VorudOdazivFile, OneBuilderMakesEveryWrittenFilesProperties)
+{
+    using namespace imageio;
+    const QVariantMap photoTIFF{{QStringLiteral("Make"), QStringLiteral("Canon")}, {QStringLiteral("Orientation"), 6}};
+    VorudOdazivFile::FileDescription base;
+    base.quality = 0.75f;
+    base.tiffCompression = 5;
+    base.metadata = {{kPropertyExifDictionary, QVariantMap{{QStringLiteral("ISOSpeedRatings"), 200}}},
+                     {kPropertyExifAuxDictionary, QVariantMap{{QStringLiteral("LensModel"), QStringLiteral("L")}}},
+                     {kPropertyGPSDictionary, QVariantMap{{QStringLiteral("Latitude"), 1.5}}},
+                     {kPropertyIPTCDictionary, QVariantMap{{QStringLiteral("City"), QStringLiteral("Bern")}}},
+                     {kPropertyMakerCanonDictionary, QVariantMap{{QStringLiteral("LensModel"), QStringLiteral("L")}}},
+                     {kPropertyOrientation, 8},
+                     {QStringLiteral("ColorModel"), QStringLiteral("RGB")}};
+    base.metadataSource = QStringLiteral("/photos/a.jpg");
+    const struct {
+        const char* what;
+        bool metadata;
+        std::optional<qint64> dpi;
+        std::optional<QSize> pixelSize;
+        std::optional<QVariantMap> tiff;
+        QByteArray sourceData;
+    } cases[] = {
+        {"the export's: resolution, the photo's TIFF dictionary, its bytes", true, 300, std::nullopt, photoTIFF, "bytes"},
+        {"the edit road's: pixel size, an empty TIFF dictionary, its file", true, std::nullopt, QSize(40, 30), QVariantMap(), {}},
+        {"no TIFF dictionary", true, 72, std::nullopt, std::nullopt, {}},
+        {"metadata off", false, 300, QSize(40, 30), photoTIFF, "bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VorudOdazivFile::FileDescription d = base;
+        d.includeMetadata = c.metadata;
+        d.dpi = c.dpi;
+        d.pixelSize = c.pixelSize;
+        d.tiff = c.tiff;
+        d.metadataSourceData = c.sourceData;
+        const QVariantMap p = VorudOdazivFile::properties(d);
+        EXPECT_FLOAT_EQ(p.value(kDestinationLossyCompressionQuality).toFloat(), 0.75f);
+        EXPECT_EQ(p.value(kPropertyOrientation).toLongLong(), 1) << "the picture is upright";
+        EXPECT_EQ(p.value(QStringLiteral("ColorModel")).toString(), QStringLiteral("RGB"));
+        EXPECT_EQ(p.value(kPropertyDPIWidth).toLongLong(), c.dpi.value_or(0));
+        EXPECT_EQ(p.value(kPropertyPixelWidth).toLongLong(), c.pixelSize ? c.pixelSize->width() : 0);
+        for (const char* key : {kPropertyExifDictionary, kPropertyExifAuxDictionary, kPropertyGPSDictionary,
+                                kPropertyIPTCDictionary, kPropertyMakerCanonDictionary})
+            EXPECT_EQ(p.contains(key), c.metadata) << key;
+        // The rest of the photo's metadata comes from its bytes when given, else from its file.
+        EXPECT_EQ(p.value(kDestinationMetadataSourceData).toByteArray(), c.metadata ? c.sourceData : QByteArray());
+        EXPECT_EQ(p.contains(kDestinationMetadataSource), c.metadata && c.sourceData.isEmpty());
+        ASSERT_EQ(p.contains(kPropertyTIFFDictionary), c.tiff.has_value());
+        if (!c.tiff)
+            continue;
+        const QVariantMap tiff = p.value(kPropertyTIFFDictionary).toMap();
+        EXPECT_EQ(tiff.value(QStringLiteral("Software")).toString(), QLatin1String(VorudOdazivFile::kSoftware));
+        EXPECT_EQ(tiff.value(kPropertyTIFFCompression).toLongLong(), 5);
+        EXPECT_EQ(tiff.value(kPropertyTIFFXResolution).toLongLong(), c.dpi.value_or(0));
+        EXPECT_EQ(tiff.contains(QStringLiteral("Make")), c.metadata && c.tiff->contains(QStringLiteral("Make")));
+        if (c.tiff->contains(kPropertyOrientation)) {
+            EXPECT_EQ(tiff.value(kPropertyOrientation).toLongLong(), 1);
+        }
+    }
+}
