@@ -703,12 +703,25 @@ bool OrvelleExport::exportManagerShouldWriteImageData(const QByteArray& imageDat
     return false;
 }
 
+bool OrvelleExport::exportManagerShouldWriteMetadataForImageAtIndex(unsigned index)
+{
+    // An image the plug-in could not decode is written by the host, which follows the output size the
+    // image's look chose, as the plug-in's own write would have (the factory frame keeps the metadata).
+    const ExportImage* record = imageAtIndex(index);
+    const std::optional<QVariantMap> look = record && record->imageAttributes() ? record->imageAttributes() : m_defaultAttributes;
+    if (!look || (m_factoryLook && *look == *m_factoryLook))
+        return true;
+    const std::shared_ptr<Dimension> dimension = VorudOdaziv::dimensionFromAttributes(*look);
+    return !dimension || dimension->includeMetadata();
+}
+
 std::optional<QString> OrvelleExport::outputBasePath(const QString& relativePath, const QString& extension)
 {
-    // The host's name is reduced to one safe final component, which cannot leave the folder.
+    // The host's name is reduced to one safe final component, which cannot leave the folder; whatever
+    // holds that name already (a symbolic link too) makes the write take the next free one.
     const QString base = VorudOdazivFile::safeBaseName(QFileInfo(relativePath).fileName());
     const QString folder = m_exportPath.isEmpty() ? defaultDirectory() : m_exportPath;
-    if (base.isEmpty() || foundation::confinedPath(folder, base + QLatin1Char('.') + extension).isEmpty())
+    if (base.isEmpty() || extension.isEmpty() || !QFileInfo(folder).isDir())
         return std::nullopt;
     return folder + QLatin1Char('/') + base;
 }

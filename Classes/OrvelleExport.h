@@ -90,6 +90,7 @@ public:
     bool exportManagerShouldExportImageAtIndex(unsigned index) override;
     void exportManagerWillExportImageAtIndex(unsigned) override {}
     bool exportManagerShouldWriteImageData(const QByteArray& imageData, const QString& relativePath, unsigned index) override;
+    bool exportManagerShouldWriteMetadataForImageAtIndex(unsigned index) override;
     void exportManagerDidWriteImageDataToRelativePath(const QString&, unsigned) override {}
     void exportManagerDidFinishExport() override;
     void exportManagerShouldCancelExport() override;

@@ -16,7 +16,6 @@ namespace {
 constexpr const char* kTIFFSoftware = "Software";
 
 // Leaves room for " (nnnn)" and the extension within the usual 255-byte limit of a file name.
-constexpr int kMaximumBaseNameBytes = 200;
 
 // Drops the extension of the name's last component; a leading dot does not start one.
 QString stripExtension(const QString& name)
@@ -113,21 +112,7 @@ QVariantMap VorudOdazivFile::imageProperties(const Settings& s)
 
 QString VorudOdazivFile::safeBaseName(const QString& name)
 {
-    QString base;
-    base.reserve(name.size());
-    for (const QChar c : stripExtension(name)) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            base.append(QLatin1Char('-'));
-        else if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
-            base.append(c);
-    }
-    base = base.trimmed();
-    while (base.startsWith(QLatin1Char('.')))
-        base.remove(0, 1);
-    base = base.trimmed();
-    while (base.toUtf8().size() > kMaximumBaseNameBytes)
-        base.chop(base.back().isLowSurrogate() ? 2 : 1);
-    return foundation::isSafeFileName(base) ? base : QString();
+    return foundation::safeFileNameBase(stripExtension(name));
 }
 
 QString VorudOdazivFile::uniqueFilename(const QString& base, const QString& extension, const QString& folder)
@@ -154,10 +139,10 @@ QString VorudOdazivFile::writeImage(const gfx::Image& image, const QString& fold
         base = stripExtension(QString::fromLatin1(kDefaultName));
     const QString fileName = base + QLatin1Char('.') + type.extension;
 
-    // The confined path proves the name stays in the folder; the file then takes the first free
-    // "Name (n)" only once it is complete, so nothing is ever replaced and an interrupted export
-    // leaves no empty file behind.
-    if (foundation::confinedPath(folder, fileName).isEmpty()) {
+    // The name is one safe component, so it stays in the folder. The file takes the first free
+    // "Name (n)" only once it is complete: nothing is ever replaced, a symbolic link holding a name
+    // counts as taken (never followed), and an interrupted export leaves no empty file behind.
+    if (!QFileInfo(folder).isDir()) {
         foundation::logMessage("'%@', path:'%@'\n", {folder, name});
         return {};
     }

@@ -59,6 +59,10 @@ public:
     {
         return true;
     }
+    // Asked when the plug-in has left image `index` to the host: whether the host's own write keeps the
+    // data's metadata (the plug-in's output choice for the image may say not to write any). False: the
+    // host writes the picture without its EXIF, GPS, IPTC and XMP.
+    virtual bool exportManagerShouldWriteMetadataForImageAtIndex(unsigned index) { return true; }
     virtual void exportManagerDidWriteImageDataToRelativePath(const QString& relativePath, unsigned index) {}
     // Every image has been handed over: the plug-in answers with `shouldFinishExport`, now or later.
     virtual void exportManagerDidFinishExport() {}

@@ -5,6 +5,8 @@
 
 #include "EditSession.h"
 #include "PhotoLibrary.h"
+#include "TerminalText.h"
+#include "TerminationSignals.h"
 
 bool EditCommand::resolveVersions(PhotoLibrary& library, const QStringList& arguments, QStringList& versionIds,
                                   QString* error)
@@ -64,7 +66,7 @@ int EditCommand::run(const QString& libraryFolder, const QStringList& arguments,
         std::printf("Edit session ended: %d new versions, %d versions deleted, keywords added to %d versions.\n",
                     int(kept.size()), int(manager.deletedVersionIds().size()), manager.keywordedVersionCount());
         for (const QString& id : kept)
-            std::printf("%s\t%s\n", qPrintable(id), qPrintable(library->imagePath(id)));
+            std::printf("%s\t%s\n", qPrintable(TerminalText::escaped(id)), qPrintable(TerminalText::escaped(library->imagePath(id))));
         return 0;
     }
     case EditSession::Outcome::Cancelled:
@@ -79,6 +81,9 @@ int EditCommand::run(const QString& libraryFolder, const QStringList& arguments,
     case EditSession::Outcome::CancelledClosed:
         std::fprintf(stderr, "orvelle: the edit window was closed before the session ended; the session was cancelled.\n");
         return 1;
+    case EditSession::Outcome::Interrupted:
+        std::fprintf(stderr, "orvelle: the edit session was interrupted; the library is as it was.\n");
+        return TerminationSignals::exitStatus(session.interruption());
     }
     return 1;
 }

@@ -11,7 +11,8 @@ class PhotoLibrary;
 class EditCommand {
 public:
     // Answers the process exit status: 0 when the plug-in ended or cancelled its session, 1 when the
-    // library, a version or the plug-in could not be had, or the host had to cancel the session.
+    // library, a version or the plug-in could not be had, or the host had to cancel the session, 128 +
+    // the signal's number when Ctrl-C or SIGTERM cancelled it.
     // `press` names a button of the edit window pressed once the session has begun (none: the user works).
     static int run(const QString& libraryFolder, const QStringList& arguments, const QString& modulePath,
                    const QString& press = {});

@@ -1,14 +1,19 @@
 #include "EditSession.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 
 #include "ApertureEditPlugIn.h"
 #include "PluginLoader.h"
+#include "TerminationSignals.h"
 #include "foundation/Log.h"
 
 EditSession::EditSession(PhotoLibrary& library, const QStringList& selectedVersionIds)
@@ -41,11 +46,41 @@ bool EditSession::loadPlugIn(const QString& modulePath, QString* error)
 
 bool EditSession::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Close && m_editManager.state() == HostEditManager::State::Open) {
+    if (event->type() == QEvent::Close && watched == m_window && m_editManager.state() == HostEditManager::State::Open) {
         m_windowClosed = true;
         m_editManager.cancelEditSession();
+    } else if (event->type() == QEvent::Show) {
+        if (auto* alert = qobject_cast<QMessageBox*>(watched))
+            answerAlert(alert);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void EditSession::answerAlert(QMessageBox* alert)
+{
+    // A script that presses a button has no one to read an alert either: its default button answers it,
+    // once it is up, and the terminal shows what it said.
+    QTimer::singleShot(0, alert, [alert = QPointer<QMessageBox>(alert)] {
+        if (!alert || !alert->isVisible())
+            return;
+        QAbstractButton* button = alert->defaultButton();
+        if (!button) {
+            for (QAbstractButton* candidate : alert->buttons()) {
+                if (alert->buttonRole(candidate) == QMessageBox::AcceptRole) {
+                    button = candidate;
+                    break;
+                }
+            }
+        }
+        if (!button && !alert->buttons().isEmpty())
+            button = alert->buttons().constFirst();
+        if (!button)
+            return;
+        const QString text = alert->informativeText().isEmpty() ? alert->text() : alert->text() + u' ' + alert->informativeText();
+        std::fprintf(stderr, "orvelle: the edit plug-in's alert \"%s\" was answered \"%s\".\n", qPrintable(text),
+                     qPrintable(button->text().remove(u'&')));
+        button->click();
+    });
 }
 
 EditSession::Outcome EditSession::run()
@@ -57,11 +92,22 @@ EditSession::Outcome EditSession::run()
     }
     QEventLoop loop;
     connect(&m_editManager, &HostEditManager::sessionFinished, &loop, &QEventLoop::quit);
+    TerminationSignals stopSignals;
+    connect(&stopSignals, &TerminationSignals::arrived, this, [this](int signal) {
+        if (m_editManager.state() != HostEditManager::State::Open)
+            return;
+        m_interruption = signal;
+        m_editManager.cancelEditSession();
+    });
     QWidget* window = m_plugIn->editWindow();
+    m_window = window;
     if (window) {
         window->installEventFilter(this);
         window->show();
     }
+    // Alerts come up as windows of their own, at any time of the session.
+    if (!m_buttonToPress.isEmpty())
+        qApp->installEventFilter(this);
     m_plugIn->beginEditSession();
     if (window && !m_buttonToPress.isEmpty() && m_editManager.state() == HostEditManager::State::Open) {
         // Pressed once whatever the session queued at its start has run.
@@ -95,6 +141,9 @@ EditSession::Outcome EditSession::run()
     QCoreApplication::processEvents();
     if (window)
         window->removeEventFilter(this);
+    qApp->removeEventFilter(this);
+    if (m_interruption)
+        return Outcome::Interrupted;
     if (m_windowClosed)
         return Outcome::CancelledClosed;
     if (m_noButton)

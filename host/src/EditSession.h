@@ -4,7 +4,9 @@
 // cancels it. A plug-in that gives no window, or whose window is closed while the session is open,
 // has its session cancelled by the host.
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 #include <memory>
 
 #include "HostAPIManager.h"
@@ -13,6 +15,7 @@
 class ApertureEditPlugIn;
 class PhotoLibrary;
 class PluginLoader;
+class QMessageBox;
 
 class EditSession : public QObject {
     Q_OBJECT
@@ -23,6 +26,7 @@ public:
         CancelledNoWindow, // the plug-in gave no window; the host cancelled it
         CancelledClosed,   // the window was closed with the session open; the host cancelled it
         CancelledNoButton, // the button to press was not in the window; the host cancelled it
+        Interrupted,       // Ctrl-C or SIGTERM came; the host cancelled it (see `interruption`)
     };
 
     EditSession(PhotoLibrary& library, const QStringList& selectedVersionIds);
@@ -33,10 +37,13 @@ public:
     bool loadPlugIn(const QString& modulePath, QString* error);
     // Once the session has begun, the button of the edit window with this title ("Done", "Cancel") is
     // pressed as a user would (scripts without a user); the host cancels the session when the window has
-    // no such button that can be pressed.
+    // no such button that can be pressed. Every alert the session shows meanwhile is answered with its
+    // default button, so that the session ends without a user.
     void setButtonToPress(const QString& title) { m_buttonToPress = title; }
-    // Runs the session to its end.
+    // Runs the session to its end. Ctrl-C or SIGTERM meanwhile cancels it: the library is left as it was.
     Outcome run();
+    // The signal that stopped the session (0: none).
+    int interruption() const { return m_interruption; }
     HostEditManager& editManager() { return m_editManager; }
     ApertureEditPlugIn* plugIn() const { return m_plugIn.get(); }
     // The plug-in's module, for a caller that needs another of its symbols.
@@ -45,11 +52,15 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void answerAlert(QMessageBox* alert);
+
     HostEditManager m_editManager;
     HostAPIManager m_apiManager;
     std::unique_ptr<PluginLoader> m_loader;
     std::unique_ptr<ApertureEditPlugIn> m_plugIn;
+    QPointer<QWidget> m_window;
     QString m_buttonToPress;
     bool m_windowClosed = false;
     bool m_noButton = false;
+    int m_interruption = 0;
 };

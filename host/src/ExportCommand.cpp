@@ -5,6 +5,8 @@
 #include "EditCommand.h"
 #include "ExportPresets.h"
 #include "PhotoLibrary.h"
+#include "TerminalText.h"
+#include "TerminationSignals.h"
 
 int ExportCommand::run(const QString& libraryFolder, const QStringList& arguments, const ExportSession::Options& options,
                        const QString& modulePath)
@@ -36,11 +38,35 @@ int ExportCommand::run(const QString& libraryFolder, const QStringList& argument
     if (!session.loadPlugIn(modulePath, &error))
         return fail(error);
     const ExportSession::Outcome outcome = session.run();
-    if (outcome != ExportSession::Outcome::Finished)
+    using Outcome = ExportSession::Outcome;
+    if (outcome == Outcome::Refused || outcome == Outcome::NotBegun || outcome == Outcome::DestinationUnusable)
         return fail(session.problem());
+
+    // Only what is on disk, complete, counts as written; every image that is not is named.
+    const QList<ExportSession::ImageReport> reports = session.imageReports();
+    int byPlugIn = 0;
+    int byHost = 0;
+    int notWritten = 0;
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        switch (reports.at(i).fate) {
+        case ExportSession::ImageFate::WrittenByPlugIn: ++byPlugIn; break;
+        case ExportSession::ImageFate::WrittenByHost: ++byHost; break;
+        case ExportSession::ImageFate::NotWritten:
+            ++notWritten;
+            std::fprintf(stderr, "orvelle: not written: %s\n", qPrintable(TerminalText::escaped(session.source().name(unsigned(i)))));
+            break;
+        case ExportSession::ImageFate::Declined:
+        case ExportSession::ImageFate::NotReached: break;
+        }
+    }
     const QString where = session.destination().isEmpty() ? QStringLiteral("no folder (nothing on disk)") : session.destination();
-    std::printf("Exported %d of %d images into %s: %d written by the plug-in, %d by the host.\n",
-                session.plugInWrites() + session.hostWrites(), int(versionIds.size()), qPrintable(where),
-                session.plugInWrites(), session.hostWrites());
-    return session.failures() == 0 ? 0 : 1;
+    std::printf("Exported %d of %d images into %s: %d written by the plug-in, %d by the host.\n", byPlugIn + byHost,
+                int(reports.size()), qPrintable(TerminalText::escaped(where)), byPlugIn, byHost);
+    if (outcome == Outcome::Interrupted) {
+        std::fprintf(stderr, "orvelle: interrupted: %d of %d images written.\n", byPlugIn + byHost, int(reports.size()));
+        return TerminationSignals::exitStatus(session.interruption());
+    }
+    if (outcome != Outcome::Finished)
+        return fail(session.problem());
+    return notWritten == 0 ? 0 : 1;
 }

@@ -12,7 +12,8 @@
 
 #include "ExportFileNaming.h"
 
-ExportDialog::ExportDialog(QWidget* settingsView, bool destinationPrompt, bool fileNamingControls, QWidget* parent)
+ExportDialog::ExportDialog(QWidget* settingsView, bool destinationPrompt, bool fileNamingControls, bool hostPresets,
+                           QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Export"));
@@ -20,9 +21,12 @@ ExportDialog::ExportDialog(QWidget* settingsView, bool destinationPrompt, bool f
     layout->addWidget(settingsView ? settingsView : new QLabel(QStringLiteral("The export plug-in shows no settings.")), 1);
 
     auto* form = new QFormLayout;
-    m_presets = new QComboBox;
-    form->addRow(QStringLiteral("Export Preset:"), m_presets);
-    connect(m_presets, &QComboBox::currentIndexChanged, this, &ExportDialog::presetChanged);
+    if (hostPresets) {
+        m_presets = new QComboBox;
+        m_presets->setObjectName(QStringLiteral("presets"));
+        form->addRow(QStringLiteral("Export Preset:"), m_presets);
+        connect(m_presets, &QComboBox::currentIndexChanged, this, &ExportDialog::presetChanged);
+    }
     if (destinationPrompt) {
         auto* row = new QHBoxLayout;
         m_destination = new QLineEdit;
@@ -64,9 +68,8 @@ ExportDialog::ExportDialog(QWidget* settingsView, bool destinationPrompt, bool f
 
 void ExportDialog::setKeyViews(QWidget* firstView, QWidget* lastView)
 {
-    QWidget* before = m_presets;
-    if (firstView)
-        setTabOrder(before, firstView);
+    if (firstView && m_presets)
+        setTabOrder(m_presets, firstView);
     if (lastView && m_destination)
         setTabOrder(lastView, m_destination);
 }
@@ -84,11 +87,13 @@ void ExportDialog::setDestination(const QString& folder)
 
 int ExportDialog::presetIndex() const
 {
-    return m_presets->currentIndex();
+    return m_presets ? m_presets->currentIndex() : -1;
 }
 
 void ExportDialog::setPresetNames(const QStringList& names, int selected)
 {
+    if (!m_presets)
+        return;
     const QSignalBlocker block(m_presets);
     m_presets->clear();
     m_presets->addItems(names);
@@ -131,7 +136,8 @@ void ExportDialog::setStatus(const QString& text)
 void ExportDialog::setExporting(bool exporting)
 {
     m_exportButton->setEnabled(!exporting);
-    m_presets->setEnabled(!exporting);
+    if (m_presets)
+        m_presets->setEnabled(!exporting);
     if (m_destination)
         m_destination->setEnabled(!exporting);
     if (m_naming)

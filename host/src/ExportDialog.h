@@ -1,7 +1,7 @@
 #pragma once
-// The export dialog: the plug-in's settings view, the export preset, the destination prompt and the
-// file-naming controls (each shown only when the plug-in wants it), a progress bar, and the Export and
-// Cancel buttons.
+// The export dialog: the plug-in's settings view, the host's export presets, the destination prompt and
+// the file-naming controls (each shown only when the plug-in wants it: a plug-in that allows only its
+// own presets has the host's offered nowhere), a progress bar, and the Export and Cancel buttons.
 #include <QDialog>
 
 class QComboBox;
@@ -13,12 +13,14 @@ class QPushButton;
 class ExportDialog : public QDialog {
     Q_OBJECT
 public:
-    ExportDialog(QWidget* settingsView, bool destinationPrompt, bool fileNamingControls, QWidget* parent = nullptr);
+    ExportDialog(QWidget* settingsView, bool destinationPrompt, bool fileNamingControls, bool hostPresets = true,
+                 QWidget* parent = nullptr);
     // Puts the settings view's first and last views into the dialog's keyboard-focus chain.
     void setKeyViews(QWidget* firstView, QWidget* lastView);
 
     QString destination() const;
     void setDestination(const QString& folder);
+    // The chosen host preset (-1 when none are offered).
     int presetIndex() const;
     void setPresetNames(const QStringList& names, int selected);
     int namingStyle() const;

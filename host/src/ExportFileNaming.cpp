@@ -34,9 +34,8 @@ QString ExportFileNaming::relativePath(const QString& versionName, unsigned inde
         break;
     }
     // A name is one file in the destination, whatever the version is called.
-    base.replace(u'/', u'-');
-    base = base.trimmed();
-    if (!foundation::isSafeFileName(base) || base.startsWith(u'.'))
+    base = foundation::safeFileNameBase(base);
+    if (base.isEmpty())
         base = QStringLiteral("Image %1").arg(index + 1);
     return base + u'.' + extension;
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThread>
+#include <algorithm>
 
 #include "ApertureExportKeys.h"
 #include "ExportDataPrefetch.h"
@@ -17,6 +18,7 @@
 #include "LibraryExportSource.h"
 #include "PhotoPrefetcher.h"
 #include "PluginLoader.h"
+#include "TerminationSignals.h"
 #include "foundation/Folders.h"
 #include "foundation/Log.h"
 #include "foundation/StageTimes.h"
@@ -27,17 +29,22 @@ constexpr int kMaximumSamples = 100000;
 }  // namespace
 
 namespace {
-QVariantMap presetFor(const ExportSession::Options& options)
+// A host preset with the export's limit on the longer side, if any.
+QVariantMap limited(QVariantMap preset, const ExportSession::Options& options)
 {
-    QVariantMap preset = ExportPresets::named(options.presetName);
     if (options.maximumLongSide > 0 && !preset.isEmpty())
         preset.insert(QLatin1String(kExportPresetMaximumLongSide), qint64(options.maximumLongSide));
     return preset;
 }
+
+QVariantMap presetFor(const ExportSession::Options& options)
+{
+    return limited(ExportPresets::named(options.presetName), options);
+}
 }  // namespace
 
 ExportSession::ExportSession(PhotoLibrary& library, const QStringList& versionIds, Options options)
-    : ExportSession(std::make_unique<LibraryExportSource>(library, versionIds), std::move(options))
+    : ExportSession(std::make_unique<LibraryExportSource>(library, versionIds, options.masters), Options(options))
 {
 }
 
@@ -120,23 +127,36 @@ ExportSession::Outcome ExportSession::run()
     // Without a dialog nothing shows the plug-in's settings view: it is not asked for.
     QWidget* settings = m_options.batch ? nullptr : m_plugIn->settingsView();
     m_settingsView = settings;
-    if (!m_plugIn->allowsVersionExport()) {
-        end(Outcome::Refused, QStringLiteral("The export plug-in does not export versions."));
+    if (m_options.masters ? !m_plugIn->allowsMasterExport() : !m_plugIn->allowsVersionExport()) {
+        end(Outcome::Refused, m_options.masters ? QStringLiteral("The export plug-in does not export masters.")
+                                                : QStringLiteral("The export plug-in does not export versions."));
         return m_outcome;
     }
+    // A plug-in that allows only its own presets is offered none of the host's: it is handed the host's
+    // first, which no one chooses.
+    const bool hostPresets = !m_plugIn->allowsOnlyPlugInPresets();
+    if (!hostPresets && !m_options.presetName.isEmpty()) {
+        end(Outcome::Refused, QStringLiteral("The export plug-in offers only its own presets: the host's preset '%1' "
+                                             "cannot be chosen.").arg(m_options.presetName));
+        return m_outcome;
+    }
+    TerminationSignals stopSignals;
+    connect(&stopSignals, &TerminationSignals::arrived, this, &ExportSession::interrupt);
     if (!m_options.batch) {
         m_dialog = std::make_unique<ExportDialog>(settings, m_plugIn->wantsDestinationPathPrompt(),
-                                                  m_plugIn->wantsFileNamingControls());
+                                                  m_plugIn->wantsFileNamingControls(), hostPresets);
         m_dialog->setKeyViews(m_plugIn->firstView(), m_plugIn->lastView());
-        QStringList names;
-        int selected = 0;
-        const QList<QVariantMap> presets = ExportPresets::all();
-        for (const QVariantMap& preset : presets) {
-            if (preset == m_exportManager.selectedExportPresetDictionary())
-                selected = int(names.size());
-            names.append(preset.value(QLatin1String(kExportPresetName)).toString());
+        if (hostPresets) {
+            QStringList names;
+            int selected = 0;
+            const QList<QVariantMap> presets = ExportPresets::all();
+            for (const QVariantMap& preset : presets) {
+                if (limited(preset, m_options) == m_exportManager.selectedExportPresetDictionary())
+                    selected = int(names.size());
+                names.append(preset.value(QLatin1String(kExportPresetName)).toString());
+            }
+            m_dialog->setPresetNames(names, selected);
         }
-        m_dialog->setPresetNames(names, selected);
         QString destination = m_options.destination;
         if (destination.isEmpty())
             destination = m_plugIn->defaultDirectory();
@@ -145,7 +165,7 @@ ExportSession::Outcome ExportSession::run()
         connect(m_dialog.get(), &ExportDialog::exportClicked, this, &ExportSession::requestExport);
         connect(m_dialog.get(), &ExportDialog::cancelClicked, this, &ExportSession::cancel);
         connect(m_dialog.get(), &ExportDialog::presetChanged, this, [this](int index) {
-            m_exportManager.setPreset(ExportPresets::all().value(index));
+            m_exportManager.setPreset(limited(ExportPresets::all().value(index), m_options));
             m_plugIn->exportManagerExportTypeDidChange();
         });
         m_exportManager.setWindow(m_dialog.get());
@@ -284,6 +304,25 @@ void ExportSession::workerStopped()
         end(Outcome::Cancelled, QStringLiteral("The export was cancelled."));
 }
 
+void ExportSession::interrupt(int signal)
+{
+    if (m_state == State::Done || m_interruption != 0)
+        return;
+    m_interruption = signal;
+    foundation::logMessage("Signal %d: the export stops after the image being written\n", {signal});
+    if (m_state != State::Writing) {
+        end(Outcome::Interrupted);
+        return;
+    }
+    // The plug-in hears it as the user's Cancel; the export stops after the image being written whatever
+    // it answers.
+    m_worker->cancel();
+    if (!m_cancelAsked) {
+        m_cancelAsked = true;
+        m_plugIn->exportManagerShouldCancelExport();
+    }
+}
+
 void ExportSession::finishRequested()
 {
     if (m_state != State::HandedOver) {
@@ -340,7 +379,7 @@ void ExportSession::readProgress()
     if (!have) {
         // A plug-in without a progress record: the host counts the images handed over.
         copy.totalValue = m_exportManager.imageCount();
-        copy.currentValue = m_worker ? unsigned(hostWrites() + plugInWrites() + failures()) : 0;
+        copy.currentValue = m_worker ? unsigned(m_worker->imagesDone()) : 0;
     }
     if (m_samples.size() < kMaximumSamples)
         m_samples.append(copy);
@@ -350,19 +389,57 @@ void ExportSession::readProgress()
         m_bar.update(copy.currentValue, copy.totalValue, copy.message, copy.indeterminateProgress);
 }
 
+QList<ExportSession::ImageReport> ExportSession::imageReports() const
+{
+    const QList<ExportWorker::ImageRecord> records = m_worker ? m_worker->records() : QList<ExportWorker::ImageRecord>();
+    QList<ImageReport> reports;
+    for (unsigned index = 0; index < m_source->count(); ++index) {
+        ImageReport report;
+        if (index < unsigned(records.size())) {
+            const ExportWorker::ImageRecord& record = records.at(index);
+            // Written means there now: a regular file with content (every writer makes its file appear
+            // only once complete).
+            for (const QString& file : record.files) {
+                const QFileInfo info(file);
+                if (info.isFile() && !info.isSymLink() && info.size() > 0)
+                    report.files.append(file);
+            }
+            if (record.declined)
+                report.fate = ImageFate::Declined;
+            else if (!record.rendered)
+                report.fate = ImageFate::NotWritten;
+            else if (record.leftToHost)
+                report.fate = report.files.isEmpty() ? ImageFate::NotWritten : ImageFate::WrittenByHost;
+            else
+                // Without a folder there is nothing on disk to look at: what the plug-in took is its own.
+                report.fate = report.files.isEmpty() && !m_destination.isEmpty() ? ImageFate::NotWritten
+                                                                                 : ImageFate::WrittenByPlugIn;
+        }
+        reports.append(report);
+    }
+    return reports;
+}
+
+namespace {
+int countOf(const QList<ExportSession::ImageReport>& reports, ExportSession::ImageFate fate)
+{
+    return int(std::count_if(reports.begin(), reports.end(), [fate](const ExportSession::ImageReport& r) { return r.fate == fate; }));
+}
+}  // namespace
+
 int ExportSession::hostWrites() const
 {
-    return m_worker ? m_worker->hostWrites() : 0;
+    return countOf(imageReports(), ImageFate::WrittenByHost);
 }
 
 int ExportSession::plugInWrites() const
 {
-    return m_worker ? m_worker->plugInWrites() : 0;
+    return countOf(imageReports(), ImageFate::WrittenByPlugIn);
 }
 
 int ExportSession::failures() const
 {
-    return m_worker ? m_worker->failures() : 0;
+    return countOf(imageReports(), ImageFate::NotWritten);
 }
 
 void ExportSession::end(Outcome outcome, const QString& problem)
@@ -372,8 +449,9 @@ void ExportSession::end(Outcome outcome, const QString& problem)
     if (m_worker)
         m_worker->cancel();
     m_state = State::Done;
-    m_outcome = outcome;
-    m_problem = problem;
+    // However it ended after a signal, it was the signal that stopped it.
+    m_outcome = m_interruption ? Outcome::Interrupted : outcome;
+    m_problem = m_interruption ? QStringLiteral("The export was interrupted.") : problem;
     if (m_loop)
         m_loop->quit();
 }

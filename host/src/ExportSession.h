@@ -11,6 +11,12 @@
 // reported as not having done so, rather than waited for without end; and as nothing can change the
 // preset, the first pictures' data is prepared (and the export thread started) from the start, while
 // the plug-in is loaded and activated.
+//
+// Ctrl-C or SIGTERM while the export runs stops it as a cancel does, whatever the plug-in answers: the
+// image being written is finished (every file appears only once complete), nothing after it is begun.
+//
+// The host offers its own presets only to a plug-in that allows them, and masters (`Options::masters`)
+// only to one that exports masters.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -43,7 +49,20 @@ public:
         NotBegun,            // the plug-in did not begin the export (batch mode)
         NotFinished,         // the plug-in did not finish it after the last image (batch mode)
         DestinationUnusable, // no usable destination folder (batch mode)
-        Refused,             // no plug-in is loaded, or it does not export versions
+        Refused,             // no plug-in is loaded, or it does not export what was asked
+        Interrupted,         // Ctrl-C or SIGTERM stopped it (see `interruption`)
+    };
+    // What became of one image.
+    enum class ImageFate {
+        NotReached,       // the export stopped before it
+        Declined,         // the plug-in did not want it
+        WrittenByPlugIn,  // a complete file of the plug-in's is in the destination (without one: the plug-in took it)
+        WrittenByHost,    // the plug-in left the data to the host, whose complete file is in the destination
+        NotWritten,       // anything else: no complete file came of it
+    };
+    struct ImageReport {
+        ImageFate fate = ImageFate::NotReached;
+        QStringList files;  // its complete files in the destination
     };
     struct Options {
         QString destination;
@@ -52,6 +71,7 @@ public:
         int maximumLongSide = 0;  // the preset's limit on the longer side (0: none)
         ExportFileNaming::Style naming = ExportFileNaming::VersionName;
         QString customName;
+        bool masters = false;  // the versions' masters rather than the versions (library exports)
     };
 
     ExportSession(PhotoLibrary& library, const QStringList& versionIds, Options options);
@@ -67,13 +87,23 @@ public:
     // The user's Cancel: asks the plug-in, and stops at once the second time.
     void cancel();
 
-    // What the export did, and every progress record the host read.
+    // The signal that stopped the export (0: none).
+    int interruption() const { return m_interruption; }
+    // Stops the export as Ctrl-C does (the terminal's signal, or a test's).
+    void interrupt(int signal);
+
+    // What became of each image, in index order, as the destination holds it now: only a file that exists
+    // complete counts as written.
+    QList<ImageReport> imageReports() const;
+    // Of those: the images the host wrote, those the plug-in wrote, and those not written.
     int hostWrites() const;
     int plugInWrites() const;
     int failures() const;
+    // Every progress record the host read.
     QList<ApertureExportProgress> progressSamples() const { return m_samples; }
     QString destination() const { return m_destination; }
 
+    const ExportSource& source() const { return *m_source; }
     HostExportManager& exportManager() { return m_exportManager; }
     ApertureExportPlugIn* plugIn() const { return m_plugIn.get(); }
     ExportDialog* dialog() const { return m_dialog.get(); }
@@ -117,4 +147,5 @@ private:
     Outcome m_outcome = Outcome::Cancelled;
     QString m_problem;
     bool m_cancelAsked = false;
+    int m_interruption = 0;
 };

@@ -4,8 +4,14 @@
 // hands the data to the plug-in's write and writes the data itself when the plug-in leaves it to the
 // host. Each image is one queued call on the thread's event loop, which runs throughout (the plug-in's
 // writes may wait on it), and a cancel takes effect between images.
+//
+// What became of each image is recorded: the files the plug-in's write left in the destination (the
+// folder is looked at before and after it), or the host's own.
+#include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <atomic>
 
@@ -18,16 +24,21 @@ class HostExportManager;
 class ExportWorker : public QObject {
     Q_OBJECT
 public:
+    struct ImageRecord {
+        bool declined = false;    // the plug-in did not want it
+        bool rendered = false;    // the host had data to hand over
+        bool leftToHost = false;  // the plug-in left the data to the host
+        QStringList files;        // the files it made in the destination (absolute paths)
+    };
+
     // `data` outlives the worker.
     ExportWorker(ApertureExportPlugIn& plugIn, HostExportManager& manager, ExportDataPrefetch& data, QString destination,
                  ExportFileNaming naming);
     // Safe from any thread; the image being written is finished first.
     void cancel() { m_cancelled = true; }
-    // Images the host wrote itself and images the plug-in took, so far.
-    int hostWrites() const { return m_hostWrites; }
-    int plugInWrites() const { return m_plugInWrites; }
-    // Images that could not be rendered or written.
-    int failures() const { return m_failures; }
+    // The images dealt with so far, and what became of them (in index order).
+    int imagesDone() const { return m_done; }
+    QList<ImageRecord> records() const;
 
 public Q_SLOTS:
     void exportNext();
@@ -39,6 +50,10 @@ Q_SIGNALS:
     void stopped();
 
 private:
+    void record(const ImageRecord& record);
+    // The names of the files now in the destination.
+    QStringList destinationFiles() const;
+
     ApertureExportPlugIn& m_plugIn;
     HostExportManager& m_manager;
     ExportDataPrefetch& m_data;
@@ -46,7 +61,7 @@ private:
     const ExportFileNaming m_naming;
     unsigned m_next = 0;
     std::atomic<bool> m_cancelled{false};
-    std::atomic<int> m_hostWrites{0};
-    std::atomic<int> m_plugInWrites{0};
-    std::atomic<int> m_failures{0};
+    std::atomic<int> m_done{0};
+    mutable QMutex m_mutex;
+    QList<ImageRecord> m_records;
 };

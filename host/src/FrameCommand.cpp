@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QSet>
 #include <algorithm>
 #include <cstdio>
 
@@ -11,6 +10,8 @@
 #include "FileExportSource.h"
 #include "IFFactoryFrame.h"
 #include "PluginLoader.h"
+#include "TerminalText.h"
+#include "TerminationSignals.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/Log.h"
 #include "foundation/StageTimes.h"
@@ -18,14 +19,6 @@
 #include "gfx/Context.h"
 #include "text/Font.h"
 #include "text/Typesetter.h"
-
-namespace {
-QSet<QString> filesIn(const QString& folder)
-{
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    return QSet<QString>(names.begin(), names.end());
-}
-}  // namespace
 
 int FrameCommand::frame(const QString& destination, const QStringList& files, int longSide, PhotoPrefetcher* prefetch,
                         QStringList& written)
@@ -65,7 +58,6 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
     options.batch = true;
     options.maximumLongSide = longSide;
     options.naming = ExportFileNaming::VersionName;
-    const QSet<QString> before = filesIn(destination);
     foundation::StageTimes::mark("photos read");
     ExportSession session(std::move(source), options, prefetch);
     QString error;
@@ -79,20 +71,37 @@ int FrameCommand::frame(const QString& destination, const QStringList& files, in
     if (outcome != ExportSession::Outcome::Finished)
         foundation::logMessage("%@", {session.problem()});
 
-    // What the export made, oldest first: the plug-in names the files itself.
-    QFileInfoList made;
-    for (const QFileInfo& entry : QDir(destination).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed)) {
-        if (!before.contains(entry.fileName()))
-            made.append(entry);
+    // Framed is what the plug-in wrote and is there, complete, now; a photo the plug-in could not
+    // decode, which the host then copied as it was, is not.
+    int framed = 0;
+    int notFramed = 0;
+    const QList<ExportSession::ImageReport> reports = session.imageReports();
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        const ExportSession::ImageReport& report = reports.at(i);
+        const QString photo = TerminalText::escaped(session.source().imagePath(unsigned(i)));
+        switch (report.fate) {
+        case ExportSession::ImageFate::WrittenByPlugIn:
+            ++framed;
+            written.append(report.files);
+            break;
+        case ExportSession::ImageFate::WrittenByHost:
+            ++notFramed;
+            std::fprintf(stderr, "orvelle: '%s' could not be framed; it was copied unframed to '%s'\n", qPrintable(photo),
+                         qPrintable(TerminalText::escaped(report.files.value(0))));
+            break;
+        case ExportSession::ImageFate::NotWritten:
+        case ExportSession::ImageFate::Declined:
+            ++notFramed;
+            std::fprintf(stderr, "orvelle: '%s' could not be framed\n", qPrintable(photo));
+            break;
+        case ExportSession::ImageFate::NotReached: break;
+        }
     }
-    for (const QFileInfo& entry : made)
-        written.append(entry.filePath());
-    if (int(made.size()) < photos)
-        foundation::logMessage("%d of %d photos could not be framed into '%@'", {photos - int(made.size()), photos, destination});
-    return outcome == ExportSession::Outcome::Finished && unreadable == 0 && int(made.size()) >= photos &&
-                   session.failures() == 0
-               ? 0
-               : 1;
+    if (outcome == ExportSession::Outcome::Interrupted) {
+        std::fprintf(stderr, "orvelle: interrupted: %d of %d photos framed.\n", framed, photos);
+        return TerminationSignals::exitStatus(session.interruption());
+    }
+    return outcome == ExportSession::Outcome::Finished && unreadable == 0 && notFramed == 0 ? 0 : 1;
 }
 
 QString FrameCommand::frameFile(const QString& file, const QString& destination, int longSide, PhotoPrefetcher* prefetch)

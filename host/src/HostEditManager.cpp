@@ -13,7 +13,13 @@ HostEditManager::HostEditManager(PhotoLibrary& library, QStringList selectedVers
     , m_library(library)
     , m_selection(std::move(selectedVersionIds))
     , m_catalogAtStart(library.catalogSnapshot())
+    , m_session(library.beginEditSession())
 {
+}
+
+HostEditManager::~HostEditManager()
+{
+    m_library.endEditSession(m_session, false);
 }
 
 void HostEditManager::setCanImport(bool canImport)
@@ -97,7 +103,7 @@ QStringList HostEditManager::makeEditableVersions(const QStringList& versionUniq
             continue;
         }
         // The copy is made outside the session's lock: the saving worker and the main thread may both ask.
-        const QString editable = m_library.makeEditableVersion(id, stackWithOriginal);
+        const QString editable = m_library.makeEditableVersion(id, stackWithOriginal, m_session);
         if (editable.isEmpty())
             continue;
         made.append(editable);
@@ -162,7 +168,7 @@ void HostEditManager::importImageAtPath(const QString& path, bool referenced, co
             if (const std::optional<LibraryVersion> partner = m_library.version(stackWithVersions.first()))
                 project = partner->project;
         }
-        report.versionUniqueID = m_library.importFile(path, project, referenced, &report.error);
+        report.versionUniqueID = m_library.importFile(path, project, referenced, &report.error, m_session);
         if (!report.versionUniqueID.isEmpty()) {
             for (const QString& partner : stackWithVersions)
                 m_library.stack(partner, report.versionUniqueID);
@@ -237,6 +243,7 @@ void HostEditManager::endEditSession()
         m_state = State::Ended;
         files = m_filesToRemoveAtEnd;
     }
+    m_library.endEditSession(m_session, true);
     for (const QString& file : files)
         QFile::remove(file);
     QMetaObject::invokeMethod(this, [this] { Q_EMIT sessionFinished(); }, Qt::QueuedConnection);
@@ -255,6 +262,7 @@ void HostEditManager::cancelEditSession()
         m_heldReports.clear();
     }
     m_library.restoreCatalog(m_catalogAtStart);
+    m_library.endEditSession(m_session, false);
     for (const QString& file : files)
         QFile::remove(file);
     QMetaObject::invokeMethod(this, [this] { Q_EMIT sessionFinished(); }, Qt::QueuedConnection);

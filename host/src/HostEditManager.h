@@ -2,7 +2,8 @@
 // The host's side of one edit session over the photo library: the versions the user selected, the
 // editable versions and imports the session makes, keywords and deletions, and the end of the session.
 // What the session changed is undone by `cancelEditSession`: the catalog returns to its state at the
-// start and the files the session made are removed. Deleted versions keep their files until the
+// start and the files the session made are removed. Until the session ends, what it made is the
+// library's edit session's (PhotoLibrary): a process killed meanwhile leaves nothing for good. Deleted versions keep their files until the
 // session ends, so a cancel can bring them back.
 //
 // Import reports go to the plug-in later, on the main thread, in the order the imports were asked for:
@@ -26,6 +27,8 @@ public:
     enum class State { Open, Ended, Cancelled };
 
     HostEditManager(PhotoLibrary& library, QStringList selectedVersionIds, QObject* parent = nullptr);
+    // A session that never ended leaves what it made for the library's next opening to take out.
+    ~HostEditManager() override;
     // The plug-in that gets the import reports (not owned; null: reports are dropped).
     void setPlugIn(ApertureEditPlugIn* plugIn) { m_plugIn = plugIn; }
     void setCanImport(bool canImport);
@@ -76,6 +79,7 @@ private:
     PhotoLibrary& m_library;
     const QStringList m_selection;
     const LibraryCatalog m_catalogAtStart;
+    const QString m_session;  // the library's edit session: what it makes is claimed at its end
     ApertureEditPlugIn* m_plugIn = nullptr;
 
     mutable QMutex m_mutex;  // everything below: the saving worker calls in too

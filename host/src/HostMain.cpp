@@ -1,6 +1,7 @@
 // The program proper, which the `orvelle` executable (host/launcher/main.cpp) runs.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QHash>
 #include <cstdio>
 #include <unistd.h>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "ModulePreload.h"
 #include "PhotoPrefetcher.h"
 #include "PluginLoader.h"
+#include "TerminalText.h"
 #include "foundation/ProcessEnd.h"
 #include "foundation/StageTimes.h"
 #include "gfx/Color.h"
@@ -66,8 +68,8 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The folder the framed photos go to."),
                                  QStringLiteral("DIR"));
     const QCommandLineOption longSide(QStringLiteral("long-side"),
-                                      QStringLiteral("The framed photo's longer side in pixels: smaller photos are never enlarged "
-                                                     "(the photo's own size when absent)."),
+                                      QStringLiteral("Frame and export: the output's longer side in pixels; smaller photos are "
+                                                     "never enlarged (the photo's own size when absent)."),
                                       QStringLiteral("N"));
     const QCommandLineOption library(QStringLiteral("library"),
                                      QStringLiteral("The photo library folder (default: \"Orvelle Library\" in the pictures folder)."),
@@ -85,6 +87,9 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
                                     QStringLiteral("STYLE"));
     const QCommandLineOption customName(QStringLiteral("name"), QStringLiteral("The custom name of custom-index naming."),
                                         QStringLiteral("TEXT"));
+    const QCommandLineOption masters(QStringLiteral("masters"),
+                                     QStringLiteral("Exports the versions' masters (the photos as imported), when the "
+                                                    "export plug-in exports masters."));
     const QCommandLineOption press(QStringLiteral("press"),
                                    QStringLiteral("Edit: presses the edit window's button of that title once the session has begun "
                                                   "(Done, Cancel), for scripts."),
@@ -92,23 +97,65 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
     parser.addOption(library);
     parser.addOption(project);
     parser.addOption(press);
-    for (const QCommandLineOption* option : {&dest, &batch, &preset, &naming, &customName})
+    for (const QCommandLineOption* option : {&dest, &batch, &preset, &naming, &customName, &masters})
         parser.addOption(*option);
     parser.process(app);
 
     const QStringList arguments = parser.positionalArguments();
-    if (arguments.value(0) == QLatin1String("frame")) {
-        if (!parser.isSet(out) || arguments.size() < 2) {
+    const QString command = arguments.value(0);
+    // An option the command does not use is refused rather than ignored.
+    const QHash<QString, QStringList> commandOptions{
+        {QStringLiteral("frame"), {QStringLiteral("out"), QStringLiteral("long-side")}},
+        {QStringLiteral("import"), {QStringLiteral("library"), QStringLiteral("project")}},
+        {QStringLiteral("list"), {QStringLiteral("library")}},
+        {QStringLiteral("edit"), {QStringLiteral("library"), QStringLiteral("press")}},
+        {QStringLiteral("export"),
+         {QStringLiteral("library"), QStringLiteral("dest"), QStringLiteral("batch"), QStringLiteral("preset"),
+          QStringLiteral("naming"), QStringLiteral("name"), QStringLiteral("long-side"), QStringLiteral("masters")}},
+    };
+    if (commandOptions.contains(command)) {
+        for (const QString& name : parser.optionNames()) {
+            if (!commandOptions.value(command).contains(name)) {
+                std::fprintf(stderr, "orvelle: the %s command does not take --%s (see orvelle --help)\n", qPrintable(command),
+                             qPrintable(name));
+                return 2;
+            }
+        }
+    }
+    bool sideOk = true;
+    const int side = parser.isSet(longSide) ? parser.value(longSide).toInt(&sideOk) : 0;
+    if (!sideOk || (parser.isSet(longSide) && side <= 0)) {
+        std::fprintf(stderr, "orvelle: --long-side takes a positive number of pixels\n");
+        return 2;
+    }
+    // A file name that is not UTF-8 text cannot be held as text: rather than look for a file that is not
+    // there, the command says so. Qt has taken its own options out of argv, so it matches arguments().
+    QHash<QString, QByteArray> undecodable;
+    for (int i = 1; i < *argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (!TerminalText::isValidUtf8(raw))
+            undecodable.insert(QString::fromLocal8Bit(raw), raw);
+    }
+    QStringList files = arguments.mid(1);
+    int refusedFiles = 0;
+    for (const QString& file : arguments.mid(1)) {
+        if (!undecodable.contains(file))
+            continue;
+        std::fprintf(stderr, "orvelle: cannot use the file '%s': its name is not valid UTF-8 text; rename it to use it\n",
+                     qPrintable(TerminalText::escapedBytes(undecodable.value(file))));
+        files.removeOne(file);
+        ++refusedFiles;
+    }
+    // Only an import goes on with the other files; every other command needs all it was given.
+    if (refusedFiles > 0 && command != QLatin1String("import"))
+        return 1;
+
+    if (command == QLatin1String("frame")) {
+        if (!parser.isSet(out) || files.isEmpty()) {
             std::fprintf(stderr, "usage: orvelle frame --out DIR [--long-side N] FILE...\n");
             return 2;
         }
-        bool ok = true;
-        const int side = parser.isSet(longSide) ? parser.value(longSide).toInt(&ok) : 0;
-        if (!ok || (parser.isSet(longSide) && side <= 0)) {
-            std::fprintf(stderr, "orvelle: --long-side takes a positive number of pixels\n");
-            return 2;
-        }
-        const int status = FrameCommand::run(parser.value(out), arguments.mid(1), side, prefetch.get());
+        const int status = FrameCommand::run(parser.value(out), files, side, prefetch.get());
 #if !defined(__SANITIZE_ADDRESS__)
         // The framed photos are written, synced and listed, and the export plug-in stored its preferences
         // when it was deactivated. Taking the application down (its platform, fonts and threads) would only
@@ -119,14 +166,14 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
         return status;
 #endif
     }
-    const QString command = arguments.value(0);
     const QString libraryFolder = LibraryCommands::libraryFolder(parser.value(library));
     if (command == QLatin1String("import")) {
         if (arguments.size() < 2) {
             std::fprintf(stderr, "usage: orvelle import [--library DIR] [--project NAME] FILE...\n");
             return 2;
         }
-        return LibraryCommands::importFiles(libraryFolder, parser.value(project), arguments.mid(1));
+        const int status = files.isEmpty() ? 0 : LibraryCommands::importFiles(libraryFolder, parser.value(project), files);
+        return refusedFiles > 0 ? 1 : status;
     }
     if (command == QLatin1String("list"))
         return LibraryCommands::list(libraryFolder);
@@ -141,7 +188,7 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
             std::fprintf(stderr, "usage: orvelle edit [--library DIR] [--press BUTTON] VERSION|FILE...\n");
             return 2;
         }
-        return EditCommand::run(libraryFolder, arguments.mid(1), PluginLoader::pluginDirectory() + QStringLiteral("/OrvelleEdit.so"),
+        return EditCommand::run(libraryFolder, files, PluginLoader::pluginDirectory() + QStringLiteral("/OrvelleEdit.so"),
                                 parser.value(press));
     }
     if (command == QLatin1String("export")) {
@@ -150,11 +197,13 @@ extern "C" __attribute__((visibility("default"))) int OrvelleHostMain(int* argc,
         options.batch = parser.isSet(batch);
         options.presetName = parser.value(preset);
         options.customName = parser.value(customName);
+        options.maximumLongSide = side;
+        options.masters = parser.isSet(masters);
         if (parser.isSet(naming) && !ExportFileNaming::styleFromWord(parser.value(naming), options.naming)) {
             std::fprintf(stderr, "orvelle: --naming takes version, version-index or custom-index\n");
             return 2;
         }
-        return ExportCommand::run(libraryFolder, arguments.mid(1), options,
+        return ExportCommand::run(libraryFolder, files, options,
                                   PluginLoader::pluginDirectory() + QStringLiteral("/Orvelle.so"));
     }
     if (!arguments.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "PhotoLibrary.h"
+#include "TerminalText.h"
 
 QString LibraryCommands::libraryFolder(const QString& option)
 {
@@ -26,7 +27,7 @@ int LibraryCommands::importFiles(const QString& libraryFolder, const QString& pr
             continue;
         }
         const std::optional<LibraryVersion> version = library->version(id);
-        std::printf("%s\t%s\n", qPrintable(id), qPrintable(version ? version->name : QString()));
+        std::printf("%s\t%s\n", qPrintable(TerminalText::escaped(id)), qPrintable(TerminalText::escaped(version ? version->name : QString())));
     }
     return failures == 0 ? 0 : 1;
 }
@@ -43,10 +44,12 @@ int LibraryCommands::list(const QString& libraryFolder)
         const std::optional<LibraryVersion> v = library->version(id);
         if (!v)
             continue;
-        QString line = QStringLiteral("%1\t%2\t%3\t%4x%5").arg(v->uniqueID, v->name, v->project)
+        // Each field escaped: a name holding a tab or a newline cannot shift a column or forge a line.
+        using T = TerminalText;
+        QString line = QStringLiteral("%1\t%2\t%3\t%4x%5").arg(T::escaped(v->uniqueID), T::escaped(v->name), T::escaped(v->project))
                            .arg(v->uprightWidth()).arg(v->uprightHeight());
         if (v->isEditable())
-            line += QStringLiteral("\teditable of %1").arg(v->originalVersion);
+            line += QStringLiteral("\teditable of %1").arg(T::escaped(v->originalVersion));
         std::printf("%s\n", qPrintable(line));
     }
     return 0;

@@ -1,7 +1,7 @@
 #pragma once
 // `orvelle import [--library DIR] [--project NAME] FILE…` takes photos into the library;
 // `orvelle list [--library DIR]` prints its versions, one a line: identifier, name, project, upright
-// size, and for an editable version the version it was made from.
+// size, and for an editable version the version it was made from (control characters escaped).
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,6 @@
 #pragma once
-// The versions of a photo library as an export's pictures.
+// The versions of a photo library as an export's pictures, or their masters: the photos as they were
+// imported, named after their files (what an editable version made of them does not count).
 #include <QStringList>
 
 #include "ExportSource.h"
@@ -8,7 +9,7 @@ class PhotoLibrary;
 
 class LibraryExportSource final : public ExportSource {
 public:
-    LibraryExportSource(PhotoLibrary& library, QStringList versionIds);
+    LibraryExportSource(PhotoLibrary& library, QStringList versionIds, bool masters = false);
     const QStringList& versionIds() const { return m_versionIds; }
 
     unsigned count() const override { return unsigned(m_versionIds.size()); }
@@ -21,4 +22,5 @@ public:
 private:
     PhotoLibrary& m_library;
     const QStringList m_versionIds;
+    const bool m_masters;
 };

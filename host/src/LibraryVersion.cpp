@@ -10,6 +10,7 @@ const QString kMaster = QStringLiteral("Master");
 const QString kMasterFileName = QStringLiteral("MasterFileName");
 const QString kFile = QStringLiteral("File");
 const QString kOriginalVersion = QStringLiteral("OriginalVersion");
+const QString kEditSession = QStringLiteral("EditSession");
 const QString kKeywords = QStringLiteral("Keywords");
 const QString kCustomProperties = QStringLiteral("CustomProperties");
 const QString kMetadata = QStringLiteral("Metadata");
@@ -53,6 +54,8 @@ QVariantMap LibraryVersion::toPropertyList() const
         entry.insert(kFile, file);
     if (!originalVersion.isEmpty())
         entry.insert(kOriginalVersion, originalVersion);
+    if (!editSession.isEmpty())
+        entry.insert(kEditSession, editSession);
     if (importDate.isValid())
         entry.insert(kImportDate, importDate.toUTC());
     return entry;
@@ -70,6 +73,7 @@ LibraryVersion LibraryVersion::fromPropertyList(const QVariantMap& entry)
     version.masterFileName = entry.value(kMasterFileName).toString();
     version.file = entry.value(kFile).toString();
     version.originalVersion = entry.value(kOriginalVersion).toString();
+    version.editSession = entry.value(kEditSession).toString();
     for (const QVariant& path : entry.value(kKeywords).toList())
         version.keywords.append(path.toStringList());
     version.customProperties = entry.value(kCustomProperties).toMap();

@@ -15,6 +15,10 @@ struct LibraryVersion {
     QString masterFileName;  // the name the imported file had
     QString file;            // an editable version's file relative to the library folder; empty otherwise
     QString originalVersion; // the version an editable version was made from
+    // The edit session that made the version, until that session ends and claims it (empty: claimed, or
+    // made outside a session). A version of a session that can no longer end is taken out when the
+    // library is next opened.
+    QString editSession;
     QList<QStringList> keywords;
     QVariantMap customProperties;
     // The master's property dictionary as the image layer read it at import ("PixelWidth", "{Exif}", …).

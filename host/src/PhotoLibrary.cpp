@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "UprightCopy.h"
 #include "UprightImage.h"
@@ -82,6 +87,23 @@ QString projectFolderName(const QString& project)
     return foundation::isSafeFileName(project) ? project : QString::fromLatin1(PhotoLibrary::kDefaultProject);
 }
 
+QString sessionsFolder(const QString& library)
+{
+    return library + u'/' + QLatin1String(PhotoLibrary::kEditSessionsFolder);
+}
+
+// Whether the session of that lock file can still end: some process holds its lock. A missing file is a
+// session that is over.
+bool sessionIsRunning(const QString& lockPath)
+{
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 }  // namespace
 
 QString PhotoLibrary::defaultFolder()
@@ -92,6 +114,13 @@ QString PhotoLibrary::defaultFolder()
 PhotoLibrary::PhotoLibrary(QString folder)
     : m_folder(std::move(folder))
 {
+}
+
+PhotoLibrary::~PhotoLibrary()
+{
+    // Sessions still open end unclaimed: the next opening takes their versions out.
+    for (const int fd : std::as_const(m_sessionLocks))
+        ::close(fd);
 }
 
 std::unique_ptr<PhotoLibrary> PhotoLibrary::open(const QString& folder, bool create, QString* error)
@@ -122,16 +151,21 @@ std::unique_ptr<PhotoLibrary> PhotoLibrary::open(const QString& folder, bool cre
     } else if (!create && !QDir(absolute).isEmpty()) {
         return fail(QStringLiteral("'%1' is not a photo library: it has no catalog.").arg(absolute));
     }
+    library->removeVersionsOfEndedSessions();
     return library;
 }
 
-QString PhotoLibrary::absolutePath(const QString& stored) const
+QString PhotoLibrary::libraryPath(const QString& stored) const
 {
-    // A referenced master is named by its absolute path; everything else must stay inside the library,
-    // whatever the catalog file says.
-    if (QDir::isAbsolutePath(stored))
-        return stored;
+    // Whatever the catalog file says, nothing the library writes or removes lies outside its folder: an
+    // absolute path is refused like one that climbs out.
     return foundation::confinedPath(m_folder, stored);
+}
+
+QString PhotoLibrary::masterPath(const QString& stored) const
+{
+    // A referenced master is named by its absolute path; it is only ever read.
+    return QDir::isAbsolutePath(stored) ? stored : libraryPath(stored);
 }
 
 QString PhotoLibrary::newUniqueID() const
@@ -190,14 +224,21 @@ QString PhotoLibrary::imagePath(const QString& uniqueID) const
     const LibraryVersion* v = m_catalog.version(uniqueID);
     if (!v)
         return {};
-    return absolutePath(v->isEditable() ? v->file : v->master);
+    return v->isEditable() ? libraryPath(v->file) : masterPath(v->master);
+}
+
+QString PhotoLibrary::masterImagePath(const QString& uniqueID) const
+{
+    QMutexLocker lock(&m_mutex);
+    const LibraryVersion* v = m_catalog.version(uniqueID);
+    return v ? masterPath(v->master) : QString();
 }
 
 QString PhotoLibrary::editableFilePath(const QString& uniqueID) const
 {
     QMutexLocker lock(&m_mutex);
     const LibraryVersion* v = m_catalog.version(uniqueID);
-    return v && v->isEditable() ? absolutePath(v->file) : QString();
+    return v && v->isEditable() ? libraryPath(v->file) : QString();
 }
 
 QVariantMap PhotoLibrary::hostProperties(const QString& uniqueID) const
@@ -234,7 +275,8 @@ QImage PhotoLibrary::thumbnail(const QString& uniqueID, int maxPixelSize) const
     return source->createThumbnailAtIndex(0, maxPixelSize, true).qimage();
 }
 
-QString PhotoLibrary::importFile(const QString& path, const QString& project, bool referenced, QString* error)
+QString PhotoLibrary::importFile(const QString& path, const QString& project, bool referenced, QString* error,
+                                 const QString& editSession)
 {
     auto fail = [&](const QString& message) {
         if (error)
@@ -250,6 +292,7 @@ QString PhotoLibrary::importFile(const QString& path, const QString& project, bo
     version.masterFileName = QFileInfo(path).fileName();
     version.metadata = catalogMetadata(source->propertiesAtIndex(0));
     version.importDate = QDateTime::currentDateTimeUtc().addMSecs(-QDateTime::currentDateTimeUtc().time().msec());
+    version.editSession = editSession;
     if (referenced) {
         version.master = QFileInfo(path).absoluteFilePath();
     } else {
@@ -274,13 +317,13 @@ QString PhotoLibrary::importFile(const QString& path, const QString& project, bo
     if (!saveLocked()) {
         m_catalog.versions.removeLast();
         if (!referenced)
-            QFile::remove(absolutePath(version.master));
+            QFile::remove(libraryPath(version.master));
         return fail(QStringLiteral("Cannot write the library catalog in '%1'.").arg(m_folder));
     }
     return version.uniqueID;
 }
 
-QString PhotoLibrary::makeEditableVersion(const QString& uniqueID, bool stackWithOriginal)
+QString PhotoLibrary::makeEditableVersion(const QString& uniqueID, bool stackWithOriginal, const QString& editSession)
 {
     const std::optional<LibraryVersion> original = version(uniqueID);
     if (!original) {
@@ -299,9 +342,15 @@ QString PhotoLibrary::makeEditableVersion(const QString& uniqueID, bool stackWit
         QMutexLocker lock(&m_mutex);
         id = newUniqueID();
     }
-    // The name is taken with an exclusive create, so two editable versions never share a file.
-    const QString path = foundation::makeFolder(folder) ? foundation::createUniqueFile(folder, id + QStringLiteral(".tif"), data)
-                                                        : QString();
+    // Named after the version, so that what a plug-in makes of the file is named after the photo too.
+    // The file takes its name only once complete: an interrupted write leaves nothing under it, and
+    // two editable versions never share a file.
+    QString base = foundation::safeFileNameBase(original->name);
+    if (base.isEmpty())
+        base = id;
+    const QString path = foundation::makeFolder(folder)
+                             ? foundation::writeFileToUniqueName(folder, base + QStringLiteral(".tif"), data)
+                             : QString();
     auto written = path.isEmpty() ? nullptr : ImageSource::createWithFile(path);
     if (!written) {
         foundation::logMessage("Cannot write the editable file for version %@\n", {uniqueID});
@@ -314,6 +363,7 @@ QString PhotoLibrary::makeEditableVersion(const QString& uniqueID, bool stackWit
     editable.originalVersion = uniqueID;
     editable.metadata = catalogMetadata(written->propertiesAtIndex(0));
     editable.importDate = QDateTime::currentDateTimeUtc();
+    editable.editSession = editSession;
     QMutexLocker lock(&m_mutex);
     if (m_catalog.version(id))
         id = newUniqueID();
@@ -327,6 +377,83 @@ QString PhotoLibrary::makeEditableVersion(const QString& uniqueID, bool stackWit
         return {};
     }
     return id;
+}
+
+QString PhotoLibrary::beginEditSession()
+{
+    QString session;
+    {
+        QMutexLocker lock(&m_mutex);
+        session = newUniqueID();
+    }
+    const QString folder = sessionsFolder(m_folder);
+    const QString path = folder + u'/' + session;
+    // Locked before it has its name: a lock file others can see is one whose session runs.
+    const QString making = path + QStringLiteral(".new");
+    const int fd = foundation::makeFolder(folder)
+                       ? ::open(QFile::encodeName(making).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600)
+                       : -1;
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        ::rename(QFile::encodeName(making).constData(), QFile::encodeName(path).constData()) != 0) {
+        foundation::logMessage("Cannot make the lock of an edit session in '%@'\n", {folder});
+        if (fd >= 0) {
+            ::unlink(QFile::encodeName(making).constData());
+            ::close(fd);
+        }
+        return {};
+    }
+    QMutexLocker lock(&m_mutex);
+    m_sessionLocks.insert(session, fd);
+    return session;
+}
+
+void PhotoLibrary::endEditSession(const QString& session, bool claim)
+{
+    QMutexLocker lock(&m_mutex);
+    if (session.isEmpty() || !m_sessionLocks.contains(session))
+        return;
+    bool changed = false;
+    if (claim) {
+        for (LibraryVersion& v : m_catalog.versions) {
+            if (v.editSession == session) {
+                v.editSession.clear();
+                changed = true;
+            }
+        }
+    }
+    if (changed && !saveLocked())
+        foundation::logMessage("The versions of edit session %@ stay unclaimed\n", {session});
+    // The file goes while it is still locked, so no one takes it for a session that ended unclaimed.
+    ::unlink(QFile::encodeName(sessionsFolder(m_folder) + u'/' + session).constData());
+    ::close(m_sessionLocks.take(session));
+}
+
+void PhotoLibrary::removeVersionsOfEndedSessions()
+{
+    QMutexLocker lock(&m_mutex);
+    QSet<QString> ended;
+    QStringList ids;
+    for (const LibraryVersion& v : std::as_const(m_catalog.versions)) {
+        if (v.editSession.isEmpty())
+            continue;
+        if (!ended.contains(v.editSession) && sessionIsRunning(sessionsFolder(m_folder) + u'/' + v.editSession))
+            continue;
+        ended.insert(v.editSession);
+        ids.append(v.uniqueID);
+    }
+    if (ids.isEmpty())
+        return;
+    const LibraryCatalog before = m_catalog;
+    const QStringList files = removeVersionsLocked(ids);
+    if (!saveLocked()) {
+        m_catalog = before;
+        return;
+    }
+    foundation::logMessage("Took out %d versions that interrupted edit sessions left in '%@'\n", {int(ids.size()), m_folder});
+    for (const QString& file : files)
+        QFile::remove(file);
+    for (const QString& session : std::as_const(ended))
+        QFile::remove(sessionsFolder(m_folder) + u'/' + session);
 }
 
 void PhotoLibrary::stack(const QString& partner, const QString& added)
@@ -373,6 +500,15 @@ void PhotoLibrary::setCustomProperty(const QString& uniqueID, const QString& key
 QStringList PhotoLibrary::removeVersions(const QStringList& uniqueIDs)
 {
     QMutexLocker lock(&m_mutex);
+    const qsizetype before = m_catalog.versions.size();
+    const QStringList files = removeVersionsLocked(uniqueIDs);
+    if (m_catalog.versions.size() != before)
+        saveLocked();
+    return files;
+}
+
+QStringList PhotoLibrary::removeVersionsLocked(const QStringList& uniqueIDs)
+{
     QStringList files;
     QStringList removed;
     QStringList masters;
@@ -381,8 +517,8 @@ QStringList PhotoLibrary::removeVersions(const QStringList& uniqueIDs)
         if (!v || removed.contains(id))
             continue;
         removed.append(id);
-        if (v->isEditable() && !QDir::isAbsolutePath(v->file) && !absolutePath(v->file).isEmpty())
-            files.append(absolutePath(v->file));
+        if (v->isEditable() && !libraryPath(v->file).isEmpty())
+            files.append(libraryPath(v->file));
         if (!QDir::isAbsolutePath(v->master) && !masters.contains(v->master))
             masters.append(v->master);
     }
@@ -391,11 +527,9 @@ QStringList PhotoLibrary::removeVersions(const QStringList& uniqueIDs)
     for (const QString& master : masters) {
         const bool stillShown = std::any_of(m_catalog.versions.begin(), m_catalog.versions.end(),
                                             [&](const LibraryVersion& v) { return v.master == master; });
-        if (!stillShown && !absolutePath(master).isEmpty())
-            files.append(absolutePath(master));
+        if (!stillShown && !libraryPath(master).isEmpty())
+            files.append(libraryPath(master));
     }
-    if (!removed.isEmpty())
-        saveLocked();
     return files;
 }
 

@@ -270,6 +270,26 @@ bool isSafeFileName(const QString& name)
         && !name.contains(QChar(0));
 }
 
+QString safeFileNameBase(const QString& name)
+{
+    constexpr qsizetype kMaximumBytes = 200;
+    QString base;
+    base.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            base.append(QLatin1Char('-'));
+        else if (c.category() != QChar::Other_Control)
+            base.append(c);
+    }
+    base = base.trimmed();
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
+    base = base.trimmed();
+    while (base.toUtf8().size() > kMaximumBytes)
+        base.chop(base.back().isLowSurrogate() ? 2 : 1);
+    return isSafeFileName(base) ? base : QString();
+}
+
 QString confinedPath(const QString& folder, const QString& relativePath)
 {
     const QString base = QFileInfo(folder).canonicalFilePath();

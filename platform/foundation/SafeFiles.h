@@ -56,6 +56,11 @@ QString createUniqueFolder(const QString& folder, const QString& folderName);
 // True when `name` can be used as one path component: not empty, not "." or "..", and without a
 // path separator or NUL character.
 bool isSafeFileName(const QString& name);
+// A name given by a user (a photo's, a version's) made one safe component to name a file by: path
+// separators ("/", "\\") become "-", control characters go, surrounding blanks and leading dots are
+// dropped and the length is bounded (200 bytes, room for " (n)" and an extension); empty when nothing
+// usable is left.
+QString safeFileNameBase(const QString& name);
 
 // The absolute path of `relativePath` inside `folder`, or an empty string when the relative path
 // could leave the folder: absolute paths, "." or ".." components, empty components, NUL characters,

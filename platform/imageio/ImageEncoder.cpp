@@ -73,16 +73,42 @@ int ImageEncoder::jpegQuality(const QVariantMap& properties)
     return std::clamp(int(std::lround(quality * 100)), 1, 100);
 }
 
+namespace {
+// The metadata library's view of encoded image bytes, their metadata read; null for a format it does
+// not know. It may throw.
+Exiv2::Image::AutoPtr openedImage(const QByteArray& encoded)
+{
+    Exiv2::Image::AutoPtr image =
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size()));
+    if (image.get())
+        image->readMetadata();
+    return image;
+}
+
+// The bytes of an image the metadata library has rewritten in memory.
+std::optional<QByteArray> writtenBytes(Exiv2::Image& image)
+{
+    Exiv2::BasicIo& io = image.io();
+    if (io.open() != 0)
+        return std::nullopt;
+    io.seek(0, Exiv2::BasicIo::beg);
+    const long size = io.size();
+    Exiv2::DataBuf buffer = io.read(size);
+    io.close();
+    if (buffer.size_ != size)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(buffer.pData_), qsizetype(buffer.size_));
+}
+}  // namespace
+
 std::optional<QByteArray> ImageEncoder::writeMetadata(const QByteArray& encoded, const QVariantMap& properties,
                                                       int pixelWidth, int pixelHeight)
 {
     ExivMetadata::initialize();
     try {
-        Exiv2::Image::AutoPtr image =
-            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size()));
+        Exiv2::Image::AutoPtr image = openedImage(encoded);
         if (!image.get())
             return std::nullopt;
-        image->readMetadata();
         Exiv2::ExifData& exif = image->exifData();
         QVariantMap given = properties;
         const QString sourcePath = properties.value(QLatin1String(kDestinationMetadataSource)).toString();
@@ -113,18 +139,30 @@ std::optional<QByteArray> ImageEncoder::writeMetadata(const QByteArray& encoded,
         }
         SourceMetadata::alignXmp(*image, pixelWidth, pixelHeight);
         image->writeMetadata();
-        Exiv2::BasicIo& io = image->io();
-        if (io.open() != 0)
-            return std::nullopt;
-        io.seek(0, Exiv2::BasicIo::beg);
-        const long size = io.size();
-        Exiv2::DataBuf buffer = io.read(size);
-        io.close();
-        if (buffer.size_ != size)
-            return std::nullopt;
-        return QByteArray(reinterpret_cast<const char*>(buffer.pData_), qsizetype(buffer.size_));
+        return writtenBytes(*image);
     } catch (const std::exception& error) {
         foundation::logMessage("Metadata could not be written: %@", {QString::fromLocal8Bit(error.what()).trimmed()});
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> ImageEncoder::withoutMetadata(const QByteArray& encoded)
+{
+    ExivMetadata::initialize();
+    try {
+        Exiv2::Image::AutoPtr image = openedImage(encoded);
+        if (!image.get())
+            return std::nullopt;
+        // The colour profile describes the pixels and stays; what describes the photo goes.
+        image->clearExifData();
+        image->clearIptcData();
+        image->clearXmpData();
+        image->clearXmpPacket();
+        image->clearComment();
+        image->writeMetadata();
+        return writtenBytes(*image);
+    } catch (const std::exception& error) {
+        foundation::logMessage("Metadata could not be removed: %@", {QString::fromLocal8Bit(error.what()).trimmed()});
         return std::nullopt;
     }
 }

@@ -40,6 +40,10 @@ public:
     // The JPEG quality (1 to 100) for the lossy-compression property (0 to 1; 0.9 when absent).
     static int jpegQuality(const QVariantMap& properties);
 
+    // Encoded image bytes (JPEG, PNG, TIFF) without their EXIF (GPS included), IPTC, XMP and comment,
+    // the pixels and the colour profile left as they are; nullopt when the metadata library cannot
+    // rewrite them.
+    static std::optional<QByteArray> withoutMetadata(const QByteArray& encoded);
     // Merges the metadata of `properties` into already encoded image bytes.
     static std::optional<QByteArray> writeMetadata(const QByteArray& encoded, const QVariantMap& properties,
                                                    int pixelWidth, int pixelHeight);

@@ -163,6 +163,18 @@ TEST(VorudOdazivFile, WritesNeverReplaceAndFallBackToTheDefaultName)
     QFile kept(dir.filePath("Keep.jpg"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("precious"));
+
+    // So is a symbolic link of the name, wherever it leads: the write takes the next name.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::copy(dir.filePath("Keep.jpg"), elsewhere.filePath("Away.jpg")));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("Away.jpg"), dir.filePath("Away.jpg")));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("Nothing.jpg"), dir.filePath("Dangling.jpg")));
+    EXPECT_EQ(VorudOdazivFile::writeImage(image, dir.path(), "Away", s), dir.filePath("Away (1).jpg"));
+    EXPECT_EQ(VorudOdazivFile::writeImage(image, dir.path(), "Dangling", s), dir.filePath("Dangling (1).jpg"));
+    QFile away(elsewhere.filePath("Away.jpg"));
+    ASSERT_TRUE(away.open(QIODevice::ReadOnly));
+    EXPECT_EQ(away.readAll(), QByteArray("precious"));
+    EXPECT_FALSE(QFile::exists(elsewhere.filePath("Nothing.jpg")));
 }
 
 TEST(VorudOdazivFile, FailuresLeaveNothingBehind)

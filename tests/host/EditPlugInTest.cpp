@@ -320,6 +320,8 @@ TEST_P(PlugInImportOrderings, EndTheSessionExactlyOnce)
     ASSERT_EQ(imported.size(), 2);
     for (qsizetype i = 0; i < imported.size(); ++i) {
         EXPECT_EQ(library->version(imported.at(i))->keywords, (QList<QStringList>{{QStringLiteral("Orvelle")}}));
+        // Named after its photo, as the editable file it was rendered from.
+        EXPECT_EQ(library->version(imported.at(i))->name, library->version(originals.at(i))->name);
         bool stacked = false;
         for (const QStringList& stack : library->stacks())
             stacked = stacked || (stack.contains(imported.at(i)) && stack.contains(originals.at(i)));

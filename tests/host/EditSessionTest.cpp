@@ -1,12 +1,19 @@
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <thread>
+#include <unistd.h>
 
 #include "ApertureExportKeys.h"
 #include "EditSession.h"
@@ -251,6 +258,45 @@ TEST_F(EditSessionFixture, EditableVersionsMayBeAskedForFromSeveralThreadsAtOnce
     EXPECT_EQ(PhotoLibrary::open(library->folder(), false, &error)->versionIds().size(), 6);
 }
 
+// What a session made outlives it only when the session ends: cancelled, or never ended (its process
+// killed, its manager gone), it leaves nothing once the library is opened again.
+class SessionEndings : public EditSessionFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SessionEndings, OnlyAnEndedSessionKeepsWhatItMade)
+{
+    const QString ending = QString::fromLatin1(GetParam());
+    const QString result = temp.filePath(QStringLiteral("Result.tif"));
+    {
+        HostEditManager manager(*library, originals);
+        ASSERT_EQ(manager.editableVersionsOfVersionsRequestedFormat({originals.first()}, 2, true).size(), 1);
+        ASSERT_TRUE(QFile::copy(hosttest::fixture(QStringLiteral("imageio/photo16.tif")), result));
+        manager.importImageAtPath(result, false, {originals.first()});
+        ASSERT_EQ(manager.createdVersionIds().size(), 2);
+        if (ending == u"end")
+            manager.endEditSession();
+        else if (ending == u"cancel")
+            manager.cancelEditSession();
+        // While the session runs, opening the library leaves its versions alone.
+        QString error;
+        EXPECT_EQ(PhotoLibrary::open(library->folder(), false, &error)->versionIds().size(), ending == u"cancel" ? 2 : 4);
+    }
+    QString error;
+    auto reopened = PhotoLibrary::open(library->folder(), false, &error);
+    ASSERT_TRUE(reopened) << qPrintable(error);
+    const bool kept = ending == u"end";
+    EXPECT_EQ(reopened->versionIds().size(), kept ? 4 : 2);
+    EXPECT_EQ(filesUnder(QStringLiteral("Versions")).size(), kept ? 1 : 0);
+    EXPECT_EQ(filesUnder(QStringLiteral("Masters/Imports")).size(), kept ? 3 : 2);
+    EXPECT_TRUE(filesUnder(QLatin1String(PhotoLibrary::kEditSessionsFolder)).isEmpty());
+    // Opened again, it stays as it is.
+    EXPECT_EQ(PhotoLibrary::open(library->folder(), false, &error)->catalogSnapshot().toPropertyList(),
+              reopened->catalogSnapshot().toPropertyList());
+    expectMastersUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SessionEndings, ::testing::Values("end", "cancel", "none"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // The command line, run as a user would.
 struct EditCommandFixture : EditSessionFixture {
     int runOrvelle(const QStringList& arguments, const QString& pluginDir, QString* output)
@@ -327,6 +373,44 @@ TEST_F(EditCommandFixture, TheRealPlugInFramesVersionsInPlaceOrCancels)
     expectMastersUntouched();
 }
 
+// A damaged or hand-edited catalog: an editable version whose file is not one the library may write.
+// The real plug-in cannot save it and says so in an alert, which `--press` answers, so the command ends;
+// nothing outside the library is written.
+struct UnwritableEditable {
+    const char* name;
+    // The version's `File` in the catalog, given the library folder and a photo outside it.
+    std::function<QString(const QString& library, const QString& outside)> file;
+};
+
+class EditOfAnUnwritableVersion : public EditCommandFixture, public ::testing::WithParamInterface<UnwritableEditable> {};
+
+TEST_P(EditOfAnUnwritableVersion, EndsWithTheAlertAnsweredAndNothingOutsideWritten)
+{
+    const QString editable = library->makeEditableVersion(originals.first(), true);
+    ASSERT_FALSE(editable.isEmpty());
+    const QString outside = temp.filePath(QStringLiteral("outside.tif"));
+    ASSERT_TRUE(QFile::copy(library->editableFilePath(editable), outside));
+    const QByteArray outsideBefore = hosttest::checksum(outside);
+    ASSERT_TRUE(QDir().mkpath(library->folder() + QStringLiteral("/Versions/folder.tif")));
+    LibraryCatalog catalog = library->catalogSnapshot();
+    catalog.version(editable)->file = GetParam().file(library->folder(), outside);
+    ASSERT_TRUE(library->restoreCatalog(catalog));
+
+    QString output;
+    EXPECT_EQ(runOrvelle({QStringLiteral("edit"), QStringLiteral("--press"), QStringLiteral("Done"), QStringLiteral("--library"),
+                          library->folder(), editable}, {}, &output), 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("alert \"1 of 1 images could not be saved."))) << qPrintable(output);
+    EXPECT_EQ(hosttest::checksum(outside), outsideBefore);
+    expectMastersUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EditOfAnUnwritableVersion,
+    ::testing::Values(UnwritableEditable{"AbsolutePathOutside", [](const QString&, const QString& outside) { return outside; }},
+                      UnwritableEditable{"RelativePathOutside", [](const QString&, const QString&) { return QStringLiteral("../outside.tif"); }},
+                      UnwritableEditable{"AFolder", [](const QString&, const QString&) { return QStringLiteral("Versions/folder.tif"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EditCommandFixture, ImportAndListShowTheLibrarysVersions)
 {
     QString output;
@@ -339,6 +423,96 @@ TEST_F(EditCommandFixture, ImportAndListShowTheLibrarysVersions)
     const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("\t"));
     ASSERT_EQ(lines.size(), 1) << qPrintable(output);
     EXPECT_TRUE(lines.first().endsWith(QStringLiteral("\trotated\tCoast\t48x64"))) << qPrintable(lines.first());
+}
+
+// A name is one field of one line, whatever characters it holds: a crafted file name forges no line.
+TEST_F(EditCommandFixture, ListingsEscapeControlCharacters)
+{
+    const QString crafted = temp.filePath(QStringLiteral("Evil\nFORGED\tname\tImports\t1x1\\.jpg"));
+    ASSERT_TRUE(QFile::copy(hosttest::fixture(QStringLiteral("imageio/photo.jpg")), crafted));
+    QString output;
+    ASSERT_EQ(runOrvelle({QStringLiteral("import"), QStringLiteral("--library"), library->folder(), crafted}, {}, &output), 0)
+        << qPrintable(output);
+    const QString shown = QStringLiteral("\tEvil\\nFORGED\\tname\\tImports\\t1x1\\\\");
+    EXPECT_TRUE(output.contains(shown + u'\n')) << qPrintable(output);
+    ASSERT_EQ(runOrvelle({QStringLiteral("list"), QStringLiteral("--library"), library->folder()}, {}, &output), 0);
+    const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("\t"));
+    ASSERT_EQ(lines.size(), 3) << qPrintable(output);
+    EXPECT_TRUE(lines.last().contains(shown + QStringLiteral("\tImports\t64x48"))) << qPrintable(lines.last());
+}
+
+// A file whose name is not UTF-8 text is refused, saying so; the others are imported.
+TEST_F(EditCommandFixture, AFileNameThatIsNotUtf8IsRefusedSayingWhy)
+{
+    const QByteArray folder = QFile::encodeName(temp.path());
+    const QByteArray good = folder + "/good.jpg";
+    const QByteArray bad = folder + "/caf\xE9 \xFF.jpg";
+    ASSERT_TRUE(QFile::copy(hosttest::fixture(QStringLiteral("imageio/photo.jpg")), QFile::decodeName(good)));
+    ASSERT_EQ(::link(good.constData(), bad.constData()), 0);
+    QString out;
+    QString err;
+    EXPECT_EQ(hosttest::runOrvelleWithBytes({"import", "--library", QFile::encodeName(library->folder()), bad, good}, temp.path(),
+                                            &out, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("caf\\xE9 \\xFF.jpg': its name is not valid UTF-8 text"))) << qPrintable(err);
+    EXPECT_FALSE(err.contains(QStringLiteral("No such file"))) << qPrintable(err);
+    EXPECT_TRUE(out.contains(QStringLiteral("\tgood\n"))) << qPrintable(out);
+    QString error;
+    EXPECT_EQ(PhotoLibrary::open(library->folder(), false, &error)->versionIds().size(), 3);
+}
+
+// A session killed while the edit window is up, whenever that comes, leaves the library as it was: no
+// version of it in the catalog once the library is opened again, no file of it, whole or partial. Ctrl-C
+// cancels it at once.
+TEST_F(EditCommandFixture, AKilledOrInterruptedSessionLeavesNothingBehind)
+{
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    large.fill(QColor(90, 120, 160));
+    const QString photo = temp.filePath(QStringLiteral("Large.jpg"));
+    ASSERT_TRUE(large.save(photo, "JPEG", 90));
+    QString error;
+    const QString id = library->importFile(photo, {}, false, &error);
+    ASSERT_FALSE(id.isEmpty()) << qPrintable(error);
+    const QStringList before = library->versionIds();
+    const QString catalog = library->folder() + QStringLiteral("/Library.plist");
+    const auto marked = [&] {
+        QFile file(catalog);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("<key>EditSession</key>");
+    };
+    // Killed at once, while the editable copy is being written, and once it is in the catalog; Ctrl-C
+    // once it is.
+    const struct {
+        int signal;
+        int delay;  // milliseconds; -1: once the session's version is in the catalog
+    } cases[] = {{SIGKILL, 100}, {SIGKILL, 400}, {SIGKILL, 900}, {SIGKILL, -1}, {SIGINT, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.signal << " after " << c.delay);
+        QProcess orvelle;
+        orvelle.setProcessEnvironment(hosttest::orvelleEnvironment({}, temp.path()));
+        orvelle.start(QStringLiteral(ORVELLE_HOST_EXECUTABLE), {QStringLiteral("edit"), QStringLiteral("--library"), library->folder(), id});
+        ASSERT_TRUE(orvelle.waitForStarted());
+        if (c.delay >= 0) {
+            QThread::msleep(c.delay);
+        } else {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 30000 && !marked())
+                QThread::msleep(20);
+            ASSERT_TRUE(marked());
+        }
+        ::kill(pid_t(orvelle.processId()), c.signal);
+        ASSERT_TRUE(orvelle.waitForFinished(30000));
+        if (c.signal == SIGINT) {
+            EXPECT_EQ(orvelle.exitCode(), 130);
+            EXPECT_TRUE(QString::fromUtf8(orvelle.readAllStandardError()).contains(QStringLiteral("interrupted")));
+            // Cancelled then and there: nothing is left for the next opening to take out.
+            EXPECT_FALSE(marked());
+        }
+        auto reopened = PhotoLibrary::open(library->folder(), false, &error);
+        ASSERT_TRUE(reopened) << qPrintable(error);
+        EXPECT_EQ(reopened->versionIds(), before);
+        EXPECT_TRUE(QDir(library->folder() + QStringLiteral("/Versions")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    expectMastersUntouched();
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "ExportDialog.h"
 #include "ExportSession.h"
@@ -19,6 +23,9 @@
 #include "PhotoLibrary.h"
 #include "PluginLoader.h"
 #include "TerminalProgressBar.h"
+#include "gfx/ColorSpace.h"
+#include "imageio/ImageDestination.h"
+#include "imageio/PropertyKeys.h"
 
 namespace {
 
@@ -39,11 +46,17 @@ struct ExportFixture : ::testing::Test {
         destination = temp.filePath(QStringLiteral("Export"));
         ASSERT_TRUE(QDir().mkpath(destination));
     }
-    void TearDown() override { qunsetenv("ORVELLE_FAKE_EXPORT"); }
+    void TearDown() override
+    {
+        qunsetenv("ORVELLE_FAKE_EXPORT");
+        qunsetenv("ORVELLE_FAKE_EXPORT_ALLOWS");
+    }
 
-    std::unique_ptr<ExportSession> loaded(const char* mode, ExportSession::Options options)
+    // `allows`: what the fake plug-in allows besides versions with its own presets only.
+    std::unique_ptr<ExportSession> loaded(const char* mode, ExportSession::Options options, const char* allows = "")
     {
         qputenv("ORVELLE_FAKE_EXPORT", mode);
+        qputenv("ORVELLE_FAKE_EXPORT_ALLOWS", allows);
         auto session = std::make_unique<ExportSession>(*library, versions, options);
         QString error;
         EXPECT_TRUE(session->loadPlugIn(QStringLiteral(ORVELLE_FAKE_PLUGIN_DIR "/Orvelle.so"), &error)) << qPrintable(error);
@@ -152,7 +165,7 @@ TEST_F(ExportFixture, TheHostWritesWhatThePlugInLeavesWithoutReplacingAnything)
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("already here");
     existing.close();
-    auto session = loaded("host-writes", options);
+    auto session = loaded("host-writes", options, "host-presets");
     EXPECT_EQ(session->run(), ExportSession::Outcome::Finished);
     EXPECT_EQ(session->hostWrites(), 3);
     EXPECT_EQ(exported(), (QStringList{QStringLiteral("Trip 1 (1).tif"), QStringLiteral("Trip 1.tif"),
@@ -199,7 +212,7 @@ TEST_F(ExportFixture, TheDialogShowsTheSettingsViewAndExportsOnExport)
 {
     ExportSession::Options options;
     options.destination = destination;
-    auto session = loaded("plugin-writes", options);
+    auto session = loaded("plugin-writes", options, "host-presets");
     QTimer::singleShot(0, [&] {
         ExportDialog* dialog = session->dialog();
         ASSERT_TRUE(dialog);
@@ -210,7 +223,7 @@ TEST_F(ExportFixture, TheDialogShowsTheSettingsViewAndExportsOnExport)
         EXPECT_TRUE(shown);
         EXPECT_EQ(dialog->destinationField()->text(), destination);
         // Choosing another preset is told to the plug-in; the export then renders TIFFs.
-        dialog->findChild<QComboBox*>()->setCurrentIndex(1);
+        dialog->findChild<QComboBox*>(QStringLiteral("presets"))->setCurrentIndex(1);
         QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
     });
     EXPECT_EQ(session->run(), ExportSession::Outcome::Finished);
@@ -290,6 +303,181 @@ TEST_F(ExportFixture, AnExportThatWritesNothingOnDiskNeedsNoDestination)
     EXPECT_TRUE(exported().isEmpty());
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     EXPECT_EQ(QDir().entryList(QDir::Files), here);
+}
+
+// Only a file that exists complete at the end counts as written: an image the plug-in took without
+// leaving a file of it (as on a full disk), or whose file is gone, is not.
+TEST_F(ExportFixture, AnImageLeftWithoutACompleteFileIsNotCountedAsWritten)
+{
+    auto session = loaded("no-file", batch());
+    EXPECT_EQ(session->run(), ExportSession::Outcome::Finished);
+    EXPECT_EQ(session->plugInWrites(), 2);
+    EXPECT_EQ(session->failures(), 1);
+    const QList<ExportSession::ImageReport> reports = session->imageReports();
+    ASSERT_EQ(reports.size(), 3);
+    EXPECT_EQ(reports.at(0).files, QStringList{QDir(destination).filePath(QStringLiteral("Framed photo.jpg"))});
+    EXPECT_EQ(reports.at(1).fate, ExportSession::ImageFate::NotWritten);
+    QFile emptied(QDir(destination).filePath(QStringLiteral("Framed lens.jpg")));
+    ASSERT_TRUE(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    emptied.close();
+    EXPECT_EQ(session->failures(), 2);
+
+    // On the command line the images not written are named, and the status says so.
+    for (const QString& file : exported())
+        QFile::remove(QDir(destination).filePath(file));
+    QString out;
+    QString err;
+    EXPECT_EQ(hosttest::runOrvelle({QStringLiteral("export"), QStringLiteral("--library"), library->folder(), QStringLiteral("--dest"),
+                                    destination, QStringLiteral("--batch")}, QStringLiteral(ORVELLE_FAKE_PLUGIN_DIR), temp.path(), &out, &err), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("Exported 2 of 3 images"))) << qPrintable(out);
+    EXPECT_TRUE(err.contains(QStringLiteral("orvelle: not written: rotated\n"))) << qPrintable(err);
+}
+
+// When the plug-in leaves an image to the host and its output choice for it says no metadata, the
+// host's own file has none either: no EXIF, GPS, IPTC or XMP, the picture as it was.
+TEST_F(ExportFixture, TheHostsOwnWriteLeavesTheMetadataOutWhenThePlugInSaysSo)
+{
+    auto session = loaded("host-writes-bare", batch());
+    EXPECT_EQ(session->run(), ExportSession::Outcome::Finished);
+    EXPECT_EQ(session->hostWrites(), 3);
+    EXPECT_TRUE(events(*session).contains(QStringLiteral("metadata:2")));
+    for (const char* name : {"photo.jpg", "lens.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString written = QDir(destination).filePath(QLatin1String(name));
+        const QJsonObject tags = hosttest::exiftool(written);
+        ASSERT_FALSE(tags.isEmpty());
+        for (auto it = tags.begin(); it != tags.end(); ++it) {
+            for (const char* group : {"EXIF:", "IPTC:", "XMP", "GPS"})
+                EXPECT_FALSE(it.key().contains(QLatin1String(group))) << qPrintable(it.key());
+        }
+        const QImage picture(written);
+        EXPECT_EQ(picture.size(), QLatin1String(name) == QLatin1String("lens.jpg") ? QSize(48, 64) : QSize(64, 48));
+    }
+    // The master's bytes, less their metadata: the compressed picture is the same.
+    const QImage master(library->imagePath(versions.at(0)));
+    EXPECT_EQ(QImage(QDir(destination).filePath(QStringLiteral("photo.jpg"))), master);
+}
+
+// A plug-in that offers only its own presets has none of the host's offered: not in the dialog, and a
+// batch export naming one is refused before anything is written.
+TEST_F(ExportFixture, APlugInWithOnlyItsOwnPresetsIsOfferedNoneOfTheHosts)
+{
+    ExportSession::Options named = batch();
+    named.presetName = QStringLiteral("TIFF - Original Size");
+    auto refused = loaded("plugin-writes", named);
+    EXPECT_EQ(refused->run(), ExportSession::Outcome::Refused);
+    EXPECT_TRUE(refused->problem().contains(QStringLiteral("only its own presets"))) << qPrintable(refused->problem());
+    refused.reset();
+    EXPECT_TRUE(exported().isEmpty());
+
+    ExportSession::Options options;
+    options.destination = destination;
+    auto session = loaded("plugin-writes", options);
+    QTimer::singleShot(0, [&] {
+        ExportDialog* dialog = session->dialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("presets")), nullptr);
+        EXPECT_EQ(dialog->presetIndex(), -1);
+        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(session->run(), ExportSession::Outcome::Finished);
+    EXPECT_TRUE(events(*session).contains(QStringLiteral("begin:main:JPEG - Original Size:0:window=yes")));
+    EXPECT_EQ(exported().size(), 3);
+}
+
+// Masters are offered only to a plug-in that exports them, which is then handed each photo as it was
+// imported, not what an editable version made of it.
+TEST_F(ExportFixture, MastersGoOnlyToAPlugInThatExportsThem)
+{
+    const QString editable = library->makeEditableVersion(versions.at(0), true);
+    ASSERT_FALSE(editable.isEmpty());
+    QImage edited(10, 10, QImage::Format_RGBA8888_Premultiplied);
+    edited.fill(Qt::red);
+    auto destination = imageio::ImageDestination::createWithFile(library->editableFilePath(editable), QLatin1String(imageio::kTypeTIFF));
+    ASSERT_TRUE(destination);
+    destination->addImage(gfx::Image(edited, gfx::ColorSpace::sRGB()), {});
+    ASSERT_TRUE(destination->finalize());
+    versions = {editable};
+    const struct {
+        bool masters;
+        const char* allows;
+        ExportSession::Outcome outcome;
+        const char* write;  // the plug-in's record of the image handed over
+    } cases[] = {
+        {false, "", ExportSession::Outcome::Finished, "write:0:photo.jpg:public.jpeg:10x10"},
+        {true, "", ExportSession::Outcome::Refused, nullptr},
+        {true, "masters", ExportSession::Outcome::Finished, "write:0:photo.jpg:public.jpeg:64x48"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.masters << " " << c.allows);
+        ExportSession::Options options = batch();
+        options.masters = c.masters;
+        auto session = loaded("plugin-writes", options, c.allows);
+        EXPECT_EQ(session->run(), c.outcome);
+        const QStringList written = events(*session).filter(QRegularExpression(QStringLiteral("^write:")));
+        if (c.write) {
+            ASSERT_EQ(written.size(), 1);
+            EXPECT_TRUE(written.first().startsWith(QLatin1String(c.write))) << qPrintable(written.first());
+        } else {
+            EXPECT_TRUE(written.isEmpty());
+            EXPECT_TRUE(session->problem().contains(QStringLiteral("does not export masters")));
+        }
+    }
+}
+
+// Ctrl-C or SIGTERM during a batch export or a frame run: the image being written is finished, no other
+// is begun, the terminal says how many were written, the status tells the signal, and the library's
+// catalog is whole.
+TEST_F(ExportFixture, ASignalStopsTheRunAfterTheImageBeingWritten)
+{
+    const QString log = temp.filePath(QStringLiteral("events.log"));
+    const QStringList photos{hosttest::fixture(QStringLiteral("imageio/photo.jpg")), hosttest::fixture(QStringLiteral("imageio/rotated.jpg")),
+                             hosttest::fixture(QStringLiteral("host/lens.jpg"))};
+    const struct {
+        QStringList arguments;
+        int signal;
+        int status;
+        const char* says;
+    } cases[] = {
+        {QStringList{QStringLiteral("export"), QStringLiteral("--library"), library->folder(), QStringLiteral("--dest"), destination,
+                     QStringLiteral("--batch")},
+         SIGINT, 130, "orvelle: interrupted: 1 of 3 images written."},
+        {QStringList{QStringLiteral("frame"), QStringLiteral("--out"), destination} + photos, SIGTERM, 143,
+         "orvelle: interrupted: 1 of 3 photos framed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.first().toStdString());
+        for (const QString& file : exported())
+            QFile::remove(QDir(destination).filePath(file));
+        QFile::remove(log);
+        QProcessEnvironment environment = hosttest::orvelleEnvironment(QStringLiteral(ORVELLE_FAKE_PLUGIN_DIR), temp.path());
+        environment.insert(QStringLiteral("ORVELLE_FAKE_EXPORT"), QStringLiteral("wait-cancel"));
+        environment.insert(QStringLiteral("ORVELLE_FAKE_LOG"), log);
+        QProcess orvelle;
+        orvelle.setProcessEnvironment(environment);
+        orvelle.start(QStringLiteral(ORVELLE_HOST_EXECUTABLE), c.arguments);
+        ASSERT_TRUE(orvelle.waitForStarted());
+        // Once the first image is being written.
+        const auto writing = [&] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("\nwrite:0:");
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!writing() && waited.elapsed() < 30000)
+            QThread::msleep(10);
+        ASSERT_TRUE(writing());
+        ::kill(pid_t(orvelle.processId()), c.signal);
+        ASSERT_TRUE(orvelle.waitForFinished(30000));
+        EXPECT_EQ(orvelle.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(orvelle.exitCode(), c.status);
+        const QString err = QString::fromUtf8(orvelle.readAllStandardError());
+        EXPECT_TRUE(err.contains(QLatin1String(c.says))) << qPrintable(err);
+        EXPECT_EQ(exported(), QStringList{QStringLiteral("Framed photo.jpg")});
+        EXPECT_FALSE(QImage(QDir(destination).filePath(QStringLiteral("Framed photo.jpg"))).isNull());
+    }
+    QString error;
+    EXPECT_TRUE(PhotoLibrary::open(library->folder(), false, &error)) << qPrintable(error);
 }
 
 TEST(ExportDestination, ProblemsAreNamed)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QPainter>
@@ -167,6 +168,11 @@ TEST(FramePhotoRoad, EveryRefusalSaysWhatToMend)
         {{"frame", "--out", out, "--long-side", "0", photo}, 2, "--long-side"},
         {{"frame", "--out", out, "--long-side", "-5", photo}, 2, "--long-side"},
         {{"frame", "--out", out, missing}, 1, "Missing Photo.jpg"},
+        // An option the command does not use is refused, not ignored.
+        {{"frame", "--out", out, "--press", "Done", photo}, 2, "the frame command does not take --press"},
+        {{"export", "--batch", "--out", out}, 2, "the export command does not take --out"},
+        {{"list", "--long-side=5"}, 2, "the list command does not take --long-side"},
+        {{"import", "--dest", out, photo}, 2, "the import command does not take --dest"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -238,6 +244,34 @@ TEST(FramePhotoRoad, TheLongSideShrinksNeverEnlargesAndNoFileIsReplaced)
     }
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(taken.readAll(), QByteArray("not a photo"));
+}
+
+// A symbolic link that holds the photo's name in the folder, wherever it leads, is left alone: the framed
+// photo takes the next free name.
+TEST(FramePhotoRoad, ASymbolicLinkHoldingTheNameIsPassedOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = skyPhoto(dir.path());
+    ASSERT_FALSE(path.isEmpty());
+    const QString away = dir.filePath(QStringLiteral("away.txt"));
+    QFile file(away);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not yours");
+    file.close();
+    for (const QString& target : {away, dir.filePath(QStringLiteral("nothing.jpg"))}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString out = dir.filePath(QStringLiteral("out-") + QFileInfo(target).baseName());
+        ASSERT_TRUE(QDir().mkpath(out));
+        ASSERT_TRUE(QFile::link(target, out + QStringLiteral("/Sky.jpg")));
+        const FrameRun run = frame({QStringLiteral("--out"), out, path});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(QImage(out + QStringLiteral("/Sky (1).jpg")).size(), QSize(600, 400));
+        EXPECT_EQ(QFileInfo(out + QStringLiteral("/Sky.jpg")).symLinkTarget(), target);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("not yours"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nothing.jpg"))));
 }
 
 TEST(FramePhotoRoad, TheStrokeHugsThePhotoOnAllFourSides)

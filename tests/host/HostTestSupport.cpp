@@ -34,9 +34,8 @@ QJsonObject exiftool(const QString& path)
     return QJsonDocument::fromJson(process.readAllStandardOutput()).array().first().toObject();
 }
 
-int runOrvelle(const QStringList& arguments, const QString& pluginDir, const QString& home, QString* out, QString* err)
+QProcessEnvironment orvelleEnvironment(const QString& pluginDir, const QString& home)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
@@ -45,13 +44,41 @@ int runOrvelle(const QStringList& arguments, const QString& pluginDir, const QSt
         environment.remove(QStringLiteral("ORVELLE_PLUGIN_DIR"));
     else
         environment.insert(QStringLiteral("ORVELLE_PLUGIN_DIR"), pluginDir);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ORVELLE_HOST_EXECUTABLE), arguments);
+    return environment;
+}
+
+namespace {
+int run(const QString& program, const QStringList& arguments, const QString& pluginDir, const QString& home, QString* out,
+        QString* err)
+{
+    QProcess process;
+    process.setProcessEnvironment(orvelleEnvironment(pluginDir, home));
+    process.start(program, arguments);
     if (!process.waitForFinished(60000))
         return -1;
     *out = QString::fromUtf8(process.readAllStandardOutput());
     *err = QString::fromUtf8(process.readAllStandardError());
     return process.exitCode();
+}
+}  // namespace
+
+int runOrvelle(const QStringList& arguments, const QString& pluginDir, const QString& home, QString* out, QString* err)
+{
+    return run(QStringLiteral(ORVELLE_HOST_EXECUTABLE), arguments, pluginDir, home, out, err);
+}
+
+int runOrvelleWithBytes(const QList<QByteArray>& arguments, const QString& home, QString* out, QString* err)
+{
+    // Each argument's bytes as octal escapes of the shell's printf, which writes them as they are.
+    QString script = QStringLiteral("exec \"$0\"");
+    for (const QByteArray& argument : arguments) {
+        QString escaped;
+        for (const char byte : argument)
+            escaped += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+        script += QStringLiteral(" \"$(printf '%1')\"").arg(escaped);
+    }
+    return run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(ORVELLE_HOST_EXECUTABLE)}, {}, home,
+               out, err);
 }
 
 }  // namespace hosttest

@@ -132,7 +132,10 @@ TEST_F(LibraryFixture, EditableVersionIsAnUpright16BitTiffWithTheMastersMetadata
     const QString editable = library->makeEditableVersion(original, true);
     ASSERT_FALSE(editable.isEmpty());
     const QString path = library->editableFilePath(editable);
-    EXPECT_TRUE(path.startsWith(library->folder() + QStringLiteral("/Versions/")));
+    // Named after the version, never over another's file.
+    EXPECT_EQ(path, library->folder() + QStringLiteral("/Versions/lens.tif"));
+    EXPECT_EQ(library->editableFilePath(library->makeEditableVersion(original, false)),
+              library->folder() + QStringLiteral("/Versions/lens (1).tif"));
     EXPECT_TRUE(library->editableFilePath(original).isEmpty());
     EXPECT_EQ(library->version(editable)->originalVersion, original);
     EXPECT_EQ(library->stacks(), (QList<QStringList>{{original, editable}}));
@@ -176,8 +179,14 @@ TEST_F(LibraryFixture, RemovingVersionsAnswersTheFilesThatWereOnlyTheirs)
     EXPECT_TRUE(library->versionIds().isEmpty());
 }
 
-TEST_F(LibraryFixture, ACatalogNamingFilesOutsideTheLibraryReachesNone)
+// Only a referenced master may lie outside the library, and it is only read: an editable file or a
+// copied master the catalog places outside (climbing out, or by an absolute path) is neither handed out
+// for writing nor removed.
+class CatalogNamingFilesOutside : public LibraryFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CatalogNamingFilesOutside, ReachesNone)
 {
+    const bool absolute = GetParam();
     const QString id = import(QStringLiteral("imageio/photo.jpg"));
     const QString outside = temp.filePath(QStringLiteral("outside.tif"));
     QFile file(outside);
@@ -185,16 +194,20 @@ TEST_F(LibraryFixture, ACatalogNamingFilesOutsideTheLibraryReachesNone)
     file.write("keep me");
     file.close();
     LibraryCatalog catalog = library->catalogSnapshot();
-    catalog.versions.first().file = QStringLiteral("../outside.tif");
+    catalog.versions.first().file = absolute ? outside : QStringLiteral("../outside.tif");
     catalog.versions.first().master = QStringLiteral("Masters/../../outside.tif");
     ASSERT_TRUE(library->restoreCatalog(catalog));
     QString error;
     auto reopened = PhotoLibrary::open(library->folder(), false, &error);
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(reopened->imagePath(id).isEmpty());
+    EXPECT_TRUE(reopened->editableFilePath(id).isEmpty());
     EXPECT_TRUE(reopened->removeVersions({id}).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(outside));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, CatalogNamingFilesOutside, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Absolute" : "Relative"); });
 
 TEST(PhotoLibraryOpen, RefusesWhatIsNotALibrary)
 {

@@ -62,6 +62,8 @@ TEST_F(ExportFixture, TheFileKeepsThePhotosMetadataAndAPositionOnTheEquator)
     EXPECT_DOUBLE_EQ(tags.value(QStringLiteral("EXIF:GPSLatitude")).toDouble(), 0.0);
     EXPECT_NEAR(tags.value(QStringLiteral("Composite:GPSLongitude")).toDouble(), -0.2, 1e-6);
     EXPECT_EQ(tags.value(QStringLiteral("EXIF:Orientation")).toInt(1), 1);
+    // An image left to the host would be written with its metadata too.
+    EXPECT_TRUE(plugIn->exportManagerShouldWriteMetadataForImageAtIndex(0));
 }
 
 TEST_F(ExportFixture, WithoutAGPSDictionaryTheHostsPositionIsRebuilt)
@@ -110,6 +112,8 @@ TEST_F(ExportFixture, MetadataOffLeavesNoExifGPSOrIPTCInTheFileOrTheUpload)
     for (const char* key : {imageio::kPropertyGPSDictionary, imageio::kPropertyIPTCDictionary})
         EXPECT_FALSE(properties.contains(QLatin1String(key))) << key;
     EXPECT_FALSE(properties.value(QLatin1String(imageio::kPropertyExifDictionary)).toMap().contains(QStringLiteral("ISOSpeedRatings")));
+    // So does an image the plug-in leaves to the host.
+    EXPECT_FALSE(plugIn->exportManagerShouldWriteMetadataForImageAtIndex(0));
 }
 
 TEST_F(ExportFixture, TIFFCompressionFollowsThePreferenceWhenItIsOneTheFormatKnows)

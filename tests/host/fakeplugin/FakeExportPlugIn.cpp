@@ -17,6 +17,7 @@
 FakeExportPlugIn::FakeExportPlugIn(ApertureExportManager* exportManager)
     : m_exportManager(exportManager)
     , m_mode(qEnvironmentVariable("ORVELLE_FAKE_EXPORT", QStringLiteral("plugin-writes")))
+    , m_allows(qEnvironmentVariable("ORVELLE_FAKE_EXPORT_ALLOWS").split(u',', Qt::SkipEmptyParts))
 {
     FakePlugInEvents::record(QStringLiteral("created"));
 }
@@ -158,8 +159,9 @@ bool FakeExportPlugIn::exportManagerShouldWriteImageData(const QByteArray& image
         QThread::msleep(1);
     }
     // Without a disk the second image is left to the host, which has no folder to write it into either.
-    bool leaveToHost = m_mode == u"host-writes" || (m_mode == u"no-disk" && index == 1);
-    if (!leaveToHost && m_mode != u"no-disk") {
+    bool leaveToHost = m_mode.startsWith(u"host-writes") || (m_mode == u"no-disk" && index == 1);
+    const bool noFile = m_mode == u"no-disk" || (m_mode == u"no-file" && index == 1);
+    if (!leaveToHost && !noFile) {
         const QFileInfo name(relativePath);
         const QString written = foundation::createUniqueFile(m_exportPath, QStringLiteral("Framed %1").arg(name.fileName()), imageData);
         FakePlugInEvents::record(QStringLiteral("wrote:%1").arg(QFileInfo(written).fileName()));
@@ -170,6 +172,12 @@ bool FakeExportPlugIn::exportManagerShouldWriteImageData(const QByteArray& image
     if (m_shouldCancel)
         m_exportManager->shouldCancelExport();
     return leaveToHost;
+}
+
+bool FakeExportPlugIn::exportManagerShouldWriteMetadataForImageAtIndex(unsigned index)
+{
+    FakePlugInEvents::record(QStringLiteral("metadata:%1").arg(index));
+    return m_mode != u"host-writes-bare";
 }
 
 void FakeExportPlugIn::exportManagerDidWriteImageDataToRelativePath(const QString& relativePath, unsigned index)

@@ -3,10 +3,14 @@
 // plug-in does: it writes each image the host hands it under a name of its own (or leaves it to the
 // host), keeps its progress record under its own lock, runs a nested event loop on the export thread,
 // and answers begin, cancel and finish through the export manager. ORVELLE_FAKE_EXPORT picks the road:
-// "plugin-writes" (default), "host-writes", "nobegin", "nofinish", "cancel-during" (the plug-in cancels
-// during the first write), "wait-cancel" (the first write waits for the user's cancel).
+// "plugin-writes" (default), "host-writes", "host-writes-bare" (the host's own writes without the
+// metadata), "nobegin", "nofinish", "cancel-during" (the plug-in cancels during the first write),
+// "wait-cancel" (the first write waits for the user's cancel), "no-file" (the write of image 1 writes
+// nothing and says nothing, as a full disk would leave it). ORVELLE_FAKE_EXPORT_ALLOWS lists what it
+// allows besides versions with only its own presets: "host-presets", "masters".
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 
@@ -23,8 +27,8 @@ public:
     QWidget* lastView() override;
     void willBeActivated() override;
     void willBeDeactivated() override;
-    bool allowsOnlyPlugInPresets() override { return true; }
-    bool allowsMasterExport() override { return false; }
+    bool allowsOnlyPlugInPresets() override { return !m_allows.contains(QStringLiteral("host-presets")); }
+    bool allowsMasterExport() override { return m_allows.contains(QStringLiteral("masters")); }
     bool allowsVersionExport() override { return true; }
     bool wantsFileNamingControls() override { return true; }
     // "no-disk" writes nothing on disk (as an upload-only export) and asks for no folder.
@@ -36,6 +40,7 @@ public:
     bool exportManagerShouldExportImageAtIndex(unsigned index) override;
     void exportManagerWillExportImageAtIndex(unsigned index) override;
     bool exportManagerShouldWriteImageData(const QByteArray& imageData, const QString& relativePath, unsigned index) override;
+    bool exportManagerShouldWriteMetadataForImageAtIndex(unsigned index) override;
     void exportManagerDidWriteImageDataToRelativePath(const QString& relativePath, unsigned index) override;
     void exportManagerDidFinishExport() override;
     void exportManagerShouldCancelExport() override;
@@ -48,6 +53,7 @@ private:
 
     ApertureExportManager* m_exportManager;
     QString m_mode;
+    QStringList m_allows;
     std::unique_ptr<QWidget> m_settingsView;
     QString m_exportPath;
     QMutex m_progressLock;
