@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -555,6 +556,17 @@ TEST_F(ExportFixture, TheExportPlugInFramesEveryVersionInBatchMode)
     // The files are the plug-in's renderings, not the host's copies.
     EXPECT_NE(hosttest::checksum(QDir(destination).filePath(QStringLiteral("photo.jpg"))),
               hosttest::checksum(hosttest::fixture(QStringLiteral("imageio/photo.jpg"))));
+
+    // A longer side asked for on the command line bounds every output, as a preset's would.
+    const QString smaller = temp.filePath(QStringLiteral("Smaller"));
+    ASSERT_TRUE(QDir().mkpath(smaller));
+    EXPECT_EQ(runOrvelle({QStringLiteral("export"), QStringLiteral("--library"), library->folder(), QStringLiteral("--dest"),
+                          smaller, QStringLiteral("--batch"), QStringLiteral("--long-side"), QStringLiteral("32")},
+                         {}, temp.path(), &out, &err), 0) << qPrintable(err);
+    for (const QString& name : {QStringLiteral("lens.jpg"), QStringLiteral("photo.jpg"), QStringLiteral("rotated.jpg")}) {
+        const QSize size = QImage(QDir(smaller).filePath(name)).size();
+        EXPECT_EQ(std::max(size.width(), size.height()), 32) << qPrintable(name);
+    }
 }
 
 TEST_F(ExportFixture, TheExportPlugInsEditorSitsInTheDialogUntilTheExportEnds)
