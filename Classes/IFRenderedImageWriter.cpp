@@ -173,7 +173,7 @@ QVariantMap IFRenderedImageWriter::workerProperties(const Source& source, const 
 
 QString IFRenderedImageWriter::temporaryFolder()
 {
-    return foundation::privateTemporaryFolder();
+    return foundation::processTemporaryFolder();
 }
 
 QString IFRenderedImageWriter::writeTemporary(const gfx::Image& image, const QString& name,

@@ -32,6 +32,7 @@
 #include "appkit/widgets/MenuBuilder.h"
 #include "appkit/widgets/ScreenCoordinates.h"
 #include "appkit/widgets/SheetPresenter.h"
+#include "foundation/Folders.h"
 #include "foundation/Log.h"
 #include "foundation/MainThread.h"
 #include "foundation/NotificationCenter.h"
@@ -662,6 +663,8 @@ void OrvelleEditPlugin::perform(IFImportLedger::Action action)
 
 void OrvelleEditPlugin::finishSession(IFImportLedger::Action action)
 {
+    // Every saved file was removed as its import was reported; the folder that held them goes too.
+    foundation::removeProcessTemporaryFolderIfEmpty();
     if (action == IFImportLedger::Action::Cancel) {
         foundation::logMessage("OrvelleEdit: nothing was saved, cancel edit session so the host removes what it made.\n");
         m_editManager->cancelEditSession();

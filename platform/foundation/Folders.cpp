@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +113,42 @@ QString privateTemporaryFolder()
         return {};
     }
     return path;
+}
+
+namespace {
+
+QMutex processFolderMutex;
+QString processFolder;
+
+}  // namespace
+
+QString processTemporaryFolder()
+{
+    QMutexLocker lock(&processFolderMutex);
+    const QString parent = privateTemporaryFolder();
+    if (parent.isEmpty())
+        return {};
+    // Made again when it was removed, or when the system's temporary folder changed since.
+    if (!processFolder.isEmpty() && QFileInfo(processFolder).path() == parent && QFileInfo(processFolder).isDir())
+        return processFolder;
+    processFolder.clear();
+    QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/session-XXXXXX"));
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        logMessage("Could not create temporary folder in %@: %@", {parent, QString::fromLocal8Bit(std::strerror(errno))});
+        return {};
+    }
+    processFolder = QFile::decodeName(pattern);
+    return processFolder;
+}
+
+void removeProcessTemporaryFolderIfEmpty()
+{
+    QMutexLocker lock(&processFolderMutex);
+    if (processFolder.isEmpty())
+        return;
+    // rmdir refuses a folder that still holds a file, which is then left for the next use.
+    if (::rmdir(QFile::encodeName(processFolder).constData()) == 0 || errno == ENOENT)
+        processFolder.clear();
 }
 
 }  // namespace foundation

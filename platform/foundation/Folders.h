@@ -34,4 +34,11 @@ bool makeFolder(const QString& path);
 // there that is not a folder, belongs to another user or can be reached by other users.
 QString privateTemporaryFolder();
 
+// A folder of this process's own inside the private temporary folder, made on first use (and again
+// when it was removed): two programs writing temporary files of the same name at once each keep the
+// name, which the library names the imported picture after. Empty (logged) when it cannot be made.
+QString processTemporaryFolder();
+// Removes the process's temporary folder when nothing is left in it; the next use makes a new one.
+void removeProcessTemporaryFolderIfEmpty();
+
 }  // namespace foundation

@@ -23,7 +23,9 @@
 #include "EditSession.h"
 #include "HostTestSupport.h"
 #include "PhotoLibrary.h"
+#include "support/ScopedEnvironment.h"
 #include "appkit/widgets/SheetPresenter.h"
+#include "foundation/Folders.h"
 #include "foundation/PreferenceDomain.h"
 #include "imageio/ImageSource.h"
 
@@ -53,10 +55,13 @@ struct EditPlugInFixture : ::testing::Test {
     std::unique_ptr<PhotoLibrary> library;
     QStringList originals;
     AnsweringPresenter presenter;
+    testsupport::ScopedEnvironment environment;
 
     void SetUp() override
     {
         ASSERT_TRUE(temp.isValid());
+        environment.set("TMPDIR", temp.filePath(QStringLiteral("tmp")));
+        ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("tmp"))));
         QString error;
         library = PhotoLibrary::open(temp.filePath(QStringLiteral("Library")), true, &error);
         ASSERT_TRUE(library) << qPrintable(error);
@@ -298,9 +303,16 @@ TEST_P(PlugInImportOrderings, EndTheSessionExactlyOnce)
             c.atWorkerEnd(manager);
         }
     };
+    // Another program saving photos of the same names at the same time keeps its files, and ours
+    // keep their names.
+    const QString shared = foundation::privateTemporaryFolder();
+    ASSERT_FALSE(shared.isEmpty());
+    for (const char* name : {"photo.jpg", "lens.jpg"})
+        ASSERT_TRUE(QFile::copy(hosttest::fixture(QStringLiteral("host/lens.jpg")), shared + QLatin1Char('/') + QLatin1String(name)));
     whenBegun([&] { outlet<QPushButton>(*session, "doneButton")->click(); });
     EXPECT_EQ(session->run(), c.imported ? EditSession::Outcome::Ended : EditSession::Outcome::Cancelled);
     EXPECT_EQ(manager.endingCallCount(), 1);
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{QStringLiteral("lens.jpg"), QStringLiteral("photo.jpg")}));
     if (!c.imported) {
         // Nothing was saved: the user is told, and the library is as it was.
         ASSERT_EQ(presenter.alerts.size(), 1);
