@@ -5,6 +5,7 @@
 #include <qt6keychain/keychain.h>
 
 #include "foundation/Log.h"
+#include "foundation/MainThread.h"
 
 namespace {
 
@@ -39,6 +40,29 @@ FlickrTokenStore::FlickrTokenStore(const QString& serviceName) : m_serviceName(s
 
 FlickrTokenStore::ReadResult FlickrTokenStore::readToken(QString* token) const
 {
+    ReadResult result = ReadResult::Failed;
+    foundation::performOnMainThreadAndWait([&] { result = readTokenOnMainThread(token); });
+    return result;
+}
+
+bool FlickrTokenStore::writeToken(const QString& token)
+{
+    if (token.isEmpty())
+        return deleteToken();
+    bool written = false;
+    foundation::performOnMainThreadAndWait([&] { written = writeTokenOnMainThread(token); });
+    return written;
+}
+
+bool FlickrTokenStore::deleteToken()
+{
+    bool deleted = false;
+    foundation::performOnMainThreadAndWait([&] { deleted = deleteTokenOnMainThread(); });
+    return deleted;
+}
+
+FlickrTokenStore::ReadResult FlickrTokenStore::readTokenOnMainThread(QString* token) const
+{
     QKeychain::ReadPasswordJob job(m_serviceName);
     runToCompletion(job);
     if (job.error() == QKeychain::EntryNotFound)
@@ -55,10 +79,8 @@ FlickrTokenStore::ReadResult FlickrTokenStore::readToken(QString* token) const
     return ReadResult::Found;
 }
 
-bool FlickrTokenStore::writeToken(const QString& token)
+bool FlickrTokenStore::writeTokenOnMainThread(const QString& token)
 {
-    if (token.isEmpty())
-        return deleteToken();
     QKeychain::WritePasswordJob job(m_serviceName);
     job.setTextData(token);
     runToCompletion(job);
@@ -69,7 +91,7 @@ bool FlickrTokenStore::writeToken(const QString& token)
     return true;
 }
 
-bool FlickrTokenStore::deleteToken()
+bool FlickrTokenStore::deleteTokenOnMainThread()
 {
     QKeychain::DeletePasswordJob job(m_serviceName);
     runToCompletion(job);

@@ -1,8 +1,15 @@
 #pragma once
 // The user's token for the photo-sharing service, kept in the desktop's secret store (the Secret
 // Service, through QtKeychain) under the one item name `FlickrToken`, never in plain preferences
-// and never in a plain-text fallback. Each call waits, in this thread's event loop, for the store's
-// answer. A store that cannot be reached is a failure with one log line; the token is never logged.
+// and never in a plain-text fallback. A store that cannot be reached is a failure with one log line;
+// the token is never logged.
+//
+// The keychain library runs every job of the process through one queue object, which lives on the
+// thread of the first job and hears of each job's end by a posted event that names the job: a job
+// on any other thread is gone (and the process with it) before that event arrives. So every call
+// runs its job on the application's main thread, in its event loop, and a call from another thread
+// (an upload's rejected token, on an export thread) waits for it there; the main thread must not be
+// waiting for that thread meanwhile.
 #include <QString>
 
 class FlickrTokenStore {
@@ -24,5 +31,9 @@ public:
     bool deleteToken();
 
 private:
+    ReadResult readTokenOnMainThread(QString* token) const;
+    bool writeTokenOnMainThread(const QString& token);
+    bool deleteTokenOnMainThread();
+
     QString m_serviceName;
 };

@@ -168,6 +168,37 @@ TEST_F(FlickrServiceTest, ARejectedTokenEndsTheConversationAndLeavesTheStore)
     EXPECT_EQ(m_service.tokenStore()->readToken(nullptr), FlickrTokenStore::ReadResult::NotFound);
 }
 
+// The export plug-in reads the token on the main thread (its sign-in, the export's start) and uploads
+// on an export thread: a token the service rejects there leaves the store, every later upload is
+// still tried and reported, and both threads carry on.
+TEST_F(FlickrServiceTest, ATokenRejectedOnAnUploadThreadLeavesTheStoreAndTheUploadsGoOn)
+{
+    ASSERT_TRUE(m_service.tokenStore()->writeToken(QStringLiteral("OLD-TOKEN")));
+    ASSERT_TRUE(m_service.restoreStoredToken());
+    m_server.setReply(QStringLiteral("flickr.upload"), FlickrTestServer::errorReply(98, "Invalid auth token"));
+    int started = 0;
+    std::unique_ptr<QThread> uploads(QThread::create([&] {
+        for (int i = 0; i < 3; ++i)
+            started += m_service.uploadPhotoWithFilename(QStringLiteral("a.jpg"), QByteArray("\xff\xd8\xff", 3), {}) ? 1 : 0;
+    }));
+    uploads->start();
+    // The main thread runs its event loop meanwhile, as the host's does during an export.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return uploads->isFinished(); }, 20000));
+    EXPECT_EQ(started, 3);
+    ASSERT_EQ(m_delegate.failures.size(), 3);
+    EXPECT_TRUE(m_delegate.failures.first().isServiceError(98));
+    EXPECT_EQ(m_delegate.reports(), 3);
+    ASSERT_EQ(m_server.methods(), (QStringList{"flickr.upload", "flickr.upload", "flickr.upload"}));
+    EXPECT_EQ(m_server.requests().first().parameters.value(QStringLiteral("auth_token")), QStringLiteral("OLD-TOKEN"));
+    EXPECT_FALSE(m_server.requests().last().parameters.contains(QStringLiteral("auth_token")));
+    EXPECT_FALSE(m_auth->hasAuthToken());
+    // The next sign-in starts afresh: no token is left to try.
+    QTest::qWait(50);
+    EXPECT_EQ(m_service.tokenStore()->readToken(nullptr), FlickrTokenStore::ReadResult::NotFound);
+    EXPECT_TRUE(m_service.tokenStore()->writeToken(QStringLiteral("NEW-TOKEN")));
+    EXPECT_EQ(storedToken(), QStringLiteral("NEW-TOKEN"));
+}
+
 TEST_F(FlickrServiceTest, OtherFailuresKeepTheTokenAndStopLaterSteps)
 {
     ASSERT_TRUE(m_service.tokenStore()->writeToken(QStringLiteral("TOK")));

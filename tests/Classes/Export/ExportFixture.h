@@ -43,6 +43,10 @@ struct ExportFixture : ::testing::Test {
     std::optional<RepairOrvellePresets::Layout> repairLayout;
     std::unique_ptr<OrvelleExport> plugIn;
     testsupport::LogCapture log;
+    // With a name, the photo-sharing client keeps its token in the secret store under that service
+    // name and starts from the stored token, as the plug-in's own client does; without, it holds a
+    // token in memory only.
+    QString tokenStoreService;
 
     void SetUp() override
     {
@@ -81,7 +85,11 @@ struct ExportFixture : ::testing::Test {
             auto auth = std::make_shared<FlickrAuth>(QStringLiteral("key"), kSecret);
             auth->setAuthToken(QStringLiteral("token"));
             ExportPhotoSharing sharing;
-            sharing.service = std::make_unique<FlickrService>(auth, server.baseAddress(), server.baseAddress(), delegate, nullptr);
+            sharing.service = std::make_unique<FlickrService>(
+                auth, server.baseAddress(), server.baseAddress(), delegate,
+                tokenStoreService.isEmpty() ? nullptr : std::make_unique<FlickrTokenStore>(tokenStoreService));
+            if (!tokenStoreService.isEmpty())
+                sharing.service->restoreStoredToken();
             sharing.webBaseAddress = QUrl(QStringLiteral("https://photos.example"));
             return sharing;
         };
