@@ -3,6 +3,7 @@
 #include "ExivIncludes.h"
 #include "ExivMetadata.h"
 #include "MetadataMap.h"
+#include "TolerantXmp.h"
 #include "foundation/Log.h"
 #include "foundation/BoundedRead.h"
 
@@ -100,6 +101,32 @@ void keepTimesWithoutZone(const QByteArray& head, Exiv2::IptcData& iptc)
         it->setValue(&value);
     }
 }
+
+// The source's XMP. A packet the metadata library refused as a whole (it then holds no XMP data, and
+// the packet only as text) is read again without its repeated simple properties; when even that
+// cannot be read, the packet goes into the new file as the bytes it was, never dropped.
+void carryXmp(Exiv2::Image& source, Exiv2::Image& image, const QString& name)
+{
+    const std::string packet = source.xmpPacket();
+    Exiv2::XmpData decoded;
+    if (!source.xmpData().empty() || packet.empty() || Exiv2::XmpParser::decode(decoded, packet) == 0) {
+        image.xmpData() = source.xmpData();
+        return;
+    }
+    if (const auto repaired = TolerantXmp::withoutRepeatedProperties(packet)) {
+        if (Exiv2::XmpParser::decode(decoded, repaired->packet) == 0) {
+            foundation::logMessage("XMP of %@: %d repeated properties left out, the first value of each kept",
+                                   {name, repaired->repeatsLeftOut});
+            image.xmpData() = decoded;
+            return;
+        }
+    }
+    foundation::logMessage("XMP of %@ cannot be read: it is carried over as it is", {name});
+    image.xmpData().clear();
+    image.xmpData().setPacket(packet);
+    image.xmpPacket() = packet;
+    image.writeXmpFromPacket(true);
+}
 }  // namespace
 
 // Copies the source file's metadata into `image` (before the given dictionaries are written over it)
@@ -166,7 +193,7 @@ std::optional<QVariantMap> SourceMetadata::carryFrom(Exiv2::Image* source, const
     }
     image.iptcData() = source->iptcData();
     keepTimesWithoutZone(head, image.iptcData());
-    image.xmpData() = source->xmpData();
+    carryXmp(*source, image, name);
     QVariantMap read;
     ExivMetadata::read(source->exifData(), source->iptcData(), read);
     return read;
