@@ -6,7 +6,7 @@
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
 
-QVariantMap UprightCopy::uprightProperties(const QVariantMap& sourceProperties)
+QVariantMap UprightCopy::uprightProperties(const QVariantMap& sourceProperties, const QString& sourcePath)
 {
     using namespace imageio;
     QVariantMap properties;
@@ -20,6 +20,9 @@ QVariantMap UprightCopy::uprightProperties(const QVariantMap& sourceProperties)
     tiff.insert(QStringLiteral("Orientation"), 1);
     tiff.insert(QLatin1String(kPropertyTIFFCompression), 5);
     properties.insert(QLatin1String(kPropertyTIFFDictionary), tiff);
+    // The dictionaries hold only what they map; the rest (XMP, makers' notes, time offsets, version
+    // tags) comes from the file itself.
+    properties.insert(QLatin1String(kDestinationMetadataSource), sourcePath);
     return properties;
 }
 
@@ -39,7 +42,7 @@ QByteArray UprightCopy::encode(const QString& sourcePath, const QString& type, i
     auto destination = ImageDestination::createWithData(type);
     if (!destination)
         return {};
-    destination->addImage(gfx::Image(pixels, upright.colorSpace()), uprightProperties(sourceProperties));
+    destination->addImage(gfx::Image(pixels, upright.colorSpace()), uprightProperties(sourceProperties, sourcePath));
     if (!destination->finalize()) {
         foundation::logMessage("Cannot encode the picture '%@'\n", {sourcePath});
         return {};

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include "HostTestSupport.h"
 #include "PhotoLibrary.h"
 #include "support/ScopedEnvironment.h"
+#include "TestSupport.h"
 #include "appkit/widgets/SheetPresenter.h"
 #include "foundation/Folders.h"
 #include "foundation/PreferenceDomain.h"
@@ -234,6 +236,61 @@ TEST_F(EditPlugInFixture, DoneWritesEveryImageInPlace)
                                  i == 0 ? QSize(1920, 1200) : QSize(1200, 1920));
     }
     EXPECT_TRUE(presenter.alerts.isEmpty());
+}
+
+// Done writes what the photo's file holds into its result, written back in place or imported: XMP,
+// time offsets and version tags included, as exiftool reads them in the photo.
+TEST_F(EditPlugInFixture, DoneKeepsThePhotosWholeMetadata)
+{
+    const struct {
+        const char* fixture;
+        QStringList tags;
+    } photos[] = {
+        {"road/xmp.jpg", {"XMP-xmp:Rating", "XMP-dc:Subject", "XMP-dc:Description"}},
+        {"road/tags.jpg",
+         {"ExifIFD:OffsetTime", "ExifIFD:OffsetTimeOriginal", "ExifIFD:OffsetTimeDigitized", "ExifIFD:ExifVersion",
+          "ExifIFD:FlashpixVersion"}},
+    };
+    for (const bool imported : {false, true}) {
+        SCOPED_TRACE(imported ? "imported" : "written back");
+        setPreferences({{QStringLiteral("SaveEditUsingImport"), imported}});
+        QStringList selection;
+        QString error;
+        for (const auto& photo : photos)
+            selection.append(library->importFile(hosttest::fixture(QString::fromLatin1(photo.fixture)), {}, false, &error));
+        const QStringList before = library->versionIds();
+        auto session = load(selection);
+        HostEditManager& manager = session->editManager();
+        whenBegun([&] { outlet<QPushButton>(*session, "doneButton")->click(); });
+        ASSERT_EQ(session->run(), EditSession::Outcome::Ended);
+        QStringList results;
+        if (imported) {
+            for (const QString& id : library->versionIds())
+                if (!before.contains(id))
+                    results.append(library->imagePath(id));
+        } else {
+            for (const QString& id : manager.editableVersionIds())
+                results.append(library->editableFilePath(id));
+        }
+        ASSERT_EQ(results.size(), 2);
+        for (const auto& photo : photos) {
+            SCOPED_TRACE(photo.fixture);
+            const QJsonObject source = testsupport::exiftool(hosttest::fixture(QString::fromLatin1(photo.fixture)), {});
+            // Each result is known by its photo's make.
+            QJsonObject result;
+            for (const QString& path : results) {
+                const QJsonObject read = testsupport::exiftool(path, {});
+                if (read.value(QStringLiteral("IFD0:Make")) == source.value(QStringLiteral("IFD0:Make")))
+                    result = read;
+            }
+            ASSERT_FALSE(result.isEmpty());
+            for (const QString& tag : photo.tags) {
+                SCOPED_TRACE(tag.toStdString());
+                ASSERT_TRUE(source.contains(tag)) << "the fixture lacks it";
+                EXPECT_EQ(result.value(tag), source.value(tag));
+            }
+        }
+    }
 }
 
 TEST_F(EditPlugInFixture, WithOnlyTheSelectedImageToRenderTheOthersEditableVersionsAreDeleted)

@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QJsonObject>
 #include <QSizeF>
 #include <QTemporaryDir>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include "ApertureExportKeys.h"
 #include "HostTestSupport.h"
 #include "PhotoLibrary.h"
+#include "TestSupport.h"
 #include "imageio/ImageSource.h"
 #include "imageio/PropertyKeys.h"
 
@@ -150,6 +153,62 @@ TEST_F(LibraryFixture, EditableVersionIsAnUpright16BitTiffWithTheMastersMetadata
     EXPECT_EQ(tool.value("IPTC:ObjectName").toString(), QStringLiteral("Canal"));
     EXPECT_EQ(library->hostProperties(editable).value(QLatin1String(kExportKeyImageSize)).toSizeF(), QSizeF(48, 64));
     EXPECT_EQ(hosttest::checksum(library->imagePath(original)), before);
+}
+
+// The editable copy carries everything the master's file holds, as an export does: XMP, time
+// offsets, version tags, makers' notes and IPTC record versions, read the same by exiftool.
+TEST_F(LibraryFixture, EditableVersionCarriesTheMastersWholeMetadata)
+{
+    const struct {
+        const char* fixture;
+        QStringList tags;
+    } cases[] = {
+        {"road/xmp.jpg", {"XMP-xmp:Rating", "XMP-dc:Subject", "XMP-dc:Description", "XMP-dc:Creator", "IFD0:Make"}},
+        {"road/tags.jpg",
+         {"ExifIFD:OffsetTime", "ExifIFD:OffsetTimeOriginal", "ExifIFD:OffsetTimeDigitized", "ExifIFD:ExifVersion",
+          "ExifIFD:FlashpixVersion", "ExifIFD:LensInfo", "Pentax:Quality", "IPTC:ApplicationRecordVersion", "IPTC:TimeCreated"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString editable = library->makeEditableVersion(import(QString::fromLatin1(c.fixture)), false);
+        ASSERT_FALSE(editable.isEmpty());
+        const QJsonObject before = testsupport::exiftool(hosttest::fixture(QString::fromLatin1(c.fixture)), {});
+        const QJsonObject after = testsupport::exiftool(library->editableFilePath(editable), {});
+        for (const QString& tag : c.tags) {
+            SCOPED_TRACE(tag.toStdString());
+            ASSERT_TRUE(before.contains(tag)) << "the fixture lacks it";
+            EXPECT_EQ(after.value(tag), before.value(tag));
+        }
+        EXPECT_EQ(after.value(QStringLiteral("IFD0:Orientation")).toString(QStringLiteral("Horizontal (normal)")),
+                  QStringLiteral("Horizontal (normal)"));
+    }
+}
+
+// A master with transparent parts keeps them in its editable copy.
+TEST_F(LibraryFixture, EditableVersionOfATransparentPictureKeepsItsAlpha)
+{
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 30; ++x)
+            picture.setPixelColor(x, y, QColor(30, 120, 220));
+    const QString master = temp.filePath(QStringLiteral("Logo.png"));
+    ASSERT_TRUE(picture.save(master));
+    QString error;
+    const QString original = library->importFile(master, QStringLiteral("Trips"), false, &error);
+    ASSERT_FALSE(original.isEmpty()) << qPrintable(error);
+    const QString editable = library->makeEditableVersion(original, false);
+    ASSERT_FALSE(editable.isEmpty());
+    auto source = imageio::ImageSource::createWithFile(library->editableFilePath(editable));
+    ASSERT_TRUE(source);
+    const QImage pixels = source->createImageAtIndex(0).qimage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(pixels.size(), QSize(40, 30));
+    EXPECT_EQ(qAlpha(pixels.pixel(2, 2)), 0);
+    const QRgb inside = pixels.pixel(20, 15);
+    EXPECT_EQ(qAlpha(inside), 255);
+    EXPECT_NEAR(qRed(inside), 30, 1);
+    EXPECT_NEAR(qGreen(inside), 120, 1);
+    EXPECT_NEAR(qBlue(inside), 220, 1);
 }
 
 TEST_F(LibraryFixture, PicturesAreHandedOutUpright)
