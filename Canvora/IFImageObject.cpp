@@ -2,6 +2,7 @@
 
 #include "foundation/Folders.h"
 #include "foundation/Log.h"
+#include "foundation/PropertyList.h"
 #include "foundation/SafeFiles.h"
 #include "imageio/ImageSource.h"
 
@@ -51,6 +52,20 @@ std::unique_ptr<IFImageObject> IFImageObject::makeWithDictionary(const QVariantM
 QString IFImageObject::contentFolder()
 {
     return foundation::productFolder() + QStringLiteral("/Content");
+}
+
+QStringList IFImageObject::userAddedFilenames()
+{
+    QStringList filenames;
+    const QString list = contentFolder() + QLatin1Char('/') + QLatin1String(kIFCustomImagesFile);
+    if (!QFileInfo(list).isFile())
+        return filenames;
+    for (const QVariant& entry : foundation::readPropertyListFile(list).toList()) {
+        const QString stored = entry.toMap().value(QLatin1String(kIFImageObjectFilename)).toString();
+        if (QDir::isAbsolutePath(stored))
+            filenames.append(stored);
+    }
+    return filenames;
 }
 
 const std::vector<IFAttributeKey<IFImageObject>>& IFImageObject::attributeTable()

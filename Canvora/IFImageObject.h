@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
@@ -24,6 +25,8 @@ inline constexpr char kIFImageObjectCategory[] = "Category";
 inline constexpr char kIFImageObjectName[] = "Name";
 inline constexpr char kIFImageObjectGroup[] = "Group";
 inline constexpr char kIFImageObjectFilename[] = "Filename";
+// The content folder's list of the items the user added to the library (files imported or dropped).
+inline constexpr char kIFCustomImagesFile[] = "CustomImages.plist";
 
 class IFImageObject;
 
@@ -59,6 +62,9 @@ public:
 
     // The library's folder: "Content" in the product folder.
     static QString contentFolder();
+    // The files the user added to the library from elsewhere: the absolute "Filename"s of the items
+    // saved in kIFCustomImagesFile (a relative one lies in the content folder anyway).
+    static QStringList userAddedFilenames();
 
     QVariantMap propertiesDictionary() const;
     static const std::vector<IFAttributeKey<IFImageObject>>& attributeTable();

@@ -162,7 +162,7 @@ QVariantMap FramePreset::consolidatedPresetDictionary(IFDimensionManager& sizes)
     return consolidatePresetWithFileStore(nullptr, sizes);
 }
 
-QVariantMap FramePreset::consolidatePresetWithFileStore(PresetImageStore* store, IFDimensionManager& sizes) const
+QVariantMap FramePreset::consolidatePresetWithFileStore(PresetImageStore* store, IFDimensionManager& sizes, int* leftOut) const
 {
     QVariantMap dictionary = presetDictionary().value_or(QVariantMap());
     const QString idKey = QString::fromLatin1(kIFAttributeOutputDimensionID);
@@ -184,13 +184,20 @@ QVariantMap FramePreset::consolidatePresetWithFileStore(PresetImageStore* store,
         store->insert(record);
         return result;
     };
+    // The bytes a picture may travel with; a file left out is counted.
+    const auto exportable = [leftOut](const QString& path) {
+        const PresetContentFolder::ExportablePicture picture = PresetContentFolder::readExportablePicture(path);
+        if (picture.leftOut && leftOut)
+            ++*leftOut;
+        return picture.data;
+    };
     const ImageRewrite texture = [&](const QVariantMap& image) -> std::optional<QVariantMap> {
         if (store)
             return packaged(image, kTexturesFolder);
         QVariantMap result = image;
         const QString path = expandedPath(image.value(kFilenameKey).toString());
         result.insert(kFilenameKey, foundation::abbreviateTildeInPath(path));
-        const QByteArray data = PresetContentFolder::readImageFile(path);
+        const QByteArray data = exportable(path);
         if (!data.isEmpty())
             result.insert(kImageDataKey, data);
         return result;
@@ -199,7 +206,7 @@ QVariantMap FramePreset::consolidatePresetWithFileStore(PresetImageStore* store,
         if (store)
             return packaged(image, kWatermarksFolder);
         const QString path = expandedPath(image.value(kFilenameKey).toString());
-        const QByteArray data = PresetContentFolder::readImageFile(path);
+        const QByteArray data = exportable(path);
         if (data.isEmpty())
             return std::nullopt;
         QVariantMap result = image;

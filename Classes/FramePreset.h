@@ -50,7 +50,9 @@ public:
     // The portable single-file form: pictures embedded.
     QVariantMap consolidatedPresetDictionary(IFDimensionManager& sizes) const;
     // The portable form; with a store, the package form, every picture named being added to the store.
-    QVariantMap consolidatePresetWithFileStore(PresetImageStore* store, IFDimensionManager& sizes) const;
+    // Without a store only pictures that may travel are embedded (see
+    // PresetContentFolder::readExportablePicture); `leftOut` is raised by each file left out.
+    QVariantMap consolidatePresetWithFileStore(PresetImageStore* store, IFDimensionManager& sizes, int* leftOut = nullptr) const;
     // The stored form of a portable dictionary of either kind.
     static QVariantMap extractPresetDictionary(const QVariantMap& portable, IFDimensionManager& sizes);
 

@@ -64,6 +64,15 @@ void walkImages(const QString& folder, const QString& imageType, PresetImageStor
 }
 
 // The property list of a regular file inside a package (never through a link).
+// Tells how many files named by the exported presets were left out (each was logged as it was).
+void reportLeftOut(int refused, int* leftOut)
+{
+    if (refused > 0)
+        foundation::logMessage("%d files named by the presets were left out of the export", {refused});
+    if (leftOut)
+        *leftOut = refused;
+}
+
 QVariant readPackageList(const QString& package, const char* name)
 {
     const QString path = package + QLatin1Char('/') + QLatin1String(name);
@@ -150,11 +159,13 @@ bool FramePresetManager::saveFramePresetsToURL(const QString& path)
     return foundation::writePropertyListFile(list, file);
 }
 
-bool FramePresetManager::exportPreset(const FramePreset& preset, const QString& path)
+bool FramePresetManager::exportPreset(const FramePreset& preset, const QString& path, int* leftOut)
 {
+    int refused = 0;
     const QVariantMap file{{QString::fromLatin1(kNameKey), preset.presetName()},
                            {QString::fromLatin1(kPresetTypeKey), QString::fromLatin1(kPresetType)},
-                           {QString::fromLatin1(kAttributesKey), preset.consolidatedPresetDictionary(m_sizes)}};
+                           {QString::fromLatin1(kAttributesKey), preset.consolidatePresetWithFileStore(nullptr, m_sizes, &refused)}};
+    reportLeftOut(refused, leftOut);
     const QByteArray data = foundation::xmlDataFromPropertyList(file);
     if (data.isEmpty() || path.isEmpty())
         return false;
@@ -173,8 +184,9 @@ PresetImageStore FramePresetManager::addImagesFromURL(const QString& folder, con
     return result;
 }
 
-bool FramePresetManager::exportAllPresetsToURL(const QString& path)
+bool FramePresetManager::exportAllPresetsToURL(const QString& path, int* leftOut)
 {
+    int refused = 0;
     PresetImageStore store;
     QVariantList list;
     for (const auto& preset : m_framePresetsArray)
@@ -209,13 +221,15 @@ bool FramePresetManager::exportAllPresetsToURL(const QString& path)
         if (!PresetContentFolder::isAcceptableName(type) || ::mkdir(QFile::encodeName(building + QLatin1Char('/') + type).constData(), 0777) != 0)
             return fail(QStringLiteral("could not create the folder %1").arg(type));
         for (const PresetImagePath& record : records) {
-            const QByteArray data = PresetContentFolder::readImageFile(record.fullPath());
+            const PresetContentFolder::ExportablePicture picture = PresetContentFolder::readExportablePicture(record.fullPath());
+            refused += picture.leftOut ? 1 : 0;
             const QString name = QFileInfo(record.abbreviatedPath()).fileName();
             // A second file of the same name: the presets name pictures by file name, so the first stays.
-            if (!data.isEmpty() && PresetContentFolder::isAcceptableName(name))
-                foundation::writeNewFileAtomically(building + QLatin1Char('/') + type, name, data);
+            if (!picture.data.isEmpty() && PresetContentFolder::isAcceptableName(name))
+                foundation::writeNewFileAtomically(building + QLatin1Char('/') + type, name, picture.data);
         }
     }
+    reportLeftOut(refused, leftOut);
     if (!foundation::writeNewFileAtomically(building, QString::fromLatin1(kPackageListName), foundation::xmlDataFromPropertyList(list)))
         return fail(QStringLiteral("could not write %1").arg(QLatin1String(kPackageListName)));
     for (const char* name : kCopiedLists) {

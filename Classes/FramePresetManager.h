@@ -60,11 +60,14 @@ public:
     bool saveFramePresetsToURL(const QString& path);
 
     // Writes the single preset file, adding the extension "OVLPreset" unless it is already there.
-    bool exportPreset(const FramePreset& preset, const QString& path);
+    // Only pictures that may travel are embedded (PresetContentFolder::readExportablePicture);
+    // `leftOut` gets how many files named by the preset were left out, and a log line says so.
+    bool exportPreset(const FramePreset& preset, const QString& path, int* leftOut = nullptr);
     // Writes the package, adding the extension "OVLPreset" unless it is already there. It is put
     // together in a hidden folder beside it and then takes the name, or "Name (1).OVLPreset" … when
     // something already has it (nothing is replaced). False, with a log line, when it was not written.
-    bool exportAllPresetsToURL(const QString& path);
+    // Pictures and `leftOut` as for exportPreset.
+    bool exportAllPresetsToURL(const QString& path, int* leftOut = nullptr);
     // The given records plus one for every picture file ("jpg", "tif", "tiff", "psd", "png", exactly)
     // at any depth in the folder; links are not followed.
     static PresetImageStore addImagesFromURL(const QString& folder, const PresetImageStore& store, const QString& imageType);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -21,6 +22,20 @@ bool isRealFolder(const QString& path)
 {
     struct stat info;
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// True when the real path `real` lies inside the content folder's real path.
+bool isInContentFolder(const QString& real)
+{
+    const QString content = QFileInfo(PresetContentFolder::path()).canonicalFilePath();
+    return !content.isEmpty() && real.startsWith(content + QLatin1Char('/'));
+}
+
+// True when the real path `real` is one of the files the user added to the content library.
+bool isAddedByUser(const QString& real)
+{
+    const QStringList added = IFImageObject::userAddedFilenames();
+    return std::any_of(added.begin(), added.end(), [&](const QString& path) { return QFileInfo(path).canonicalFilePath() == real; });
 }
 
 // Creates the folder when nothing is there; true when a real folder is there afterwards.
@@ -125,4 +140,27 @@ QByteArray PresetContentFolder::readImageFile(const QString& path)
         return {};
     const QByteArray data = foundation::readAtMost(file, kMaximumImageBytes + 1);
     return data.size() > kMaximumImageBytes ? QByteArray() : data;
+}
+
+PresetContentFolder::ExportablePicture PresetContentFolder::readExportablePicture(const QString& path)
+{
+    ExportablePicture result;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return result;
+    // Links are followed to the file itself, so a link in the content folder to a file elsewhere is a
+    // file elsewhere.
+    const QString real = info.canonicalFilePath();
+    const auto leaveOut = [&](const QString& why) {
+        foundation::logMessage("Left out of the preset export: %@ (%@)", {path, why});
+        result.leftOut = true;
+        return result;
+    };
+    if (!isInContentFolder(real) && !isAddedByUser(real))
+        return leaveOut(QStringLiteral("neither in the content folder nor added to the content library"));
+    const QByteArray data = readImageFile(real);
+    if (!isAcceptableImageData(data))
+        return leaveOut(QStringLiteral("not a readable picture within the size limits"));
+    result.data = data;
+    return result;
 }

@@ -43,7 +43,18 @@ public:
     // bytes are refused or something already has the name.
     static QString writeImage(const QString& folderName, const QString& fileName, const QByteArray& data);
 
-    // The bytes of a regular picture file (links to one followed) of at most kMaximumImageBytes;
-    // empty for anything else.
+    // The bytes of a regular file (links to one followed) of at most kMaximumImageBytes; empty for
+    // anything else. Whether they are a picture is the caller's to check.
     static QByteArray readImageFile(const QString& path);
+
+    // A picture file named by a preset being exported. A preset names files by path, and a stored
+    // preset may be hand-edited or older, so only a file that decodes as a picture (within the size
+    // limits) and lies in the content folder or was added to the content library by the user travels
+    // with it; any other file there is left out, with a log line. A file that is not there at all is
+    // nothing to carry and nothing left out.
+    struct ExportablePicture {
+        QByteArray data;       // the bytes to embed; empty when nothing travels
+        bool leftOut = false;  // a file was there but may not travel
+    };
+    static ExportablePicture readExportablePicture(const QString& path);
 };

@@ -32,7 +32,7 @@ public:
 class IFImageBrowser : public QObject, public appkit::ImageBrowserDataSource, public appkit::ImageBrowserDelegate {
     Q_OBJECT
 public:
-    static constexpr const char* kCustomImagesFile = "CustomImages.plist";
+    static constexpr const char* kCustomImagesFile = kIFCustomImagesFile;
     static constexpr const char* kAll = "All";
 
     explicit IFImageBrowser(QObject* parent = nullptr);

@@ -96,6 +96,7 @@ TEST_F(FramePresetManagerTest, SinglePresetFileHoldsNameTypeAndEmbeddedPictures)
 {
     const QString texture = folders.home() + QStringLiteral("/Pictures/wood.png");
     ASSERT_TRUE(writeFile(texture, pngBytes()));
+    ASSERT_TRUE(folders.addToContentLibrary({texture}));
     auto presets = manager();
     const FramePreset preset(QStringLiteral("Wood"), withTexture(texture));
     ASSERT_TRUE(presets->exportPreset(preset, folders.root() + QStringLiteral("/one")));
@@ -113,6 +114,7 @@ TEST_F(FramePresetManagerTest, PackageCarriesPicturesAndListsAndImportsIntoAnoth
     const QString texture = folders.home() + QStringLiteral("/Pictures/wood.png");
     const QString mark = folders.content() + QStringLiteral("/Watermarks/logo.png");
     ASSERT_TRUE(writeFile(texture, pngBytes(3, 3)));
+    ASSERT_TRUE(folders.addToContentLibrary({texture}));
     ASSERT_TRUE(writeFile(mark, pngBytes(2, 2)));
     ASSERT_TRUE(writeFile(folders.content() + QStringLiteral("/Watermarks/extra.png"), pngBytes(1, 1)));
     ASSERT_TRUE(writeFile(folders.content() + QStringLiteral("/Watermarks/Upper.PNG"), pngBytes(1, 1)));
@@ -154,6 +156,91 @@ TEST_F(FramePresetManagerTest, PackageCarriesPicturesAndListsAndImportsIntoAnoth
     EXPECT_EQ(importedSize->height(), 600);
     EXPECT_EQ(namesOf(FramePresetManager(other.sizes(), other.root() + QStringLiteral("/BorderPresets.plist")).mutableFramePresetsArray()),
               QStringList({"A", "B"}));
+}
+
+// A stored preset may name any file (hand-edited, or older than these rules): an export embeds only
+// pictures from the content folder or ones the user added to its library, and counts the rest.
+TEST_F(FramePresetManagerTest, SinglePresetFileEmbedsOnlyPicturesFromTheContentFolderOrTheUsersLibrary)
+{
+    const QByteArray picture = pngBytes(3, 2);
+    const QByteArray secret("-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    const QString added = folders.home() + QStringLiteral("/Pictures/added.png");
+    const QString stray = folders.home() + QStringLiteral("/Pictures/stray.png");
+    const QString key = folders.home() + QStringLiteral("/.ssh/id_rsa");
+    const QString addedKey = folders.home() + QStringLiteral("/.ssh/id_ed25519");
+    ASSERT_TRUE(writeFile(added, picture));
+    ASSERT_TRUE(writeFile(stray, picture));
+    ASSERT_TRUE(writeFile(key, secret));
+    ASSERT_TRUE(writeFile(addedKey, secret));
+    ASSERT_TRUE(writeFile(folders.content() + QStringLiteral("/Textures/wood.png"), picture));
+    ASSERT_TRUE(writeFile(folders.content() + QStringLiteral("/Textures/key.png"), secret));
+    ASSERT_TRUE(QFile::link(stray, folders.content() + QStringLiteral("/Textures/link.png")));
+    ASSERT_TRUE(folders.addToContentLibrary({added, addedKey}));
+
+    const struct {
+        const char* name;
+        QString file;
+        QByteArray embedded;  // empty: nothing travels
+        bool leftOut;
+    } cases[] = {
+        {"picture in the content folder", folders.content() + QStringLiteral("/Textures/wood.png"), picture, false},
+        {"picture the user added", added, picture, false},
+        {"picture from elsewhere", stray, {}, true},
+        {"private key", key, {}, true},
+        {"private key in the user's library", addedKey, {}, true},
+        {"no picture in the content folder", folders.content() + QStringLiteral("/Textures/key.png"), {}, true},
+        {"link out of the content folder", folders.content() + QStringLiteral("/Textures/link.png"), {}, true},
+        {"missing file", folders.content() + QStringLiteral("/Textures/gone.png"), {}, false},
+    };
+    auto presets = manager();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        // The file as a texture and as an image watermark: both are read alike.
+        QVariantMap dictionary = withTexture(c.file);
+        dictionary.insert(kWatermarks, withWatermarkPicture(c.file).value(kWatermarks));
+        const FramePreset preset(QStringLiteral("P"), dictionary);
+        int leftOut = -1;
+        const QString target = folders.root() + QStringLiteral("/single.OVLPreset");
+        QFile::remove(target);
+        ASSERT_TRUE(presets->exportPreset(preset, target, &leftOut));
+        const QByteArray written = readFile(target);
+        EXPECT_FALSE(written.contains("PRIVATE KEY") || written.contains(secret.toBase64().left(24)));
+        const QVariantMap attributes = foundation::readPropertyListFile(target).toMap().value(kAttributes).toMap();
+        const QVariantMap texture = attributes.value(kBorders).toList().value(0).toMap().value(kTexture).toMap();
+        const QVariantMap mark = attributes.value(kWatermarks).toList().value(0).toMap().value(kWatermarkImage).toMap();
+        EXPECT_EQ(texture.value(kImageData).toByteArray(), c.embedded);
+        EXPECT_EQ(mark.value(kImageData).toByteArray(), c.embedded);
+        EXPECT_EQ(leftOut, c.leftOut ? 2 : 0);
+        EXPECT_EQ(log.captured().filter(QStringLiteral("Left out of the preset export: ")).size(), c.leftOut ? 2 : 0)
+            << log.captured().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(log.captured().filter(QStringLiteral("2 files named by the presets were left out of the export")).size(),
+                  c.leftOut ? 1 : 0);
+    }
+}
+
+TEST_F(FramePresetManagerTest, PackageCopiesOnlyPicturesFromTheContentFolderOrTheUsersLibrary)
+{
+    const QString key = folders.home() + QStringLiteral("/.ssh/id_rsa");
+    const QString stray = folders.home() + QStringLiteral("/Pictures/stray.png");
+    ASSERT_TRUE(writeFile(key, "secret"));
+    ASSERT_TRUE(writeFile(stray, pngBytes()));
+    ASSERT_TRUE(writeFile(folders.content() + QStringLiteral("/Textures/wood.png"), pngBytes()));
+    ASSERT_TRUE(writeFile(folders.content() + QStringLiteral("/Watermarks/logo.png"), pngBytes()));
+    // The package takes every picture of the content folder's watermarks: a file there that is no
+    // picture stays behind too.
+    ASSERT_TRUE(writeFile(folders.content() + QStringLiteral("/Watermarks/broken.png"), "not a picture"));
+    auto presets = manager();
+    presets->mutableFramePresetsArray() << std::make_shared<FramePreset>(QStringLiteral("Key"), withTexture(key))
+                                        << std::make_shared<FramePreset>(QStringLiteral("Stray"), withWatermarkPicture(stray))
+                                        << std::make_shared<FramePreset>(
+                                               QStringLiteral("Wood"), withTexture(folders.content() + QStringLiteral("/Textures/wood.png")));
+    int leftOut = -1;
+    ASSERT_TRUE(presets->exportAllPresetsToURL(folders.root() + QStringLiteral("/out"), &leftOut));
+    EXPECT_EQ(treeOf(folders.root() + QStringLiteral("/out.OVLPreset")).filter(QStringLiteral("/")),
+              QStringList({"Textures/wood.png", "Watermarks/logo.png"}));
+    EXPECT_EQ(leftOut, 3);
+    EXPECT_EQ(log.captured().filter(QStringLiteral("3 files named by the presets were left out of the export")).size(), 1);
 }
 
 TEST_F(FramePresetManagerTest, PackageWithoutWatermarkPicturesHasNoWatermarksFolder)

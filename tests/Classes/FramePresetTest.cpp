@@ -76,6 +76,8 @@ TEST_F(FramePresetTest, SingleFileFormEmbedsReadablePicturesWithAbbreviatedNames
     const QString mark = folders.home() + QStringLiteral("/Pictures/logo.png");
     ASSERT_TRUE(writeFile(texture, pngBytes(5, 5)));
     ASSERT_TRUE(writeFile(mark, pngBytes(2, 2)));
+    // Pictures from outside the content folder travel when the user added them to its library.
+    ASSERT_TRUE(folders.addToContentLibrary({texture, mark}));
     const QString missing = folders.home() + QStringLiteral("/Pictures/gone.png");
     const FramePreset preset(QStringLiteral("P"),
                              presetWith({textureBorder({{kFilename, texture}, {QStringLiteral("LayerEV"), 1.5}}),

@@ -11,12 +11,14 @@
 #include "Dimension.h"
 #include "FramePreset.h"
 #include "IFBorder.h"
+#include "IFImageObject.h"
 #include "IFLayerImage.h"
 #include "IFWatermark.h"
 #include "VorudOdazivKeys.h"
 #include "IFDimensionManager.h"
 #include "ScopedEnvironment.h"
 #include "foundation/Folders.h"
+#include "foundation/PropertyList.h"
 
 namespace presettest {
 
@@ -84,6 +86,18 @@ public:
     // The size store's list is the product folder's, so packages carry it; there is no factory list.
     QString sizeListPath() const { return m_productFolder + QStringLiteral("/DimensionPresets.plist"); }
     QString noFactoryList() const { return m_root.path() + QStringLiteral("/no-factory.plist"); }
+
+    // Records the files as ones the user added to the content library, as its browser saves them.
+    bool addToContentLibrary(const QStringList& paths) const
+    {
+        QVariantList items;
+        for (const QString& path : paths)
+            items << QVariantMap{{QString::fromLatin1(kIFImageObjectImageType), qint64(IFImageObject::IFImageTypeLibrary)},
+                                 {QString::fromLatin1(kIFImageObjectName), QFileInfo(path).fileName()},
+                                 {QString::fromLatin1(kIFImageObjectFilename), path}};
+        return QDir().mkpath(content()) &&
+               foundation::writePropertyListFile(items, content() + QLatin1Char('/') + QLatin1String(kIFCustomImagesFile));
+    }
 
 private:
     QTemporaryDir m_root;
