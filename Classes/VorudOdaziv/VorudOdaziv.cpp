@@ -736,6 +736,7 @@ gfx::Context* VorudOdaziv::imageContext() const
     if (m_imageContextDepth) {
         m_imageContext = CGBitmapContextCreateWithSize(m_imageColorSpace, unsigned(*m_imageContextDepth), m_contentSize);
         m_imageContextDepth.reset();
+        m_imageContextHoldsFrame = false;
         if (m_imageContext)
             ++m_counters.bitmapsMade;
     }
@@ -1662,7 +1663,14 @@ gfx::Image VorudOdaziv::copyImage(bool rowsMayArrive)
         return {};
     }
     m_scaleImage = false;
-    drawRect(Rect(0, 0, m_contentSize.width, m_contentSize.height), *bitmap);
+    const Rect whole(0, 0, m_contentSize.width, m_contentSize.height);
+    // The pass leaves alone what it does not draw (outside a photo smaller than the output, with no
+    // background or band there): an earlier frame's watermark or text must not show through there.
+    // A new bitmap is clear already.
+    if (m_imageContextHoldsFrame)
+        bitmap->clearRect(whole);
+    m_imageContextHoldsFrame = true;
+    drawRect(whole, *bitmap);
     // The image shares the kept bitmap's pixels: the next render into the bitmap detaches it first
     // (every write goes through a detaching access, which waits for rows still being written), so this
     // image stays as it is without a copy.

@@ -566,6 +566,8 @@ private:
     mutable std::unique_ptr<gfx::Context> m_imageContext;
     // The output bitmap to make on first use: its depth when it was asked for.
     mutable std::optional<quint64> m_imageContextDepth;
+    // Whether the output bitmap holds a frame drawn before (the next is drawn on it cleared).
+    mutable bool m_imageContextHoldsFrame = false;
     gfx::ColorSpace m_imageColorSpace;
     QColorSpace m_imageNSColorSpace;
     bool m_inLiveUpdate = false;

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 #include "EngineTestSupport.h"
 #include "VorudOdaziv.h"
 #include "gfx/Context.h"
@@ -273,4 +275,75 @@ TEST_F(VorudOdazivRenderTest, InteractivePreviewDrawsThroughItsPhotoLayerUntilTh
     auto flipped = canvas(40, 30, kBlack);
     e->drawRect(Rect(0, 0, 40, 30), *flipped);
     EXPECT_TRUE(near(at(*flipped, 2, 27), kGreen));
+}
+
+namespace {
+
+// A watermark and a text object that each paint one rectangle in one colour.
+struct PaintedWatermark : FakeWatermark {
+    Rect area;
+    bool isVisible() const override { return true; }
+    void drawWatermarkInContext(gfx::Context& context) override
+    {
+        context.setFillColor(gfx::Color::rgb(1, 0, 0));
+        context.fillRect(area);
+    }
+};
+
+struct PaintedText : FakeTextObject {
+    Rect area;
+    void drawInContext(gfx::Context& context, double, bool) override
+    {
+        context.setFillColor(gfx::Color::rgb(0, 1, 0));
+        context.fillRect(area);
+    }
+};
+
+// The colour at (x, y) from the bottom-left corner of a picture, y up.
+QColor pixelAt(const gfx::Image& image, int x, int y)
+{
+    return image.qimage().pixelColor(x, image.height() - 1 - y);
+}
+
+}  // namespace
+
+TEST_F(VorudOdazivRenderTest, EveryRenderShowsOnlyTheCurrentFrame)
+{
+    // Without bands, background or frame offset nothing covers the output beyond the photo, which
+    // is smaller than the output (never enlarged past its own size): what an earlier frame drew there
+    // must not show through in the next.
+    const struct {
+        const char* what;
+        std::function<gfx::Image(VorudOdaziv&)> render;
+    } renders[] = {
+        {"final render", [](VorudOdaziv& e) { return e.CGImageCopy(); }},
+        {"rows arriving", [](VorudOdaziv& e) { return e.CGImageCopyWhileRowsArrive(); }},
+        {"preview request", [](VorudOdaziv& e) { return e.renderImage({gfx::ColorSpace(), false}); }},
+        {"scaled copy", [](VorudOdaziv& e) { return e.CGImageCopyWithScale(1); }},
+    };
+    for (const auto& r : renders) {
+        auto e = make(200, 100, plain(20, 10, kBlue));
+        ASSERT_EQ(e->imageFrame(), Rect(90, 45, 20, 10)) << r.what;
+        auto watermark = std::make_unique<PaintedWatermark>();
+        watermark->area = Rect(5, 5, 20, 20);
+        e->watermarkObjectArray().push_back(std::move(watermark));
+        auto text = std::make_unique<PaintedText>();
+        text->area = Rect(150, 70, 20, 20);
+        e->textObjectArray().push_back(std::move(text));
+
+        const gfx::Image before = r.render(*e);
+        ASSERT_FALSE(before.isNull()) << r.what;
+        EXPECT_TRUE(near(pixelAt(before, 10, 10), kRed)) << r.what;
+        EXPECT_TRUE(near(pixelAt(before, 160, 80), kGreen)) << r.what;
+
+        e->watermarkObjectArray().clear();
+        e->textObjectArray().clear();
+        const gfx::Image after = r.render(*e);
+        ASSERT_FALSE(after.isNull()) << r.what;
+        EXPECT_EQ(pixelAt(after, 10, 10).alpha(), 0) << r.what;
+        EXPECT_EQ(pixelAt(after, 160, 80).alpha(), 0) << r.what;
+        EXPECT_TRUE(near(pixelAt(after, 100, 50), kBlue)) << r.what;
+        // The picture handed out before keeps what it showed.
+        EXPECT_TRUE(near(pixelAt(before, 10, 10), kRed)) << r.what;
+    }
 }
