@@ -27,9 +27,16 @@ ci::Image outputOf(const ci::Filter& filter)
 
 }  // namespace
 
+double IFScaledPhotoChain::drawnScale(const Settings& s)
+{
+    // Capped as the photo's scaled size is, before the output scale: a photo held at ten times its
+    // size is drawn at half that in a half-size render.
+    return std::min(s.scaleFactor * s.imageFitScale, kMaximumScale) * s.outputScale;
+}
+
 double IFScaledPhotoChain::resamplingScale(const Settings& s)
 {
-    double t = std::min(s.scaleFactor * s.imageFitScale * s.outputScale, kMaximumScale);
+    double t = std::min(drawnScale(s), kMaximumScale);
     if (!s.previewMode && t > 1) {
         // Enlarging is left to the drawing step, which draws the photo with high interpolation.
         foundation::logMessage(
@@ -85,7 +92,10 @@ IFScaledPhotoChain::Result IFScaledPhotoChain::build(const Filters& f, const ci:
             f.scaleTransform->setValue(double(float(1.0)), QStringLiteral("inputAspectRatio"));
             f.scaleTransform->setValue(double(float(t)), QStringLiteral("inputScale"));
 
-            renderSize = CGSizeIntegralScale(s.imageScaledSize, s.outputScale);
+            // The picture the chain makes: the photo at its size in the output, or, when the
+            // enlargement is left to the drawing step, at its own size.
+            renderSize = t < drawnScale(s) ? CGSizeIntegralScale(s.inputImageSize, t)
+                                           : CGSizeIntegralScale(s.imageScaledSize, s.outputScale);
             f.cropImage->setValue(Rect(0, 0, renderSize.width, renderSize.height), QStringLiteral("inputRectangle"));
 
             if (s.accurate) {

@@ -33,7 +33,7 @@ public:
         bool flipHorizontally = false;
         bool flipVertically = false;
         foundation::Size inputImageSize;
-        foundation::Size imageScaledSize;  // the photo's size in the frame at output scale 1
+        foundation::Size imageScaledSize;  // the photo's size in the frame at output scale 1 (scale at most 10)
         bool unsharpMaskEnabled = true;
         double unsharpMaskIntensity = 0.5;
         double unsharpMaskRadius = 1;
@@ -45,7 +45,7 @@ public:
 
     struct Result {
         ci::Image image;            // null when there is no input
-        foundation::Rect renderRect;  // (0, 0, w, h): the region to render into the scaled photo
+        foundation::Rect renderRect;  // (0, 0, w, h): the region to render into the scaled photo, the picture's size
         bool chained = false;       // the resampling chain was built (scale, flip)
         double scale = 1;           // the resampling factor used
     };
@@ -62,7 +62,11 @@ public:
     // The scaled photo as a lazy image over (0, 0, w, h); nothing is rendered here.
     static Result build(const Filters& filters, const ci::Image& input, const Settings& settings);
 
-    // The resampling factor of the settings, with the log line of a refused enlargement.
+    // The scale the photo is drawn at in the render: the photo's own scale in the frame (at most
+    // kMaximumScale, as its scaled size) times the output scale.
+    static double drawnScale(const Settings& settings);
+    // The resampling factor: the drawn scale, at most kMaximumScale, and 1 in place of an
+    // enlargement outside a preview (logged; the drawing step enlarges the picture then).
     static double resamplingScale(const Settings& settings);
     // Mirrors about the photo's own centre, keeping it at the origin; then, when `scale` is not 1,
     // scales (a point is first moved, then mirrored, then scaled).

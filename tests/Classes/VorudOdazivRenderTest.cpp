@@ -347,3 +347,55 @@ TEST_F(VorudOdazivRenderTest, EveryRenderShowsOnlyTheCurrentFrame)
         EXPECT_TRUE(near(pixelAt(before, 10, 10), kRed)) << r.what;
     }
 }
+
+TEST_F(VorudOdazivRenderTest, APhotoFarSmallerThanTheOutputShowsWholeAtEveryScale)
+{
+    // The photo's four quadrants must each be found where the photo's frame puts them, whatever its
+    // size against the output and its master, the output scale, the renderer and a mirror. A photo
+    // far smaller than its master is held at ten times its size (its scaled size), and is drawn at
+    // that times the output scale; outside a preview its enlargement is left to the drawing step.
+    const struct {
+        const char* what;
+        int width, height;
+        double master;  // the master's size as a multiple of the photo's
+        double scale;   // the render's output scale
+        bool preview, flip;
+    } cases[] = {
+        {"its own master", 64, 48, 1, 1, true, false},
+        {"its own master, half size", 64, 48, 1, 0.5, false, false},
+        {"held at tenfold", 64, 48, 40, 1, true, false},
+        {"held at tenfold, half-size preview", 64, 48, 40, 0.5, true, false},
+        {"held at tenfold, quarter-size preview", 64, 48, 40, 0.25, true, true},
+        {"enlarged, mirrored, final", 64, 48, 10, 1, false, true},
+        {"enlarged, mirrored, half size", 64, 48, 40, 0.5, false, true},
+        {"normal photo, mirrored", 480, 360, 8, 0.5, false, true},
+        {"normal photo, shrunk", 3200, 2400, 1, 1, false, true},
+    };
+    for (const auto& c : cases) {
+        auto e = make(1920, 1200);
+        e->setInPreviewMode(c.preview);
+        e->setUseSoftwareRenderer(!c.preview);
+        e->setFlipHorizontally(c.flip);
+        e->setMasterImageSize(Size(c.width * c.master, c.height * c.master));
+        e->setCGImage(quadrants(c.width, c.height));
+        e->setNeedsLayout();
+        const Rect frame = e->imageFrame();
+        const gfx::Image out = e->CGImageCopyWithScale(c.scale);
+        ASSERT_FALSE(out.isNull()) << c.what;
+        // As seen: the top-left quadrant red, top-right green, bottom-left blue, bottom-right white.
+        const struct {
+            double u, v;  // the quadrant's centre in the frame, y up
+            QColor colour;
+        } quadrantCentres[] = {{0.25, 0.75, kRed}, {0.75, 0.75, kGreen}, {0.25, 0.25, kBlue}, {0.75, 0.25, kWhite}};
+        for (const auto& q : quadrantCentres) {
+            const double u = c.flip ? 1 - q.u : q.u;
+            const int x = int((frame.origin.x + frame.size.width * u) * c.scale);
+            const int y = int((frame.origin.y + frame.size.height * q.v) * c.scale);
+            if (x < 0 || y < 0 || x >= out.width() || y >= out.height())
+                continue;  // a photo filling the output reaches past it
+            EXPECT_TRUE(near(pixelAt(out, x, y), q.colour, 12))
+                << c.what << ": at " << x << ", " << y << " " << pixelAt(out, x, y).name().toStdString() << " for "
+                << q.colour.name().toStdString();
+        }
+    }
+}
