@@ -4,6 +4,7 @@
 #include "UnitTransformer.h"
 
 #include "appkit/CursorStack.h"
+#include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 
 #include <QApplication>
@@ -107,9 +108,16 @@ void IFStepperTextField::setEnabledCell(bool on)
     setNeedsDisplay();
 }
 
-void IFStepperTextField::bind(const QString& binding, QObject* object, const QString& keyPath)
+void IFStepperTextField::bind(const QString& binding, QObject* object, const QString& keyPath, const QString& valueTransformerName)
 {
     if (binding == QLatin1String("value")) {
+        std::shared_ptr<appkit::ValueTransformer> transformer;
+        if (!valueTransformerName.isEmpty()) {
+            transformer = appkit::valueTransformerForName(valueTransformerName);
+            if (!transformer)
+                foundation::logMessage("IFStepperTextField: no value transformer named %@\n", {valueTransformerName});
+        }
+        m_cell.setValueTransformer(std::move(transformer));
         // Recorded for the write-back; shown as the model changes.
         m_valueBinding.record(object, keyPath, [this] {
             const QVariant value = m_valueBinding.read();
@@ -136,12 +144,19 @@ void IFStepperTextField::bind(const QString& binding, QObject* object, const QSt
 
 void IFStepperTextField::unbind(const QString& binding)
 {
-    if (binding == QLatin1String("value"))
+    if (binding == QLatin1String("value")) {
         m_valueBinding.clear();
-    else if (binding == QLatin1String("minValue"))
+        m_cell.setValueTransformer(nullptr);
+    } else if (binding == QLatin1String("minValue"))
         m_minValueBinding.clear();
     else if (binding == QLatin1String("maxValue"))
         m_maxValueBinding.clear();
+    setNeedsDisplay();
+}
+
+void IFStepperTextField::setFormatter(std::shared_ptr<const appkit::Formatter> formatter)
+{
+    m_cell.setFormatter(std::move(formatter));
     setNeedsDisplay();
 }
 

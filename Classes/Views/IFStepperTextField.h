@@ -2,12 +2,14 @@
 // The numeric field of the inspector panels: a rounded, centred value with a left arrow (step
 // down) and a right arrow (step up) inside its ends. The value changes by clicking or holding an
 // arrow, by dragging over the text or by the wheel (with scroll adjust on); the field never takes
-// keyboard focus. Drawn in y-up view space with the style's arrow primitives.
+// keyboard focus and is not typed into (an inspector pairs it with a text field where a value is
+// typed). Drawn in y-up view space with the style's arrow primitives.
 //
 // Live update: the target hears `willStartLiveUpdate` when a gesture starts (mouse down, first
 // wheel event of a burst) and `didEndLiveUpdate` when it ends (mouse up, 0.75 s after the last
 // wheel event), only when it answers them. Bindings: "value" (written back before the action is
-// sent, shown when the model changes), "minValue" and "maxValue" (observed).
+// sent, shown when the model changes, through the value transformer named with it),
+// "minValue" and "maxValue" (observed).
 #include "IFControlTarget.h"
 #include "IFObservedKeyPath.h"
 #include "IFStepperTextFieldCell.h"
@@ -59,8 +61,10 @@ public:
 
     // target(), setTarget(), action(), setAction(), inLiveUpdate(): IFControlTarget.
 
-    // The hand-made bindings "value", "minValue" and "maxValue"; other names are ignored.
-    void bind(const QString& binding, QObject* object, const QString& keyPath);
+    // The hand-made bindings "value", "minValue" and "maxValue"; other names are ignored. The
+    // "value" binding may name a registered value transformer, through which the value is shown
+    // (a name not registered is logged, and the value shown as it is).
+    void bind(const QString& binding, QObject* object, const QString& keyPath, const QString& valueTransformerName = {});
     void unbind(const QString& binding);
     // A nil written by key: "minValue" becomes 0; other keys are left alone.
     void setNilValueForKey(const QString& key);
@@ -69,6 +73,9 @@ public:
     void updateForValueIncrement(double value);
     // Sends `action` to the target with the field as sender.
     bool sendActionToTarget(const QByteArray& action);
+
+    // A formatter for the numbers shown (after the transformer), such as an `IFUnitFormatter`.
+    void setFormatter(std::shared_ptr<const appkit::Formatter> formatter);
 
     // The y-up areas over the arrows that report entering and leaving (rebuilt with the cursor
     // rectangles; earlier areas are dropped).

@@ -42,7 +42,21 @@ QString IFStepperTextFieldCell::stringValue() const
             return m_maxValue > 0 ? QString::asprintf("0/%llu", maximum) : QStringLiteral("N/A");
         return QString::asprintf("%llu/%llu", static_cast<unsigned long long>(index + 1), maximum);
     }
-    const double value = floatValue();
+    QVariant shown = m_objectValue;
+    if (m_valueTransformer) {
+        shown = m_valueTransformer->transformedValue(m_objectValue);
+        if (shown.typeId() == QMetaType::QString)
+            return shown.toString();
+    }
+    if (m_formatter) {
+        if (const std::optional<QString> text = m_formatter->stringForObjectValue(shown))
+            return *text;
+    }
+    return kindString(double(appkit::Formatter::floatValue(shown)));
+}
+
+QString IFStepperTextFieldCell::kindString(double value) const
+{
     switch (m_stepperType) {
     case IFStepperTypePercent:
         if (m_increment < 0.001)

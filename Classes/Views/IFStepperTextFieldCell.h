@@ -2,6 +2,12 @@
 // The layout, text, stepping and arrow state of the stepper field (IFStepperTextField). Rectangles
 // are in the field's y-up coordinates. The value is a number; the "not found" index is the largest
 // signed 64-bit integer.
+//
+// The value is the model's. It is shown through the value transformer when there is one (the
+// "value" binding's, such as the shared "UnitTransformer"): a text it answers is shown as it is, a
+// number through the formatter when there is one, else by the display kind.
+#include "appkit/Formatter.h"
+#include "appkit/ValueTransformer.h"
 #include "foundation/Geometry.h"
 
 #include <QByteArray>
@@ -10,6 +16,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 class IFStepperTextField;
 
@@ -60,7 +67,13 @@ public:
     // The value as an integer; kNotFound for the not-found index (also when it arrives as a double).
     qint64 integerValue() const;
 
-    // The text drawn for the value: the index form in index mode, else the display kind's.
+    const std::shared_ptr<appkit::ValueTransformer>& valueTransformer() const { return m_valueTransformer; }
+    void setValueTransformer(std::shared_ptr<appkit::ValueTransformer> transformer) { m_valueTransformer = std::move(transformer); }
+    const std::shared_ptr<const appkit::Formatter>& formatter() const { return m_formatter; }
+    void setFormatter(std::shared_ptr<const appkit::Formatter> formatter) { m_formatter = std::move(formatter); }
+
+    // The text drawn for the value: the index form in index mode, else the value through the
+    // transformer and the formatter, else the display kind's.
     QString stringValue() const;
 
     foundation::Rect leftButtonRectForBounds(const foundation::Rect& frame) const;
@@ -96,6 +109,8 @@ public:
 
 private:
     void takeStep(double value);
+    // The display kind's text for a number.
+    QString kindString(double value) const;
 
     IFStepperTextField* m_controlView = nullptr;
     bool m_mouseDownInLeftButton = false;
@@ -114,4 +129,6 @@ private:
     bool m_editable = true;
     bool m_enabled = true;
     QVariant m_objectValue = 0.0;
+    std::shared_ptr<appkit::ValueTransformer> m_valueTransformer;
+    std::shared_ptr<const appkit::Formatter> m_formatter;
 };

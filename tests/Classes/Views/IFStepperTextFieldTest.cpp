@@ -1,12 +1,20 @@
 #include "IFStepperTextField.h"
 
 #include "ControlTestSupport.h"
+#include "LogCapture.h"
+
+#include "IFUnitFormatter.h"
+#include "IFValueTransformers.h"
+#include "PercentageTransformer.h"
+#include "UnitTransformer.h"
 
 #include "appkit/BindingMarker.h"
 #include "foundation/ManualClock.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -115,6 +123,35 @@ TEST(IFStepperTextField, KindTexts)
     EXPECT_EQ(field.stringValue(), QStringLiteral("12 pt"));
     field.setIncrement(0);
     EXPECT_DOUBLE_EQ(field.increment(), 1);
+}
+
+std::shared_ptr<UnitTransformer> unitTransformer(quint64 unit, float dpi)
+{
+    auto transformer = std::make_shared<UnitTransformer>();
+    transformer->setUnitType(unit);
+    transformer->setDPI(dpi);
+    return transformer;
+}
+
+TEST(IFStepperTextField, ValueIsShownThroughTheTransformerAndTheFormatter)
+{
+    IFStepperTextFieldCell cell;
+    cell.setLessThenMax(false);
+    cell.setObjectValue(300.0);
+    const auto transformer = unitTransformer(IFUnitPixels, 300);
+    cell.setValueTransformer(transformer);
+    // At pixels the transformer hands the number back; the kind shows it without a unit.
+    EXPECT_EQ(cell.stringValue(), QStringLiteral("300"));
+    cell.setFormatter(std::make_shared<IFUnitFormatter>(IFUnitPixels));
+    EXPECT_EQ(cell.stringValue(), QStringLiteral("300 px"));
+    // Any other unit answers text, shown as it is.
+    transformer->setUnitType(IFUnitCentimeters);
+    EXPECT_EQ(cell.stringValue(), QStringLiteral("2.54cm"));
+    transformer->setUnitType(IFUnitMillimeters);
+    EXPECT_EQ(cell.stringValue(), QStringLiteral("25.4mm"));
+    cell.setValueTransformer(std::make_shared<PercentageTransformer>());
+    cell.setObjectValue(0.256);
+    EXPECT_EQ(cell.stringValue(), QStringLiteral("26 %"));
 }
 
 TEST(IFStepperTextField, LayoutOfArrowsAndText)
@@ -325,6 +362,51 @@ TEST_F(StepperGesture, QtClickOnTheRightArrowSteps)
     EXPECT_DOUBLE_EQ(field->doubleValue(), 11);
     QTest::mouseClick(field.get(), Qt::LeftButton, {}, QPoint(8, 11));
     EXPECT_DOUBLE_EQ(field->doubleValue(), 10);
+}
+
+// An inspector's length field: bound through the shared unit transformer, its numbers in pixels.
+TEST_F(StepperGesture, BoundValueIsShownThroughTheNamedTransformer)
+{
+    const QString name = QLatin1String(IFValueTransformers::kUnitTransformerName);
+    const auto transformer = unitTransformer(IFUnitPixels, 300);
+    appkit::setValueTransformer(name, transformer);
+    field->setMaxValue(10000);
+    field->setFormatter(std::make_shared<IFUnitFormatter>(IFUnitPixels));
+    model.setValue(12.0);
+    field->bind(QStringLiteral("value"), &model, QStringLiteral("value"), name);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("12 px"));
+    // A step writes the model's own unit and shows the new value the same way.
+    field->mouseDown(mouse(InputEvent::Type::LeftMouseDown, 90, 11));
+    field->mouseUp(mouse(InputEvent::Type::LeftMouseUp, 90, 11));
+    EXPECT_DOUBLE_EQ(model.value().toDouble(), 13);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("13 px"));
+    // Another unit is shown as soon as the shared transformer takes it; the model stays in pixels.
+    transformer->setUnitType(IFUnitCentimeters);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("0.11cm"));
+    EXPECT_DOUBLE_EQ(model.value().toDouble(), 13);
+    // Unbound, the number is shown as it is again.
+    field->unbind(QStringLiteral("value"));
+    EXPECT_EQ(field->stringValue(), QStringLiteral("13 px"));
+    // A name that is not registered is logged, and the value shown without a transformer.
+    testsupport::LogCapture log;
+    field->bind(QStringLiteral("value"), &model, QStringLiteral("value"), QStringLiteral("NoSuchTransformer"));
+    EXPECT_EQ(field->stringValue(), QStringLiteral("13 px"));
+    EXPECT_EQ(log.captured().filter(QStringLiteral("no value transformer named NoSuchTransformer")).size(), 1);
+    appkit::setValueTransformer(name, nullptr);
+}
+
+// The field is not typed into: a click on its text opens no editor and takes no keyboard focus.
+TEST_F(StepperGesture, AClickOnTheTextTypesNothing)
+{
+    field->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(field.get()));
+    QTest::mouseClick(field.get(), Qt::LeftButton, {}, QPoint(50, 11));
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_TRUE(field->findChildren<QWidget*>().isEmpty());
+    QTest::keyClicks(field.get(), QStringLiteral("42"));
+    EXPECT_DOUBLE_EQ(field->doubleValue(), 10);
+    field->setCanScrollAdjust(true);
+    EXPECT_FALSE(field->cell().isEditable());
 }
 
 TEST_F(StepperGesture, DrawsAWhiteCapsuleWithGreyOutline)
