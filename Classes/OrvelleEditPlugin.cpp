@@ -428,6 +428,38 @@ bool OrvelleEditPlugin::addExportImageFromCGImage(const gfx::Image& pixels)
     return selectImageAtIndex(m_imageCount - 1);
 }
 
+// --- Content library
+
+QString OrvelleEditPlugin::getFilenameForImageObject(IFImageObject& object)
+{
+    m_exportPrimaryOnly = true;
+    const qint64 tag = object.tag();
+    // Only images of the host have a version to give a file of.
+    if (tag < 0 || tag >= qint64(m_selection.size()))
+        return {};
+    ExportImage* image = record(quint64(tag));
+    if (!image)
+        return {};
+    QString path = image->filename();
+    QString madeForTheLibrary;
+    if (path.isEmpty()) {
+        // The record stays as it is: a later request makes another version.
+        const QVariantMap answer = m_editManager->editableVersionsOfVersionsRequestedFormat(
+            {m_selection.at(qsizetype(tag))}, ApertureEditManager::kEditableFormatTIFF16, m_stackEditableImages).value(0).toMap();
+        madeForTheLibrary = answer.value(QLatin1String(kExportKeyUniqueID)).toString();
+        path = madeForTheLibrary.isEmpty() ? QString() : m_editManager->pathOfEditableFileForVersion(madeForTheLibrary);
+    } else {
+        madeForTheLibrary = image->editableVersionID();
+    }
+    if (path.isEmpty())
+        return {};
+    object.setImageFilename(path);
+    // An editable version the session asked for goes when the session ends; the user's own never.
+    if (madeForTheLibrary != image->versionID())
+        m_ledger.collectForDeletion(madeForTheLibrary);
+    return path;
+}
+
 // --- Done and saving
 
 void OrvelleEditPlugin::doneEditing()

@@ -2,7 +2,9 @@
 // The edit plug-in's principal class: made by the host for one edit session on the versions the user
 // selected. It builds the edit window, keeps one record per image and shows the selected one through
 // the engine, and at Done renders every image at full size on a worker thread and gives the results
-// back to the host, over each editable file or as imports stacked with their versions.
+// back to the host, over each editable file or as imports stacked with their versions. It is also the
+// delegate of the content library's host-image items: an item whose tag is a record's index gets that
+// image's file, so a photo of the session can be dragged into the library and used there.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "ApertureEditPlugIn.h"
+#include "IFImageObject.h"
 #include "IFImportLedger.h"
 #include "PluginAPIManager.h"
 #include "RepairOrvellePresets.h"
@@ -33,7 +36,7 @@ namespace gfx {
 class Image;
 }
 
-class OrvelleEditPlugin : public QObject, public ApertureEditPlugIn {
+class OrvelleEditPlugin : public QObject, public ApertureEditPlugIn, public IFImageObjectDelegate {
     Q_OBJECT
     Q_PROPERTY(bool canSelectNext READ canSelectNext NOTIFY selectedImageChanged)
     Q_PROPERTY(bool canSelectPrevious READ canSelectPrevious NOTIFY selectedImageChanged)
@@ -76,6 +79,12 @@ public:
     bool addExportImageFromCGImage(const gfx::Image& image);
     // Teardown at the end of a session: saves the window and session state.
     void willBeDeactivated();
+
+    // The file of the session image the item's tag names (a record index), stored in the item: the
+    // record's own file when it has one, else a new editable version of its host version, deleted
+    // when the session ends (the user's own version never is). Empty for a tag outside the session's
+    // host images. From then on Done renders only the selected image.
+    QString getFilenameForImageObject(IFImageObject& object) override;
 
     // Replaces how the update checker is made for the feed (none: no check).
     void setUpdateCheckerMaker(std::function<std::unique_ptr<IFUpdateChecking>()> maker);

@@ -23,6 +23,7 @@
 #include "IFOverlayView.h"  // completes the canvas's overlay pointer
 #include "EditSession.h"
 #include "HostTestSupport.h"
+#include "IFImageBrowser.h"
 #include "PhotoLibrary.h"
 #include "support/ScopedEnvironment.h"
 #include "TestSupport.h"
@@ -30,6 +31,7 @@
 #include "foundation/Folders.h"
 #include "foundation/PreferenceDomain.h"
 #include "imageio/ImageSource.h"
+#include "imageio/PropertyKeys.h"
 
 namespace {
 
@@ -311,6 +313,76 @@ TEST_F(EditPlugInFixture, WithOnlyTheSelectedImageToRenderTheOthersEditableVersi
     ASSERT_TRUE(library->contains(editable.at(0)));
     EXPECT_FALSE(library->contains(editable.at(1)));
     expectFramedWithMetadata(library->editableFilePath(editable.at(0)), QStringLiteral("Canon"));
+}
+
+TEST_F(EditPlugInFixture, TheSessionsPhotosReachTheContentLibrary)
+{
+    auto session = load(originals);
+    HostEditManager& manager = session->editManager();
+    QString shownFile, otherFile, libraryCopy;
+    QStringList madeForTheLibrary;
+    whenBegun([&] {
+        // The library's host-image items of the session's images, answered by the plug-in.
+        auto* delegate = dynamic_cast<IFImageObjectDelegate*>(plugIn(*session));
+        ASSERT_NE(delegate, nullptr);
+        IFImageBrowser browser;
+        browser.awakeFromNib();
+        for (const qint64 tag : {0, 1, 2, -1}) {
+            auto item = std::make_unique<IFImageObject>(IFImageObject::IFImageTypeHostImage);
+            item->setTag(tag);
+            item->setDelegate(delegate);
+            browser.addImageObject(std::move(item));
+        }
+        const QList<IFImageObject*> items = browser.currentImageArray();
+        ASSERT_EQ(items.size(), 4);
+        const QStringList madeForEditing = manager.createdVersionIds();
+        ASSERT_EQ(madeForEditing.size(), 1);
+
+        // The image shown is dragged out as its editable file; the host makes nothing new for it.
+        shownFile = browser.fileForDragging(0);
+        EXPECT_EQ(shownFile, library->editableFilePath(madeForEditing.first()));
+        EXPECT_EQ(items[0]->imageType(), IFImageObject::IFImageTypeHostFile);
+        EXPECT_EQ(items[0]->name(), QFileInfo(shownFile).fileName());
+        EXPECT_EQ(manager.createdVersionIds(), madeForEditing);
+
+        // An image not shown yet gets an editable version of its own, which can be read as a picture.
+        otherFile = browser.fileForDragging(1);
+        ASSERT_FALSE(otherFile.isEmpty());
+        ASSERT_EQ(manager.createdVersionIds().size(), 2);
+        madeForTheLibrary << manager.createdVersionIds().last();
+        EXPECT_EQ(otherFile, library->editableFilePath(madeForTheLibrary.first()));
+        auto picture = imageio::ImageSource::createWithFile(otherFile);
+        ASSERT_TRUE(picture);
+        EXPECT_FALSE(picture->createImageAtIndex(0).isNull());
+
+        // Tags outside the session's images give nothing, and the items are not dragged.
+        EXPECT_TRUE(browser.fileForDragging(2).isEmpty());
+        EXPECT_TRUE(browser.fileForDragging(3).isEmpty());
+        EXPECT_EQ(items[2]->imageType(), IFImageObject::IFImageTypeHostImage);
+        EXPECT_EQ(manager.createdVersionIds().size(), 2);
+
+        // Imported into the library, the photo is a file of the content folder that outlives the session.
+        ASSERT_TRUE(browser.importReferencedFileAtIndex(1));
+        madeForTheLibrary << manager.createdVersionIds().last();
+        libraryCopy = items[1]->imageFilename();
+        EXPECT_TRUE(libraryCopy.startsWith(IFImageObject::contentFolder() + QStringLiteral("/Aperture/")));
+        EXPECT_EQ(items[1]->imageType(), IFImageObject::IFImageTypeLibrary);
+        outlet<QPushButton>(*session, "doneButton")->click();
+    });
+    EXPECT_EQ(session->run(), EditSession::Outcome::Ended);
+    // Done then rendered only the image shown, over its own editable file; the versions made for the
+    // library went with the session, the user's own versions and the result stayed.
+    EXPECT_EQ(outlet<QLabel>(*session, "progressDetailLabel")->text(), QStringLiteral("Exporting 1 of 1..."));
+    ASSERT_EQ(madeForTheLibrary.size(), 2);
+    EXPECT_EQ(manager.deletedVersionIds(), madeForTheLibrary);
+    for (const QString& original : originals)
+        EXPECT_TRUE(library->contains(original));
+    EXPECT_TRUE(QFileInfo::exists(shownFile));
+    expectFramedWithMetadata(shownFile, QStringLiteral("Canon"));
+    auto copy = imageio::ImageSource::createWithFile(libraryCopy);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->type(), QLatin1String(imageio::kTypeJPEG));
+    EXPECT_FALSE(copy->createImageAtIndex(0).isNull());
 }
 
 // Calls back when the plug-in's saving flag changes.
